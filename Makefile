@@ -1,0 +1,38 @@
+# make run   installs what is missing, builds and starts Corvantimble
+# make test  installs what is missing, builds and runs every test
+BUILD    ?= build
+JOBS     ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test deps deps-test configure build test-sanitize bench clean
+
+run: deps build
+	$(BUILD)/corvantimble
+
+test: deps-test build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+deps:
+	scripts/install-deps
+
+deps-test:
+	scripts/install-deps --test
+
+configure:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+# The whole suite under AddressSanitizer and UBSan, in a build folder of its own.
+test-sanitize: deps-test
+	$(MAKE) build BUILD=build-sanitize CMAKE_FLAGS="-DCORVANTIMBLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCORVANTIMBLE_BUILD_BENCH=OFF"
+	cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
+bench: deps build
+	cmake --build $(BUILD) --target benchmarks -j$(JOBS)
+	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD) build-sanitize

@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QtGlobal>
+
+int main(int argc, char **argv)
+{
+    // gtest_discover_tests runs this binary at build time, with no display: the platform
+    // must be chosen before the QApplication exists.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvantimble-tests"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,64 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+void AppTest::SetUp()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_home->isValid());
+    m_oldHome = qgetenv("HOME");
+    qputenv("HOME", m_home->path().toLocal8Bit());
+    m_clock = std::make_unique<FakeClock>(
+        CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, QTimeZone("Europe/Berlin"))
+            .timeIntervalSinceReferenceDate(),
+        QTimeZone("Europe/Berlin"));
+    Clock::setCurrent(m_clock.get());
+}
+
+void AppTest::TearDown()
+{
+    Clock::setCurrent(nullptr);
+    m_clock.reset();
+    qputenv("HOME", m_oldHome);
+    m_home.reset();
+}
+
+QString AppTest::dataFolder() const
+{
+    return m_home->path() + QStringLiteral("/Documents/Corvantimble Data");
+}
+
+QString AppTest::dataFile(const QString &name) const
+{
+    return dataFolder() + QLatin1Char('/') + name;
+}
+
+QString sharedFormatsDir()
+{
+    // The checkout sits beside shared/ (../shared/formats from the source folder).
+    const QStringList candidates = {
+        QStringLiteral(CORVANTIMBLE_SOURCE_DIR "/../shared/formats"),
+        QString::fromLocal8Bit(qgetenv("CORVANTIMBLE_FORMATS_DIR")),
+    };
+    for (const QString &c : candidates) {
+        if (!c.isEmpty() && QFileInfo(c + QStringLiteral("/typedstream.md")).exists())
+            return QDir(c).absolutePath();
+    }
+    return {};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return f.readAll();
+}
+
+} // namespace testsupport

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "common/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace testsupport {
+
+// Every test runs with its own empty HOME and a fake clock that only moves when told.
+// The fake clock starts at 2024-03-15 10:30:00 in Europe/Berlin.
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home() const { return m_home->path(); }
+    QString dataFolder() const; // $HOME/Documents/Corvantimble Data
+    QString dataFile(const QString &name) const;
+    FakeClock &clock() { return *m_clock; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldHome;
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+// Where the sample files shared with the project live; empty when they are absent, so the
+// tests that need them can skip and say so.
+QString sharedFormatsDir();
+
+// Reads a whole file, failing the test when it cannot.
+QByteArray readFile(const QString &path);
+
+} // namespace testsupport
+
+#define SKIP_WITHOUT_SAMPLES()                                                           \
+    do {                                                                                 \
+        if (testsupport::sharedFormatsDir().isEmpty())                                   \
+            GTEST_SKIP() << "shared/formats sample folder not found next to the checkout"; \
+    } while (0)
