@@ -1,0 +1,107 @@
+#include "common/StoreFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtDebug>
+
+namespace {
+StoreFile::Reporter &reporter()
+{
+    static StoreFile::Reporter r;
+    return r;
+}
+} // namespace
+
+StoreFile::StoreFile(const QString &fileName) : m_fileName(fileName) {}
+
+QString StoreFile::dataFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Documents/Corvantimble Data");
+}
+
+QString StoreFile::path() const
+{
+    return dataFolder() + QLatin1Char('/') + m_fileName;
+}
+
+void StoreFile::setFailureReporter(Reporter r)
+{
+    reporter() = std::move(r);
+}
+
+void StoreFile::reportFailure(const QString &message)
+{
+    qWarning().noquote() << message;
+    if (reporter())
+        reporter()(message);
+}
+
+StoreFile::ReadResult StoreFile::read()
+{
+    ReadResult result;
+    QFile file(path());
+    if (!file.exists())
+        return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = ReadStatus::Unreadable;
+        result.error = file.errorString();
+        moveAside(result.error);
+        return result;
+    }
+    result.data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.status = ReadStatus::Unreadable;
+        result.error = file.errorString();
+        file.close();
+        moveAside(result.error);
+        return result;
+    }
+    result.status = ReadStatus::Read;
+    return result;
+}
+
+QString StoreFile::moveAside(const QString &reason)
+{
+    const QString from = path();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString to = from + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 1; QFileInfo::exists(to); ++n)
+        to = from + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(from, to)) {
+        reportFailure(QStringLiteral("Could not read \"%1\" (%2). It was moved aside to \"%3\"; "
+                                     "a new file is started.")
+                          .arg(m_fileName, reason, QFileInfo(to).fileName()));
+        return to;
+    }
+    m_writeBlocked = true;
+    reportFailure(QStringLiteral("Could not read \"%1\" (%2), nor move it aside. It is left "
+                                 "untouched and changes to it are not saved.")
+                      .arg(m_fileName, reason));
+    return {};
+}
+
+bool StoreFile::write(const QByteArray &data, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        const QString message = QStringLiteral("Could not save \"%1\": %2").arg(m_fileName, why);
+        reportFailure(message);
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (m_writeBlocked)
+        return fail(QStringLiteral("the existing file could not be read and is kept as it is"));
+    if (!QDir().mkpath(dataFolder()))
+        return fail(QStringLiteral("cannot create the folder \"%1\"").arg(dataFolder()));
+    QSaveFile file(path());
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(data) != data.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

@@ -1,0 +1,94 @@
+#include "experiments/Experiment.h"
+
+#include "common/TextNumbers.h"
+
+namespace {
+QString clockText(const CalendarDate &date)
+{
+    return QStringLiteral("%1:%2").arg(date.hourOfDay()).arg(date.minuteOfHour(), 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+void Experiment::setStartdate(const CalendarDate &date)
+{
+    m_startdate = date;
+    m_starttime = m_startdate.isNull() ? QString() : clockText(m_startdate);
+}
+
+void Experiment::setTime(double seconds)
+{
+    m_time = seconds;
+    setStopdate();
+}
+
+void Experiment::setStopdate()
+{
+    if (m_startdate.isNull()) {
+        m_stopdate = CalendarDate();
+        m_stoptime.clear();
+        return;
+    }
+    m_stopdate = m_startdate.addingTimeInterval(m_time);
+    // Only the day of the year is compared: a stop in the next year shows as a clock time.
+    if (m_stopdate.dayOfYear() > m_startdate.dayOfYear())
+        m_stoptime = QStringLiteral("%1/%2").arg(m_stopdate.dayOfMonth()).arg(m_stopdate.monthOfYear());
+    else
+        m_stoptime = clockText(m_stopdate);
+}
+
+void Experiment::setElapsed()
+{
+    m_elapsed = convertShortTime(m_elapsedSeconds);
+}
+
+void Experiment::setRemaining()
+{
+    m_remaining = convertShortTime(m_remainingSeconds);
+}
+
+void Experiment::setElapsedRemainingProgress()
+{
+    if (m_startdate.isNull())
+        return;
+    if (m_stopdate.timeIntervalSinceNow() < 0)
+        m_experimentFinished = true;
+    m_elapsedSeconds = -m_startdate.timeIntervalSinceNow();
+    m_remainingSeconds = m_time - m_elapsedSeconds;
+    // A zero length would divide by zero; it shows as complete instead of as NaN.
+    m_progress = m_time != 0 ? float(m_elapsedSeconds / m_time * 100.0) : 100.0f;
+    setElapsed();
+    setRemaining();
+}
+
+QString Experiment::convertShortTime(double seconds)
+{
+    return ::convertShortTime(seconds);
+}
+
+int Experiment::sortExperiments(const Experiment &other) const
+{
+    return m_stopdate.compare(other.m_stopdate);
+}
+
+QVariant Experiment::valueForKey(const QString &key) const
+{
+    auto date = [](const CalendarDate &d) { return d.isNull() ? QVariant() : QVariant(d.description()); };
+    if (key == QLatin1String("name")) return m_name;
+    if (key == QLatin1String("description")) return m_description;
+    if (key == QLatin1String("project")) return m_project;
+    if (key == QLatin1String("startdate")) return date(m_startdate);
+    if (key == QLatin1String("time")) return m_time;
+    if (key == QLatin1String("stopdate")) return date(m_stopdate);
+    if (key == QLatin1String("duration")) return m_duration;
+    if (key == QLatin1String("elapsed")) return m_elapsed;
+    if (key == QLatin1String("remaining")) return m_remaining;
+    if (key == QLatin1String("starttime")) return m_starttime;
+    if (key == QLatin1String("stoptime")) return m_stoptime;
+    if (key == QLatin1String("progress")) return m_progress;
+    if (key == QLatin1String("elapsedSeconds")) return m_elapsedSeconds;
+    if (key == QLatin1String("remainingSeconds")) return m_remainingSeconds;
+    if (key == QLatin1String("logging")) return m_logging;
+    if (key == QLatin1String("finished") || key == QLatin1String("experimentFinished"))
+        return m_experimentFinished;
+    return {};
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace ts {
+class Encoder;
+class Decoder;
+}
+
+// One running experiment: a named count-down timer started at `startdate` for `time` seconds.
+// The derived texts and the refresh snapshot are rebuilt by the setters and by
+// setElapsedRemainingProgress(); only the entered values are archived.
+class Experiment
+{
+public:
+    static constexpr const char *kClassName = "Experiment";
+
+    Experiment() = default;
+
+    const QString &name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    const QString &description() const { return m_description; }
+    void setDescription(const QString &description) { m_description = description; }
+    const QString &project() const { return m_project; }
+    void setProject(const QString &project) { m_project = project; }
+    const QString &duration() const { return m_duration; }
+    void setDuration(const QString &duration) { m_duration = duration; }
+
+    const CalendarDate &startdate() const { return m_startdate; }
+    // Replaces the start and rebuilds `starttime`.
+    void setStartdate(const CalendarDate &date);
+    const QString &starttime() const { return m_starttime; }
+
+    double time() const { return m_time; }
+    // Stores the planned length, then rebuilds the stop date and its text.
+    void setTime(double seconds);
+    void setStopdate();
+    const CalendarDate &stopdate() const { return m_stopdate; }
+    const QString &stoptime() const { return m_stoptime; }
+
+    const QString &elapsed() const { return m_elapsed; }
+    const QString &remaining() const { return m_remaining; }
+    void setElapsed();
+    void setRemaining();
+    double elapsedSeconds() const { return m_elapsedSeconds; }
+    double remainingSeconds() const { return m_remainingSeconds; }
+    float progress() const { return m_progress; }
+    // The refresh: finished flag, elapsed and remaining seconds, progress and their texts.
+    void setElapsedRemainingProgress();
+
+    bool logging() const { return m_logging; }
+    void setLogging(bool logging) { m_logging = logging; }
+    bool finished() const { return m_experimentFinished; }
+
+    static QString convertShortTime(double seconds);
+    // -1 when this experiment stops first, 0 for the same stop instant, 1 otherwise.
+    int sortExperiments(const Experiment &other) const;
+
+    // Every field by its name, as the table's column identifiers ask for it.
+    QVariant valueForKey(const QString &key) const;
+
+    void encodeWithCoder(ts::Encoder &coder) const;
+    // Reads the seven archived items through the setters and refreshes the record.
+    // Returns false (with the decoder's error set) when the object has another shape.
+    bool initWithCoder(ts::Decoder &coder);
+
+private:
+    QString m_name;
+    QString m_description;
+    QString m_project;
+    CalendarDate m_startdate;
+    double m_time = 0;
+    CalendarDate m_stopdate;
+    QString m_duration;
+    QString m_elapsed;
+    QString m_remaining;
+    QString m_starttime;
+    QString m_stoptime;
+    float m_progress = 0;
+    double m_elapsedSeconds = 0;
+    double m_remainingSeconds = 0;
+    bool m_logging = false;
+    bool m_experimentFinished = false;
+};

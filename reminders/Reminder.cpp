@@ -1,0 +1,67 @@
+#include "reminders/Reminder.h"
+
+#include "common/StringCompare.h"
+#include "common/TextNumbers.h"
+
+const QString Reminder::kEntrytimeFormat = QStringLiteral("%a %d/%m/%y %I:%M");
+const QString Reminder::kDuetimeFormat = QStringLiteral("%a %d %b %Y %H:%M");
+
+void Reminder::setEntrydate(const CalendarDate &date)
+{
+    m_entrydate = date;
+    m_entrytime = m_entrydate.isNull() ? QString() : m_entrydate.format(kEntrytimeFormat);
+}
+
+void Reminder::setDuedate(const CalendarDate &date)
+{
+    m_duedate = date;
+    m_duetime = m_duedate.isNull() ? QString() : m_duedate.format(kDuetimeFormat);
+}
+
+void Reminder::updateProgress()
+{
+    if (m_duedate.isNull())
+        return;
+    m_secondsTillDue = m_duedate.timeIntervalSinceNow();
+    if (m_secondsTillDue < 0)
+        m_reminderFinished = true;
+}
+
+QString Reminder::convertShortTime(double seconds)
+{
+    return ::convertShortTime(seconds);
+}
+
+int Reminder::sortRemindersOnDuedate(const Reminder &other) const
+{
+    return m_duedate.compare(other.m_duedate);
+}
+
+int Reminder::sortRemindersOnEntrydate(const Reminder &other) const
+{
+    return m_entrydate.compare(other.m_entrydate);
+}
+
+int Reminder::sortRemindersOnProject(const Reminder &other) const
+{
+    return compareProjectNames(m_project, other.m_project);
+}
+
+QVariant Reminder::valueForKey(const QString &key) const
+{
+    auto date = [](const CalendarDate &d) { return d.isNull() ? QVariant() : QVariant(d.description()); };
+    if (key == QLatin1String("name")) return m_name;
+    if (key == QLatin1String("description")) return m_description;
+    if (key == QLatin1String("project")) return m_project;
+    if (key == QLatin1String("entrydate")) return date(m_entrydate);
+    if (key == QLatin1String("entrytime")) return m_entrytime;
+    if (key == QLatin1String("duedate")) return date(m_duedate);
+    if (key == QLatin1String("duetime")) return m_duetime;
+    if (key == QLatin1String("secondsTillDue")) return m_secondsTillDue;
+    if (key == QLatin1String("repeats")) return m_repeats;
+    if (key == QLatin1String("repeatIndex")) return m_repeatIndex;
+    if (key == QLatin1String("logging")) return m_logging;
+    if (key == QLatin1String("finished") || key == QLatin1String("reminderFinished"))
+        return m_reminderFinished;
+    return {};
+}

@@ -1,0 +1,136 @@
+#include "common/StoreFile.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class StoreFileTest : public testsupport::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        StoreFile::setFailureReporter([this](const QString &m) { reported << m; });
+    }
+    void TearDown() override
+    {
+        StoreFile::setFailureReporter({});
+        AppTest::TearDown();
+    }
+    QStringList reported;
+};
+
+TEST_F(StoreFileTest, CreatesTheFolderAndReadsBack)
+{
+    StoreFile store(QStringLiteral("Current ToDos.corvantimble"));
+    EXPECT_EQ(store.read().status, StoreFile::ReadStatus::Missing);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder()));
+    ASSERT_TRUE(store.write("first"));
+    EXPECT_EQ(store.path(), dataFile(QStringLiteral("Current ToDos.corvantimble")));
+    ASSERT_TRUE(store.write("second"));
+    const StoreFile::ReadResult r = store.read();
+    EXPECT_EQ(r.status, StoreFile::ReadStatus::Read);
+    EXPECT_EQ(r.data, QByteArray("second"));
+    EXPECT_TRUE(reported.isEmpty());
+    // Nothing but the store itself is left in the folder.
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(StoreFileTest, InterruptedWriteLeavesTheOldFileWhole)
+{
+    StoreFile store(QStringLiteral("Current Experiments.corvantimble"));
+    ASSERT_TRUE(store.write("old contents"));
+    {
+        // A writer that dies before committing: what QSaveFile leaves behind never replaces
+        // the file.
+        QSaveFile half(store.path());
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write("new but incomplete");
+        half.cancelWriting();
+    }
+    EXPECT_EQ(store.read().data, QByteArray("old contents"));
+}
+
+TEST_F(StoreFileTest, FailedWriteIsReportedAndKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    StoreFile store(QStringLiteral("Projectlist.corvantimble"));
+    ASSERT_TRUE(store.write("kept"));
+    ASSERT_EQ(chmod(QFile::encodeName(dataFolder()).constData(), 0500), 0);
+    QString error;
+    EXPECT_FALSE(store.write("lost", &error));
+    chmod(QFile::encodeName(dataFolder()).constData(), 0700);
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains(QStringLiteral("Projectlist.corvantimble")));
+    EXPECT_EQ(store.read().data, QByteArray("kept"));
+}
+
+TEST_F(StoreFileTest, FolderInTheWayIsReported)
+{
+    // A plain file where the data folder should be: the write fails with a reason.
+    QDir().mkpath(home() + QStringLiteral("/Documents"));
+    QFile blocker(dataFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StoreFile store(QStringLiteral("Current ToDos.corvantimble"));
+    EXPECT_FALSE(store.write("x"));
+    EXPECT_EQ(reported.size(), 1);
+}
+
+TEST_F(StoreFileTest, UndecodableFileIsMovedAsideNotOverwritten)
+{
+    StoreFile store(QStringLiteral("Current Reminders.corvantimble"));
+    ASSERT_TRUE(store.write("garbage that no reader accepts"));
+    const QString aside = store.moveAside(QStringLiteral("not an archive"));
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(
+        QStringLiteral("Current Reminders.corvantimble.unreadable-")));
+    EXPECT_EQ(testsupport::readFile(aside), QByteArray("garbage that no reader accepts"));
+    EXPECT_EQ(store.read().status, StoreFile::ReadStatus::Missing);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains(QStringLiteral("moved aside")));
+    // A second bad file the same second gets a name of its own.
+    ASSERT_TRUE(store.write("more garbage"));
+    const QString aside2 = store.moveAside(QStringLiteral("not an archive"));
+    EXPECT_NE(aside2, aside);
+    EXPECT_TRUE(QFileInfo::exists(aside));
+}
+
+TEST_F(StoreFileTest, UnopenableFileIsMovedAside)
+{
+    // A folder standing where the store file should be cannot be read as a file.
+    StoreFile store(QStringLiteral("Current ToDos.corvantimble"));
+    ASSERT_TRUE(QDir().mkpath(store.path()));
+    EXPECT_EQ(store.read().status, StoreFile::ReadStatus::Unreadable);
+    EXPECT_FALSE(QFileInfo::exists(store.path()));
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_TRUE(store.write("fresh"));
+    EXPECT_EQ(store.read().data, QByteArray("fresh"));
+}
+
+TEST_F(StoreFileTest, AStoreThatCannotBeMovedAsideIsNeverWritten)
+{
+    // A directory in place of the file cannot be read; here it is made immovable by putting
+    // it in a folder we then lock (skipped as root, where locks do not hold).
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    StoreFile store(QStringLiteral("Current ToDos.corvantimble"));
+    ASSERT_TRUE(QDir().mkpath(store.path()));
+    ASSERT_EQ(chmod(QFile::encodeName(dataFolder()).constData(), 0500), 0);
+    EXPECT_EQ(store.read().status, StoreFile::ReadStatus::Unreadable);
+    chmod(QFile::encodeName(dataFolder()).constData(), 0700);
+    EXPECT_FALSE(store.write("would replace it"));
+    EXPECT_TRUE(QFileInfo(store.path()).isDir());
+}
+
+} // namespace
