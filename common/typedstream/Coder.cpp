@@ -1,0 +1,182 @@
+#include "common/typedstream/Coder.h"
+
+#include "common/typedstream/Foundation.h"
+
+namespace ts {
+
+Encoder::Encoder(const QByteArray &className, qint64 version)
+    : m_object(std::make_shared<Object>(customClass(className, version)))
+{
+}
+
+Encoder &Encoder::encodeObject(const ObjectPtr &o)
+{
+    m_object->append("@", Value::fromObject(o));
+    return *this;
+}
+
+Encoder &Encoder::encodeString(const QString &s)
+{
+    return encodeObject(s.isNull() ? nullptr : makeString(s));
+}
+
+Encoder &Encoder::encodeInt(char type, qint64 v)
+{
+    m_object->append(QByteArray(1, type), Value::fromInteger(type, v));
+    return *this;
+}
+
+Encoder &Encoder::encodeDouble(char type, double v)
+{
+    m_object->append(QByteArray(1, type), Value::fromReal(type, v));
+    return *this;
+}
+
+Encoder &Encoder::encodeGroup(Group group)
+{
+    m_object->groups.push_back(std::move(group));
+    return *this;
+}
+
+Decoder::Decoder(ObjectPtr object) : m_object(std::move(object))
+{
+    if (!m_object)
+        fail(QStringLiteral("nil object"));
+}
+
+qint64 Decoder::classVersion() const
+{
+    return m_object && m_object->cls ? m_object->cls->version : 0;
+}
+
+void Decoder::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+bool Decoder::atEnd() const
+{
+    if (!m_object)
+        return true;
+    size_t g = m_group;
+    size_t v = m_value;
+    while (g < m_object->groups.size() && v >= m_object->groups[g].values.size()) {
+        ++g;
+        v = 0;
+    }
+    return g >= m_object->groups.size();
+}
+
+const Value *Decoder::next(char type)
+{
+    if (!ok())
+        return nullptr;
+    const auto &groups = m_object->groups;
+    while (m_group < groups.size() && m_value >= groups[m_group].values.size()) {
+        ++m_group;
+        m_value = 0;
+    }
+    const QString name = QString::fromLatin1(m_object->className());
+    if (m_group >= groups.size()) {
+        fail(QStringLiteral("%1: value %2 ('%3') asked for, but the object holds only %4")
+                 .arg(name)
+                 .arg(m_taken + 1)
+                 .arg(QLatin1Char(type))
+                 .arg(m_taken));
+        return nullptr;
+    }
+    const Value &v = groups[m_group].values[m_value];
+    if (v.type != type) {
+        fail(QStringLiteral("%1: value %2 is of type '%3' in the file, '%4' was asked for")
+                 .arg(name)
+                 .arg(m_taken + 1)
+                 .arg(QLatin1Char(v.type))
+                 .arg(QLatin1Char(type)));
+        return nullptr;
+    }
+    ++m_value;
+    ++m_taken;
+    return &v;
+}
+
+ObjectPtr Decoder::decodeObject()
+{
+    const Value *v = next('@');
+    return v ? v->object : nullptr;
+}
+
+QString Decoder::decodeString()
+{
+    const ObjectPtr o = decodeObject();
+    if (!o)
+        return {};
+    const auto s = readString(o);
+    if (!s) {
+        fail(QStringLiteral("%1: value %2 is a %3 where a string belongs")
+                 .arg(QString::fromLatin1(m_object->className()))
+                 .arg(m_taken)
+                 .arg(QString::fromLatin1(o->className())));
+        return {};
+    }
+    return *s;
+}
+
+qint64 Decoder::decodeInt(char type)
+{
+    const Value *v = next(type);
+    if (v && v->kind != Value::Kind::Integer) {
+        fail(QStringLiteral("value %1 is not an integer").arg(m_taken));
+        return 0;
+    }
+    return v ? v->integer : 0;
+}
+
+double Decoder::decodeDouble(char type)
+{
+    const Value *v = next(type);
+    if (v && v->kind != Value::Kind::Real) {
+        fail(QStringLiteral("value %1 is not a floating-point number").arg(m_taken));
+        return 0;
+    }
+    return v ? v->real : 0;
+}
+
+Value Decoder::decodeValue(char type)
+{
+    const Value *v = next(type);
+    return v ? *v : Value::nil(type);
+}
+
+void ClassRegistry::registerClass(const QByteArray &className, DecodeFn decode)
+{
+    m_decoders.insert(className, std::move(decode));
+}
+
+std::optional<std::any> ClassRegistry::decode(const ObjectPtr &object, QString *error) const
+{
+    const QByteArray name = object ? object->className() : QByteArray();
+    const auto it = m_decoders.constFind(name);
+    if (it == m_decoders.constEnd()) {
+        if (error)
+            *error = object ? QStringLiteral("no decoder for class %1").arg(QString::fromLatin1(name))
+                            : QStringLiteral("nil object");
+        return std::nullopt;
+    }
+    Decoder decoder(object);
+    std::any result = it.value()(decoder);
+    if (!decoder.ok()) {
+        if (error)
+            *error = decoder.error();
+        return std::nullopt;
+    }
+    return result;
+}
+
+ClassRegistry &ClassRegistry::shared()
+{
+    static ClassRegistry registry;
+    return registry;
+}
+
+} // namespace ts

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The typedstream container (the archive format of the stores): a self-describing object
+// model that can hold any archive byte for byte, and its reader and writer.
+//
+// An archive is a graph of objects. Each object has a class chain (name and version of each
+// class up to the root class) and the ordered groups of values its classes wrote: one group per
+// coder call, each with the type string written for it ("@", "i", "d", "+", "[6c]", "@@") and
+// one value per type in that string. Objects and classes are shared by pointer identity: the
+// writer emits a back-reference when the same object (or a class of the same name) appears
+// again, which is how two dates share one time-zone object in a store.
+namespace ts {
+
+struct Class;
+struct Object;
+using ClassPtr = std::shared_ptr<Class>;
+using ObjectPtr = std::shared_ptr<Object>;
+
+struct Class
+{
+    QByteArray name;
+    qint64 version = 0;
+    ClassPtr superclass; // null after the root class
+
+    // True when this class or one of its superclasses is called `className`.
+    bool isKindOf(const char *className) const;
+};
+
+// One value of a group. `type` is the value's own type code, the first character of its
+// encoding ('@', 'i', 'd', '+', '[' for arrays, '{' for structs ...).
+struct Value
+{
+    enum class Kind {
+        Nil,     // nil object, class, C string or string ('@', '#', '*', '+', '%', ':')
+        Integer, // c C B s S i I l L q Q; unsigned types hold their unsigned value
+        Real,    // f d
+        Object,  // '@'
+        Class,   // '#'
+        CString, // '*' (kept in the object table), '%' and ':' (shared strings)
+        Bytes,   // '+' (length and bytes) and '[Nc]' / '[NC]' (raw bytes)
+        Array,   // '[N<type>]' of anything but chars: `items`
+        Struct,  // '{name=...}': `items`, field by field
+        Ignored, // '!' writes nothing
+    };
+
+    Kind kind = Kind::Nil;
+    char type = '@';
+    qint64 integer = 0;
+    double real = 0;
+    ObjectPtr object;
+    ClassPtr cls;
+    QByteArray bytes;
+    std::vector<Value> items;
+
+    static Value nil(char type = '@');
+    static Value fromObject(const ObjectPtr &object); // nil when object is null
+    static Value fromInteger(char type, qint64 v);
+    static Value fromReal(char type, double v);
+    static Value fromBytes(const QByteArray &bytes);     // "+"
+    static Value fromByteArray(const QByteArray &bytes); // "[Nc]"
+    static Value fromCString(const QByteArray &string);  // "*"
+
+    bool isNil() const { return kind == Kind::Nil; }
+};
+
+// The values written by one coder call.
+struct Group
+{
+    QByteArray types;          // as written: "@", "i", "@@", "[6c]"
+    std::vector<Value> values; // one per type in `types`
+
+    static Group single(const QByteArray &types, Value value);
+};
+
+struct Object
+{
+    Object() = default;
+    explicit Object(ClassPtr c) : cls(std::move(c)) {}
+    // Releases long chains of objects without recursing once per link.
+    ~Object();
+    Object(const Object &) = delete;
+    Object &operator=(const Object &) = delete;
+
+    ClassPtr cls;
+    std::vector<Group> groups;
+    // Where the reader found the object in the file's object table (objects, classes and
+    // C strings numbered from 0 in order of appearance); -1 when built in memory.
+    int archiveIndex = -1;
+
+    QByteArray className() const { return cls ? cls->name : QByteArray(); }
+    bool isKindOf(const char *className) const { return cls && cls->isKindOf(className); }
+    void append(const QByteArray &types, Value value)
+    {
+        groups.push_back(Group::single(types, std::move(value)));
+    }
+};
+
+// Objects nested deeper than this are refused by the reader and the writer.
+constexpr int kMaxDepth = 2000;
+
+struct ReadResult
+{
+    Group root;    // the root group as read ("@" and the root object in every store)
+    QString error; // empty on success; otherwise it names the byte offset
+    int streamerVersion = 0;
+    bool bigEndian = false;
+
+    bool ok() const { return error.isEmpty(); }
+    // The root object, or null (nil root, non-object root or an error).
+    ObjectPtr rootObject() const;
+};
+
+// Header plus one "@" value holding `root` (which may be null: a nil root).
+QByteArray writeArchive(const ObjectPtr &root, QString *error = nullptr);
+QByteArray writeArchive(const Value &root, QString *error = nullptr);
+// Header plus an arbitrary root group (to write back exactly what was read). Returns an empty
+// array and sets `error` when the graph is nested deeper than kMaxDepth or inconsistent.
+QByteArray writeArchiveGroup(const Group &root, QString *error = nullptr);
+
+// Reads little- and big-endian streams, streamer versions 3 and 4. Never trusts the file:
+// every failure is an error message with the byte offset where it was found.
+ReadResult readArchive(const QByteArray &data);
+
+} // namespace ts
