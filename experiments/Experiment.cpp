@@ -1,5 +1,6 @@
 #include "experiments/Experiment.h"
 
+#include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 
 namespace {
@@ -91,4 +92,37 @@ QVariant Experiment::valueForKey(const QString &key) const
     if (key == QLatin1String("finished") || key == QLatin1String("experimentFinished"))
         return m_experimentFinished;
     return {};
+}
+
+void Experiment::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+{
+    coder.encodeObject(m_startdate.isNull() ? ts::ObjectPtr() : dates.object(m_startdate));
+    coder.encodeString(m_name);
+    coder.encodeString(m_description);
+    coder.encodeString(m_project);
+    coder.encodeDouble('d', m_time);
+    coder.encodeString(m_duration);
+    coder.encodeInt('s', m_logging ? 1 : 0);
+}
+
+bool Experiment::initWithCoder(ts::Decoder &coder)
+{
+    const std::optional<CalendarDate> start = readArchivedDate(coder.decodeObject());
+    if (!start) {
+        coder.fail(QStringLiteral("the start is not a date"));
+        return false;
+    }
+    setStartdate(*start);
+    setName(coder.decodeString());
+    setDescription(coder.decodeString());
+    setProject(coder.decodeString());
+    setTime(coder.decodeDouble('d'));
+    setDuration(coder.decodeString());
+    // Only the low byte is the flag; the high byte may hold anything.
+    setLogging((coder.decodeInt('s') & 0xff) != 0);
+    m_experimentFinished = false;
+    if (!coder.ok())
+        return false;
+    setElapsedRemainingProgress();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class ArchiveDates;
 namespace ts {
 class Encoder;
 class Decoder;
@@ -62,7 +63,7 @@ public:
     // Every field by its name, as the table's column identifiers ask for it.
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder) const;
+    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
     // Reads the seven archived items through the setters and refreshes the record.
     // Returns false (with the decoder's error set) when the object has another shape.
     bool initWithCoder(ts::Decoder &coder);

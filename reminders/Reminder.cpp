@@ -1,6 +1,7 @@
 #include "reminders/Reminder.h"
 
 #include "common/StringCompare.h"
+#include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 
 const QString Reminder::kEntrytimeFormat = QStringLiteral("%a %d/%m/%y %I:%M");
@@ -64,4 +65,40 @@ QVariant Reminder::valueForKey(const QString &key) const
     if (key == QLatin1String("finished") || key == QLatin1String("reminderFinished"))
         return m_reminderFinished;
     return {};
+}
+
+void Reminder::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+{
+    coder.encodeObject(m_entrydate.isNull() ? ts::ObjectPtr() : dates.object(m_entrydate));
+    coder.encodeObject(m_duedate.isNull() ? ts::ObjectPtr() : dates.object(m_duedate));
+    coder.encodeString(m_name);
+    coder.encodeString(m_description);
+    coder.encodeString(m_project);
+    coder.encodeString(m_repeats);
+    coder.encodeInt('i', m_repeatIndex);
+    coder.encodeInt('s', m_logging ? 1 : 0);
+}
+
+bool Reminder::initWithCoder(ts::Decoder &coder)
+{
+    const std::optional<CalendarDate> entry = readArchivedDate(coder.decodeObject());
+    const std::optional<CalendarDate> due = readArchivedDate(coder.decodeObject());
+    if (!entry || !due) {
+        coder.fail(QStringLiteral("a reminder's dates are not dates"));
+        return false;
+    }
+    setEntrydate(*entry);
+    setDuedate(*due);
+    setName(coder.decodeString());
+    setDescription(coder.decodeString());
+    setProject(coder.decodeString());
+    setRepeats(coder.decodeString());
+    setRepeatIndex(int(coder.decodeInt('i')));
+    // Only the low byte is the flag; the high byte may carry another.
+    setLogging((coder.decodeInt('s') & 0xff) != 0);
+    m_reminderFinished = false;
+    if (!coder.ok())
+        return false;
+    updateProgress();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "todos/ToDo.h"
 
 #include "common/StringCompare.h"
+#include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 
 QString ToDo::convertShortTime(double seconds)
@@ -37,4 +38,30 @@ QVariant ToDo::valueForKey(const QString &key) const
     if (key == QLatin1String("entrydate"))
         return m_entrydate.isNull() ? QVariant() : QVariant(m_entrydate.description());
     return {};
+}
+
+void ToDo::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+{
+    coder.encodeObject(m_entrydate.isNull() ? ts::ObjectPtr() : dates.object(m_entrydate));
+    coder.encodeString(m_name);
+    coder.encodeString(m_description);
+    coder.encodeString(m_priority);
+    coder.encodeInt('i', m_priorityIndex);
+    coder.encodeString(m_project);
+}
+
+bool ToDo::initWithCoder(ts::Decoder &coder)
+{
+    const std::optional<CalendarDate> entry = readArchivedDate(coder.decodeObject());
+    if (!entry) {
+        coder.fail(QStringLiteral("the entry date is not a date"));
+        return false;
+    }
+    setEntrydate(*entry);
+    setName(coder.decodeString());
+    setDescription(coder.decodeString());
+    setPriority(coder.decodeString());
+    setPriorityIndex(int(coder.decodeInt('i')));
+    setProject(coder.decodeString());
+    return coder.ok();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class ArchiveDates;
 namespace ts {
 class Encoder;
 class Decoder;
@@ -40,7 +41,7 @@ public:
 
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder) const;
+    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
     bool initWithCoder(ts::Decoder &coder);
 
 private:

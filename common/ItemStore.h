@@ -1,0 +1,126 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "common/StoreArchive.h"
+#include "common/StoreFile.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The store of one item page: records keyed by their creation date, with the keys kept in
+// table order (row r shows the record under key r). The file holds the dictionary alone; the
+// order is rebuilt with one of the record's comparators.
+template <class Record>
+class ItemStore
+{
+public:
+    using Comparator = int (Record::*)(const Record &) const;
+    enum class LoadResult {
+        NoFile,     // first run: nothing read, nothing written
+        Restored,   // a dictionary was read
+        MovedAside, // the file could not be read; it was moved aside and the store is empty
+    };
+
+    explicit ItemStore(const QString &fileName) : m_file(fileName) {}
+
+    LoadResult load(Comparator order)
+    {
+        m_rows.clear();
+        StoreFile::ReadResult read = m_file.read();
+        if (read.status == StoreFile::ReadStatus::Missing)
+            return LoadResult::NoFile;
+        if (read.status == StoreFile::ReadStatus::Unreadable)
+            return LoadResult::MovedAside;
+        QString error;
+        auto entries = decodeStore<Record>(read.data, &error);
+        if (!entries) {
+            m_file.moveAside(error);
+            return LoadResult::MovedAside;
+        }
+        m_rows = std::move(*entries);
+        sortKeys(order);
+        return LoadResult::Restored;
+    }
+
+    // Writes the whole store; a failure is logged and reported by the store file.
+    bool store()
+    {
+        std::vector<std::pair<CalendarDate, const Record *>> entries;
+        entries.reserve(m_rows.size());
+        for (const auto &[key, record] : m_rows)
+            entries.emplace_back(key, record.get());
+        QString error;
+        const QByteArray bytes = encodeStore<Record>(entries, &error);
+        if (bytes.isEmpty()) {
+            StoreFile::reportFailure(QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
+            return false;
+        }
+        return m_file.write(bytes);
+    }
+
+    int count() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    Record *recordAt(int row) const
+    {
+        return row >= 0 && row < count() ? m_rows[size_t(row)].second.get() : nullptr;
+    }
+    const CalendarDate &keyAt(int row) const { return m_rows.at(size_t(row)).first; }
+    int rowOf(const Record *record) const
+    {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].second.get() == record)
+                return int(i);
+        return -1;
+    }
+    bool contains(const Record *record) const { return record && rowOf(record) >= 0; }
+
+    // A key for a new record: `now`, moved on by a millisecond while another record already
+    // has that instant, so that no entry ever replaces another.
+    CalendarDate freshKey(const CalendarDate &now) const
+    {
+        CalendarDate key = now;
+        while (std::any_of(m_rows.begin(), m_rows.end(),
+                           [&](const auto &row) { return row.first.compare(key) == 0; }))
+            key = key.addingTimeInterval(0.001);
+        return key;
+    }
+
+    // Adds a record at the end of the key list; sortKeys() puts it in its place.
+    Record *insert(const CalendarDate &key, std::unique_ptr<Record> record)
+    {
+        m_rows.emplace_back(key, std::move(record));
+        return m_rows.back().second.get();
+    }
+
+    // Removes the row's key in place, keeping the order of the rest.
+    std::unique_ptr<Record> removeAt(int row)
+    {
+        if (row < 0 || row >= count())
+            return nullptr;
+        std::unique_ptr<Record> record = std::move(m_rows[size_t(row)].second);
+        m_rows.erase(m_rows.begin() + row);
+        return record;
+    }
+
+    void sortKeys(Comparator order)
+    {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [order](const auto &a, const auto &b) {
+            return ((*a.second).*order)(*b.second) < 0;
+        });
+    }
+
+    template <class Fn>
+    void forEach(Fn fn) const
+    {
+        for (const auto &row : m_rows)
+            fn(*row.second);
+    }
+
+    StoreFile &file() { return m_file; }
+
+private:
+    StoreFile m_file;
+    std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>> m_rows;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "common/typedstream/Coder.h"
+#include "common/typedstream/Foundation.h"
+#include "common/typedstream/TypedStream.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Calendar-date objects for one archive being written. Every date of the archive shares one
+// time-zone object per zone name and one format string per format, as dates made from the
+// system zone and the default format do in files the original platform wrote (a dictionary's
+// key date and its record's own date thus refer to the same zone and format).
+class ArchiveDates
+{
+public:
+    ts::ObjectPtr object(const CalendarDate &date);
+
+private:
+    QHash<QString, ts::ObjectPtr> m_zones;
+    QHash<QString, ts::ObjectPtr> m_formats;
+};
+
+// A calendar date from an archive: an NSCalendarDate, or a plain NSDate taken in the system
+// time zone.
+std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object);
+
+// One store's content: creation date -> record, in the order written.
+template <class Record>
+using StoreEntries = std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>>;
+
+// The store file's bytes: a mutable dictionary from each key date to its record.
+template <class Record>
+QByteArray encodeStore(const std::vector<std::pair<CalendarDate, const Record *>> &entries,
+                       QString *error = nullptr)
+{
+    ArchiveDates dates;
+    ts::Pairs pairs;
+    pairs.reserve(entries.size());
+    for (const auto &[key, record] : entries) {
+        ts::ObjectPtr keyObject = dates.object(key);
+        ts::Encoder coder(Record::kClassName, 0);
+        record->encodeWithCoder(coder, dates);
+        pairs.emplace_back(std::move(keyObject), coder.object());
+    }
+    return ts::writeArchive(ts::makeDictionary(pairs, ts::Mutability::Mutable), error);
+}
+
+// Reads a store file's bytes. Any entry that is not a date and a record of the expected class
+// fails the whole store, so that a damaged file is kept aside whole instead of being thinned
+// out by the next save.
+template <class Record>
+std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString *error)
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const ts::ReadResult read = ts::readArchive(data);
+    if (!read.ok())
+        return failed(read.error);
+    const auto pairs = ts::readDictionary(read.rootObject());
+    if (!pairs)
+        return failed(QStringLiteral("the archive does not hold a dictionary"));
+    StoreEntries<Record> entries;
+    for (const auto &[keyObject, valueObject] : *pairs) {
+        const std::optional<CalendarDate> key = readArchivedDate(keyObject);
+        if (!key)
+            return failed(QStringLiteral("an entry's key is not a date"));
+        if (!valueObject || valueObject->className() != QByteArray(Record::kClassName))
+            return failed(QStringLiteral("an entry is not a %1 record").arg(QLatin1String(Record::kClassName)));
+        ts::Decoder coder(valueObject);
+        auto record = std::make_unique<Record>();
+        if (!record->initWithCoder(coder) || !coder.ok())
+            return failed(QStringLiteral("a %1 record cannot be read: %2")
+                              .arg(QLatin1String(Record::kClassName), coder.error()));
+        entries.emplace_back(*key, std::move(record));
+    }
+    return entries;
+}

@@ -1,0 +1,236 @@
+#include "common/ItemStore.h"
+#include "common/StoreArchive.h"
+#include "experiments/Experiment.h"
+#include "reminders/Reminder.h"
+#include "todos/ToDo.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+CalendarDate at(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return CalendarDate::fromFields(y, mo, d, h, mi, s, kBerlin);
+}
+
+template <class Record>
+StoreEntries<Record> roundTrip(const CalendarDate &key, const Record &record)
+{
+    QString error;
+    const QByteArray bytes = encodeStore<Record>({{key, &record}}, &error);
+    EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
+    auto back = decodeStore<Record>(bytes, &error);
+    EXPECT_TRUE(back.has_value()) << error.toStdString();
+    return back ? std::move(*back) : StoreEntries<Record>{};
+}
+
+class RecordArchive : public testsupport::AppTest {};
+
+TEST_F(RecordArchive, ExperimentWritesTheKnownBytes)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The sample holds one record under its start date; ours differs only in the logging value,
+    // which a record always writes as 0 or 1 (the sample stores 3).
+    QByteArray expected = testsupport::readFile(testsupport::sharedFormatsDir() +
+                                                QStringLiteral("/typedstream-samples/experiment-dict.typedstream"));
+    ASSERT_GE(expected.size(), 4);
+    ASSERT_EQ(expected.at(expected.size() - 3), char(3));
+    expected[expected.size() - 3] = char(1);
+
+    Experiment e;
+    const CalendarDate start = at(2024, 3, 15, 10, 30);
+    e.setStartdate(start);
+    e.setName(QStringLiteral("Sample A"));
+    e.setProject(QStringLiteral("Buffer pH 7.4"));
+    e.setTime(37.5);
+    e.setDuration(QStringLiteral("Dr. Example"));
+    e.setLogging(true);
+    EXPECT_EQ(encodeStore<Experiment>({{start, &e}}).toHex().toStdString(), expected.toHex().toStdString());
+}
+
+TEST_F(RecordArchive, ExperimentKeepsStoredFieldsAndRebuildsDerived)
+{
+    Experiment e;
+    const CalendarDate start = Clock::nowDate().addingTimeInterval(-7200.25);
+    e.setStartdate(start);
+    e.setName(QStringLiteral("PCR – 30 cycles"));
+    e.setDescription(QString());
+    e.setProject(QStringLiteral("Gene X"));
+    e.setTime(3600);
+    e.setDuration(QStringLiteral("0d 01h 00m"));
+    e.setLogging(true);
+
+    auto back = roundTrip(start, e);
+    ASSERT_EQ(back.size(), 1u);
+    const Experiment &r = *back[0].second;
+    EXPECT_EQ(back[0].first.compare(start), 0);
+    EXPECT_EQ(r.name(), e.name());
+    EXPECT_TRUE(r.description().isNull());
+    EXPECT_EQ(r.project(), e.project());
+    EXPECT_EQ(r.startdate(), start);
+    EXPECT_EQ(r.time(), 3600);
+    EXPECT_EQ(r.duration(), e.duration());
+    EXPECT_TRUE(r.logging());
+    EXPECT_EQ(r.starttime(), e.starttime());
+    EXPECT_EQ(r.stoptime(), e.stoptime());
+    // The stop passed an hour ago: the record comes back finished, with a fresh snapshot.
+    EXPECT_TRUE(r.finished());
+    EXPECT_EQ(r.elapsed(), QStringLiteral("2:00"));
+    EXPECT_EQ(r.remaining(), QStringLiteral("0:00"));
+}
+
+// A record as another writer may have stored it, with any 16-bit logging value.
+ts::ObjectPtr experimentWithLogging(qint64 logging, ArchiveDates &dates)
+{
+    ts::Encoder coder(Experiment::kClassName, 0);
+    coder.encodeObject(dates.object(at(2024, 3, 15, 11, 0)));
+    coder.encodeString(QStringLiteral("x"));
+    coder.encodeString(QString());
+    coder.encodeString(QString());
+    coder.encodeDouble('d', 600);
+    coder.encodeString(QStringLiteral("0d 00h 10m"));
+    coder.encodeInt('s', logging);
+    return coder.object();
+}
+
+TEST_F(RecordArchive, LoggingIsTheLowByteOnly)
+{
+    for (const auto &[stored, logging] : {std::pair{257, true}, {256, false}, {1, true}, {0, false}}) {
+        ArchiveDates dates;
+        const ts::ObjectPtr root = ts::makeDictionary(
+            {{dates.object(at(2024, 3, 15, 11, 0)), experimentWithLogging(stored, dates)}},
+            ts::Mutability::Mutable);
+        QString error;
+        auto entries = decodeStore<Experiment>(ts::writeArchive(root), &error);
+        ASSERT_TRUE(entries) << error.toStdString();
+        EXPECT_EQ((*entries)[0].second->logging(), logging) << stored;
+        EXPECT_FALSE((*entries)[0].second->finished()) << "the stop is in the future";
+    }
+}
+
+TEST_F(RecordArchive, ToDoKeepsAllSixValues)
+{
+    ToDo t;
+    const CalendarDate entry = Clock::nowDate();
+    t.setEntrydate(entry);
+    t.setName(QStringLiteral("Order pipette tips"));
+    t.setDescription(QString(""));
+    t.setPriority(QStringLiteral("High"));
+    t.setPriorityIndex(1);
+    t.setProject(QString());
+    auto back = roundTrip(entry, t);
+    ASSERT_EQ(back.size(), 1u);
+    const ToDo &r = *back[0].second;
+    EXPECT_EQ(r.entrydate(), entry);
+    EXPECT_EQ(r.name(), t.name());
+    EXPECT_TRUE(r.description().isEmpty());
+    EXPECT_FALSE(r.description().isNull());
+    EXPECT_EQ(r.priority(), QStringLiteral("High"));
+    EXPECT_EQ(r.priorityIndex(), 1);
+    EXPECT_TRUE(r.project().isNull()) << "no project is stored as nil";
+}
+
+TEST_F(RecordArchive, ReminderRebuildsTextsAndFinishesWhenPast)
+{
+    Reminder m;
+    const CalendarDate entry = Clock::nowDate();
+    m.setEntrydate(entry);
+    m.setDuedate(at(2024, 3, 15, 10, 0)); // half an hour ago
+    m.setName(QStringLiteral("Buffer"));
+    m.setDescription(QStringLiteral("Change the buffer"));
+    m.setProject(QStringLiteral("General"));
+    m.setRepeats(QStringLiteral("Every Day"));
+    m.setRepeatIndex(1);
+    m.setLogging(true);
+    auto back = roundTrip(entry, m);
+    ASSERT_EQ(back.size(), 1u);
+    const Reminder &r = *back[0].second;
+    EXPECT_EQ(r.entrydate(), entry);
+    EXPECT_EQ(r.duedate(), m.duedate());
+    EXPECT_EQ(r.entrytime(), m.entrytime());
+    EXPECT_EQ(r.duetime(), m.duetime());
+    EXPECT_EQ(r.name(), m.name());
+    EXPECT_EQ(r.description(), m.description());
+    EXPECT_EQ(r.project(), m.project());
+    EXPECT_EQ(r.repeats(), m.repeats());
+    EXPECT_EQ(r.repeatIndex(), 1);
+    EXPECT_TRUE(r.logging());
+    EXPECT_TRUE(r.finished());
+    EXPECT_LT(r.secondsTillDue(), 0);
+}
+
+TEST_F(RecordArchive, WrongShapesFailTheWholeStore)
+{
+    ArchiveDates dates;
+    const ts::ObjectPtr key = dates.object(at(2024, 3, 15, 11, 0));
+    ts::Encoder shortRecord(ToDo::kClassName, 0);
+    shortRecord.encodeObject(dates.object(at(2024, 3, 15, 11, 0)));
+    shortRecord.encodeString(QStringLiteral("only a name"));
+    ts::Encoder wrongType(ToDo::kClassName, 0);
+    wrongType.encodeObject(dates.object(at(2024, 3, 15, 11, 0)));
+    for (int i = 0; i < 3; ++i)
+        wrongType.encodeString(QStringLiteral("s"));
+    wrongType.encodeDouble('d', 2); // the priority index must be an "i"
+    wrongType.encodeString(QString());
+
+    const std::vector<ts::ObjectPtr> roots = {
+        ts::makeArray({ts::makeString(QStringLiteral("not a dictionary"))}),
+        ts::makeDictionary({{ts::makeString(QStringLiteral("not a date")), shortRecord.object()}}),
+        ts::makeDictionary({{key, ts::makeString(QStringLiteral("not a record"))}}),
+        ts::makeDictionary({{key, shortRecord.object()}}),
+        ts::makeDictionary({{key, wrongType.object()}}),
+    };
+    for (size_t i = 0; i < roots.size(); ++i) {
+        QString error;
+        EXPECT_FALSE(decodeStore<ToDo>(ts::writeArchive(roots[i]), &error)) << i;
+        EXPECT_FALSE(error.isEmpty()) << i;
+    }
+    QString error;
+    EXPECT_FALSE(decodeStore<ToDo>(QByteArray("garbage"), &error));
+}
+
+class ItemStoreTest : public testsupport::AppTest {};
+
+TEST_F(ItemStoreTest, RestoresInComparatorOrderAndMovesBadFilesAside)
+{
+    ItemStore<Experiment> store(QStringLiteral("Current Experiments.corvantimble"));
+    EXPECT_EQ(store.load(&Experiment::sortExperiments), ItemStore<Experiment>::LoadResult::NoFile);
+    EXPECT_FALSE(QFile::exists(store.file().path()));
+
+    for (double length : {3 * 3600.0, 600.0, 7200.0}) {
+        auto e = std::make_unique<Experiment>();
+        const CalendarDate key = store.freshKey(Clock::nowDate());
+        e->setStartdate(key);
+        e->setTime(length);
+        store.insert(key, std::move(e));
+    }
+    EXPECT_EQ(store.count(), 3);
+    EXPECT_NE(store.keyAt(0).compare(store.keyAt(1)), 0) << "one instant never serves two records";
+    ASSERT_TRUE(store.store());
+
+    ItemStore<Experiment> again(QStringLiteral("Current Experiments.corvantimble"));
+    EXPECT_EQ(again.load(&Experiment::sortExperiments), ItemStore<Experiment>::LoadResult::Restored);
+    ASSERT_EQ(again.count(), 3);
+    EXPECT_EQ(again.recordAt(0)->time(), 600);
+    EXPECT_EQ(again.recordAt(1)->time(), 7200);
+    EXPECT_EQ(again.recordAt(2)->time(), 3 * 3600);
+    auto removed = again.removeAt(1);
+    EXPECT_EQ(removed->time(), 7200);
+    EXPECT_EQ(again.recordAt(1)->time(), 3 * 3600);
+    EXPECT_FALSE(again.contains(removed.get()));
+
+    QFile bad(store.file().path());
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write(QByteArray::fromHex("040b73747265616d747970656481e8038401"));
+    bad.close();
+    EXPECT_EQ(again.load(&Experiment::sortExperiments), ItemStore<Experiment>::LoadResult::MovedAside);
+    EXPECT_EQ(again.count(), 0);
+    EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("*.unreadable-*")}).size(), 1);
+}
+
+} // namespace
