@@ -23,8 +23,7 @@ QDBusMessage methodCall(const QString &method)
 }
 
 // Runs done(reply) when the call has ended, on the main loop; the watcher cleans up after it.
-template <typename Done>
-void whenFinished(const QDBusPendingCall &call, Done done)
+template <typename Done> void whenFinished(const QDBusPendingCall &call, Done done)
 {
     auto *watcher = new QDBusPendingCallWatcher(call, QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
@@ -92,8 +91,7 @@ void DesktopAttention::notify(QWidget *window, const QString &title, const QStri
     // body is escaped only for the former. Asking first also finds a missing server without
     // sending anything else.
     QDBusConnection connection = bus;
-    whenFinished(connection.asyncCall(methodCall(QStringLiteral("GetCapabilities")),
-                                      callTimeoutMs),
+    whenFinished(connection.asyncCall(methodCall(QStringLiteral("GetCapabilities")), callTimeoutMs),
                  [connection, title, body](const QDBusPendingCall &call) {
                      QDBusPendingReply<QStringList> reply = call;
                      if (reply.isError()) {
@@ -101,8 +99,7 @@ void DesktopAttention::notify(QWidget *window, const QString &title, const QStri
                                qPrintable(reply.error().message()));
                          return;
                      }
-                     sendNotify(connection,
-                                title, body,
+                     sendNotify(connection, title, body,
                                 reply.value().contains(QStringLiteral("body-markup")));
                  });
 }

@@ -30,9 +30,9 @@ bool Sound::ensurePlayer()
         return false;
 
     QFile resource(m_resourcePath);
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir::tempPath() + QStringLiteral("/corvantimble-XXXXXX.") +
-        QFileInfo(m_resourcePath).suffix());
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                 QStringLiteral("/corvantimble-XXXXXX.") +
+                                                 QFileInfo(m_resourcePath).suffix());
     if (!resource.open(QIODevice::ReadOnly) || !file->open() ||
         file->write(resource.readAll()) != resource.size() || !file->flush()) {
         qWarning("Sound: cannot prepare %s for playing", qPrintable(m_resourcePath));

@@ -1,7 +1,5 @@
 #include "common/DesktopAttention.h"
 
-#include <gtest/gtest.h>
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -9,7 +7,7 @@
 #include <QTest>
 #include <QVariantMap>
 #include <QWidget>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -96,9 +94,8 @@ TEST(DesktopAttention, WithoutBusNothingFails)
 {
     QWidget window;
     window.show();
-    const QDBusConnection noBus =
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                      QStringLiteral("attention-nobus"));
+    const QDBusConnection noBus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("attention-nobus"));
     ASSERT_FALSE(noBus.isConnected());
     DesktopAttention::notify(&window, QStringLiteral("Finished"), QStringLiteral("PCR"), noBus);
     DesktopAttention::notify(nullptr, QStringLiteral("Finished"), QStringLiteral("PCR"), noBus);
@@ -110,13 +107,10 @@ TEST_F(DesktopAttentionOnBus, WithoutNotificationServiceNothingFails)
 {
     static QStringList messages;
     messages.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            messages << text;
-        });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
     QWidget window;
-    DesktopAttention::notify(&window, QStringLiteral("Finished"), QStringLiteral("PCR"),
-                             *m_client);
+    DesktopAttention::notify(&window, QStringLiteral("Finished"), QStringLiteral("PCR"), *m_client);
     // The bus answers "no such service"; the call ends there with a log line.
     const bool logged = QTest::qWaitFor(
         [] { return messages.join(u'\n').contains(QStringLiteral("not shown")); }, 5000);
@@ -143,8 +137,7 @@ TEST_F(DesktopAttentionOnBus, NotificationReachesServerAsPlainText)
         serve(fake);
         QWidget window;
         window.show();
-        DesktopAttention::notify(&window, QStringLiteral("Experiment <finished>"), text,
-                                 *m_client);
+        DesktopAttention::notify(&window, QStringLiteral("Experiment <finished>"), text, *m_client);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fake.notifyCount > 0; }, 5000));
         EXPECT_EQ(fake.notifyCount, 1);
         EXPECT_EQ(fake.appName, QStringLiteral("Corvantimble"));

@@ -1,10 +1,9 @@
 #include "common/Sound.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
