@@ -2,7 +2,10 @@
 
 #include "common/Clock.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <limits>
 
 const QString CalendarDate::kDefaultFormat = QStringLiteral("%Y-%m-%d %H:%M:%S %z");
 
@@ -20,6 +23,46 @@ const char *const kLongMonths[] = {"January", "February", "March",     "April",
 QTimeZone zoneOrUtc(const QTimeZone &zone)
 {
     return zone.isValid() ? zone : QTimeZone::utc();
+}
+
+// Building a zone from its name reads the zone database: every zone is built once.
+QTimeZone zoneNamed(const QString &name)
+{
+    static QHash<QString, QTimeZone> zones;
+    auto it = zones.constFind(name);
+    if (it == zones.constEnd())
+        it = zones.insert(name, zoneOrUtc(QTimeZone(name.toUtf8())));
+    return *it;
+}
+
+// A zone's offset is constant between two transitions; the last interval found for each zone
+// is kept so that dates near one another (a whole store) need one zone lookup.
+int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds)
+{
+    struct Interval {
+        qint64 from, to;
+        int offset;
+    };
+    static QHash<QByteArray, Interval> intervals;
+    const QByteArray id = zone.id();
+    auto it = intervals.constFind(id);
+    if (it != intervals.constEnd() && unixSeconds >= it->from && unixSeconds < it->to)
+        return it->offset;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc());
+    const int offset = zone.offsetFromUtc(at);
+    Interval interval{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), offset};
+    if (zone.hasTransitions()) {
+        const QTimeZone::OffsetData previous = zone.previousTransition(at.addSecs(1));
+        const QTimeZone::OffsetData next = zone.nextTransition(at);
+        if (previous.atUtc.isValid())
+            interval.from = previous.atUtc.toSecsSinceEpoch();
+        if (next.atUtc.isValid())
+            interval.to = next.atUtc.toSecsSinceEpoch();
+        if (interval.from > unixSeconds || interval.to <= unixSeconds)
+            return offset; // the zone data disagrees with itself: do not cache
+    }
+    intervals.insert(id, interval);
+    return offset;
 }
 
 QString twoDigits(int v)
@@ -57,8 +100,7 @@ CalendarDate::CalendarDate(double secondsSinceReference, const QString &zoneName
     : m_seconds(secondsSinceReference), m_zoneName(zoneName), m_format(calendarFormat),
       m_null(false)
 {
-    const QTimeZone zone(zoneName.toUtf8());
-    m_zone = zoneOrUtc(zone);
+    m_zone = zoneNamed(zoneName);
 }
 
 CalendarDate CalendarDate::fromFields(int year, int month, int day, int hour, int minute,
@@ -94,14 +136,58 @@ QDateTime CalendarDate::fieldsDateTime() const
     return QDateTime::fromSecsSinceEpoch(qint64(whole), m_zone);
 }
 
-int CalendarDate::yearOfCommonEra() const { return fieldsDateTime().date().year(); }
-int CalendarDate::monthOfYear() const { return fieldsDateTime().date().month(); }
-int CalendarDate::dayOfMonth() const { return fieldsDateTime().date().day(); }
-int CalendarDate::dayOfYear() const { return fieldsDateTime().date().dayOfYear(); }
-int CalendarDate::dayOfWeek() const { return fieldsDateTime().date().dayOfWeek() % 7; }
-int CalendarDate::hourOfDay() const { return fieldsDateTime().time().hour(); }
-int CalendarDate::minuteOfHour() const { return fieldsDateTime().time().minute(); }
-int CalendarDate::secondOfMinute() const { return fieldsDateTime().time().second(); }
+namespace {
+// Days since 1970-01-01 to the proleptic Gregorian civil date (H. Hinnant's algorithm).
+void civilFromDays(qint64 z, int &year, int &month, int &day)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+bool isLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+} // namespace
+
+const CalendarDate::Fields &CalendarDate::fields() const
+{
+    if (m_fieldsValid)
+        return m_fields;
+    const qint64 unix = qint64(std::floor(m_seconds + kReferenceToUnixEpoch));
+    const int offset = offsetFromUtc(m_zone, unix);
+    const qint64 local = unix + offset;
+    qint64 days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    const qint64 secondsOfDay = local - days * 86400;
+    Fields f{};
+    civilFromDays(days, f.year, f.month, f.day);
+    static const int cumulative[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    f.dayOfYear = cumulative[f.month - 1] + f.day + (f.month > 2 && isLeap(f.year) ? 1 : 0);
+    f.dayOfWeek = int(((days % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
+    f.hour = int(secondsOfDay / 3600);
+    f.minute = int(secondsOfDay % 3600 / 60);
+    f.second = int(secondsOfDay % 60);
+    f.offsetFromUtc = offset;
+    m_fields = f;
+    m_fieldsValid = true;
+    return m_fields;
+}
+
+int CalendarDate::yearOfCommonEra() const { return fields().year; }
+int CalendarDate::monthOfYear() const { return fields().month; }
+int CalendarDate::dayOfMonth() const { return fields().day; }
+int CalendarDate::dayOfYear() const { return fields().dayOfYear; }
+int CalendarDate::dayOfWeek() const { return fields().dayOfWeek; }
+int CalendarDate::hourOfDay() const { return fields().hour; }
+int CalendarDate::minuteOfHour() const { return fields().minute; }
+int CalendarDate::secondOfMinute() const { return fields().second; }
 
 double CalendarDate::timeIntervalSinceNow() const
 {
@@ -117,6 +203,7 @@ CalendarDate CalendarDate::addingTimeInterval(double seconds) const
 {
     CalendarDate d = *this;
     d.m_seconds += seconds;
+    d.invalidateFields();
     d.m_null = false;
     return d;
 }
@@ -134,6 +221,7 @@ CalendarDate CalendarDate::dateByAdding(int years, int months, int days, int hou
         double(time.second()) + double(seconds), m_zone);
     CalendarDate d = *this;
     d.m_seconds = double(result.toSecsSinceEpoch()) - kReferenceToUnixEpoch + fraction;
+    d.invalidateFields();
     return d;
 }
 
@@ -154,9 +242,7 @@ bool CalendarDate::operator==(const CalendarDate &other) const
 
 QString CalendarDate::format(const QString &fmt) const
 {
-    const QDateTime dt = fieldsDateTime();
-    const QDate date = dt.date();
-    const QTime time = dt.time();
+    const Fields &f = fields();
     QString out;
     out.reserve(fmt.size() + 16);
     for (qsizetype i = 0; i < fmt.size(); ++i) {
@@ -167,34 +253,34 @@ QString CalendarDate::format(const QString &fmt) const
         }
         const QChar conv = fmt.at(++i);
         switch (conv.unicode()) {
-        case 'a': out += QLatin1String(kShortWeekdays[date.dayOfWeek() % 7]); break;
-        case 'A': out += QLatin1String(kLongWeekdays[date.dayOfWeek() % 7]); break;
-        case 'b': out += QLatin1String(kShortMonths[date.month() - 1]); break;
-        case 'B': out += QLatin1String(kLongMonths[date.month() - 1]); break;
-        case 'd': out += twoDigits(date.day()); break;
-        case 'e': out += QString::number(date.day()); break;
-        case 'j': out += QStringLiteral("%1").arg(date.dayOfYear(), 3, 10, QLatin1Char('0')); break;
-        case 'm': out += twoDigits(date.month()); break;
-        case 'y': out += twoDigits(((date.year() % 100) + 100) % 100); break;
-        case 'Y': out += QString::number(date.year()); break;
-        case 'H': out += twoDigits(time.hour()); break;
-        case 'I': out += twoDigits(time.hour() % 12 == 0 ? 12 : time.hour() % 12); break;
-        case 'M': out += twoDigits(time.minute()); break;
-        case 'S': out += twoDigits(time.second()); break;
-        case 'p': out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
-        case 'w': out += QString::number(date.dayOfWeek() % 7); break;
+        case 'a': out += QLatin1String(kShortWeekdays[f.dayOfWeek]); break;
+        case 'A': out += QLatin1String(kLongWeekdays[f.dayOfWeek]); break;
+        case 'b': out += QLatin1String(kShortMonths[f.month - 1]); break;
+        case 'B': out += QLatin1String(kLongMonths[f.month - 1]); break;
+        case 'd': out += twoDigits(f.day); break;
+        case 'e': out += QString::number(f.day); break;
+        case 'j': out += QStringLiteral("%1").arg(f.dayOfYear, 3, 10, QLatin1Char('0')); break;
+        case 'm': out += twoDigits(f.month); break;
+        case 'y': out += twoDigits(((f.year % 100) + 100) % 100); break;
+        case 'Y': out += QString::number(f.year); break;
+        case 'H': out += twoDigits(f.hour); break;
+        case 'I': out += twoDigits(f.hour % 12 == 0 ? 12 : f.hour % 12); break;
+        case 'M': out += twoDigits(f.minute); break;
+        case 'S': out += twoDigits(f.second); break;
+        case 'p': out += f.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
+        case 'w': out += QString::number(f.dayOfWeek); break;
         case 'F': {
             const double ms = (m_seconds - std::floor(m_seconds)) * 1000.0;
             out += QStringLiteral("%1").arg(int(ms), 3, 10, QLatin1Char('0'));
             break;
         }
         case 'z': {
-            const int offset = dt.offsetFromUtc();
+            const int offset = f.offsetFromUtc;
             const int a = std::abs(offset) / 60;
             out += QLatin1Char(offset < 0 ? '-' : '+') + twoDigits(a / 60) + twoDigits(a % 60);
             break;
         }
-        case 'Z': out += m_zone.abbreviation(dt); break;
+        case 'Z': out += m_zone.abbreviation(fieldsDateTime()); break;
         case '%': out += QLatin1Char('%'); break;
         default:
             out += QLatin1Char('%');

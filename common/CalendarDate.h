@@ -78,11 +78,21 @@ public:
     bool operator!=(const CalendarDate &other) const { return !(*this == other); }
 
 private:
+    struct Fields {
+        int year, month, day, dayOfYear, dayOfWeek, hour, minute, second;
+        int offsetFromUtc;
+    };
+    // All calendar fields at once, computed on first use and kept: a zone conversion is the
+    // expensive part, and the records ask for several fields of the same date.
+    const Fields &fields() const;
     QDateTime fieldsDateTime() const;
+    void invalidateFields() { m_fieldsValid = false; }
 
     double m_seconds = 0;
     QTimeZone m_zone;
     QString m_zoneName;
     QString m_format = kDefaultFormat;
     bool m_null = true;
+    mutable bool m_fieldsValid = false;
+    mutable Fields m_fields{};
 };

@@ -105,7 +105,12 @@ QString convertShortTime(double seconds)
     const long long hours = hoursD >= 9.2e18 ? LLONG_MAX : (long long)hoursD;
     const double rest = seconds - double(hours * 3600LL);
     const long long minutes = (long long)std::trunc(rest / 60.0);
-    return QStringLiteral("%1:%2").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'));
+    // Built by hand: the tick formats two of these per experiment every second.
+    QString text = QString::number(hours);
+    text += QLatin1Char(':');
+    text += QLatin1Char(char('0' + minutes / 10));
+    text += QLatin1Char(char('0' + minutes % 10));
+    return text;
 }
 
 QString dayHourMinuteText(double seconds)

@@ -4,9 +4,20 @@
 #include "common/TextNumbers.h"
 
 namespace {
+// "%d:%02d" of two small numbers, built by hand: QString::arg costs more than the rest of a
+// record's restore.
+QString hourMinute(int hour, int minute)
+{
+    QString s = QString::number(hour);
+    s += QLatin1Char(':');
+    s += QLatin1Char(char('0' + minute / 10));
+    s += QLatin1Char(char('0' + minute % 10));
+    return s;
+}
+
 QString clockText(const CalendarDate &date)
 {
-    return QStringLiteral("%1:%2").arg(date.hourOfDay()).arg(date.minuteOfHour(), 2, 10, QLatin1Char('0'));
+    return hourMinute(date.hourOfDay(), date.minuteOfHour());
 }
 } // namespace
 
@@ -32,7 +43,8 @@ void Experiment::setStopdate()
     m_stopdate = m_startdate.addingTimeInterval(m_time);
     // Only the day of the year is compared: a stop in the next year shows as a clock time.
     if (m_stopdate.dayOfYear() > m_startdate.dayOfYear())
-        m_stoptime = QStringLiteral("%1/%2").arg(m_stopdate.dayOfMonth()).arg(m_stopdate.monthOfYear());
+        m_stoptime = QString::number(m_stopdate.dayOfMonth()) + QLatin1Char('/') +
+                     QString::number(m_stopdate.monthOfYear());
     else
         m_stoptime = clockText(m_stopdate);
 }
