@@ -52,6 +52,12 @@ void ItemTableModel::reloadData()
     // the rows that remain, by index, as a table reload does.
     const int rows = sourceRowCount();
     if (rows < m_rows) {
+        // A selected row that goes is deselected; the view would otherwise move the
+        // selection to a neighbour, on which a delete or finish would then act.
+        if (m_view && m_view->selectionModel() && selectedRow(m_view) >= rows) {
+            m_view->selectionModel()->clearSelection();
+            m_view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        }
         beginRemoveRows({}, rows, m_rows - 1);
         m_rows = rows;
         endRemoveRows();
@@ -109,6 +115,7 @@ bool ItemTableModel::setData(const QModelIndex &, const QVariant &, int)
 ItemTableModel *ItemTableModel::attach(QTableView *view)
 {
     auto *model = new ItemTableModel(view);
+    model->m_view = view;
     model->setColumns(view->property("columnIdentifiers").toStringList(),
                       view->property("columnTitles").toStringList());
     view->setModel(model);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
+#include <QTableView>
 
 #include <functional>
-
-class QTableView;
 
 // The model behind an item page's table. Each column carries an identifier; the cell at a
 // row and column is the value that the controller gives for that row and that identifier
@@ -64,4 +64,5 @@ private:
     QStringList m_identifiers;
     QStringList m_titles;
     int m_rows = 0;
+    QPointer<QTableView> m_view; // the table it was attached to
 };

@@ -67,7 +67,10 @@ public:
         box->setEscapeButton(alt ? alt : other ? other : def);
 
         QObject::connect(box, &QMessageBox::finished, box, [box, alt, other, didEnd](int) {
+            // Closed without a button (window frame, reject()): as if Escape was pressed.
             QAbstractButton *clicked = box->clickedButton();
+            if (!clicked)
+                clicked = box->escapeButton();
             int code = DefaultReturn;
             if (alt && clicked == alt)
                 code = AlternateReturn;
