@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QTabWidget>
 #include <QWidget>
-
 #include <array>
 
 namespace {
@@ -32,12 +31,12 @@ const std::array<Page, 5> kPages = {{
     {QLatin1StringView("todos"), QLatin1StringView("ToDo"), QLatin1StringView("To Do List"),
      QLatin1StringView("New To Do Item"), &CorvantimbleController::drawerToDo,
      &CorvantimbleController::drawerToDo, true},
-    {QLatin1StringView("reminders"), QLatin1StringView("Reminder"),
-     QLatin1StringView("Reminders"), QLatin1StringView("New Reminder"),
-     &CorvantimbleController::drawerReminder, &CorvantimbleController::drawerReminder, true},
-    {QLatin1StringView("protocols"), QLatin1StringView("Protocol"),
-     QLatin1StringView("Protocols"), QLatin1StringView("New Protocol"),
-     &CorvantimbleController::drawerProtocol, &CorvantimbleController::drawerProtocol, true},
+    {QLatin1StringView("reminders"), QLatin1StringView("Reminder"), QLatin1StringView("Reminders"),
+     QLatin1StringView("New Reminder"), &CorvantimbleController::drawerReminder,
+     &CorvantimbleController::drawerReminder, true},
+    {QLatin1StringView("protocols"), QLatin1StringView("Protocol"), QLatin1StringView("Protocols"),
+     QLatin1StringView("New Protocol"), &CorvantimbleController::drawerProtocol,
+     &CorvantimbleController::drawerProtocol, true},
     {QLatin1StringView("labjournal"), QLatin1StringView("Labjournal"),
      QLatin1StringView("Labjournal"), QLatin1StringView(),
      &CorvantimbleController::drawerQuickEntry, nullptr, false},
@@ -157,7 +156,8 @@ void CorvantimbleController::routePageCommand(Command command)
 
 QWidget *CorvantimbleController::editorView(int page, Command command) const
 {
-    const ViewOutlet outlet = command == Command::New ? kPages[page].newView : kPages[page].editView;
+    const ViewOutlet outlet =
+        command == Command::New ? kPages[page].newView : kPages[page].editView;
     return outlet ? this->*outlet : nullptr;
 }
 

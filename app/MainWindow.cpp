@@ -3,7 +3,6 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
-
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -40,6 +39,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
+    // The page controllers are reset here as well, before the shell.
     m_corvantimble.reset();
 }
 
@@ -52,6 +52,8 @@ void MainWindow::createControllers()
 {
     // Each controller's constructor is its init: the page controllers load their stores here.
     m_corvantimble = std::make_unique<CorvantimbleController>();
+    // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
+    // reminder, project and journal controllers (the Protocols page has none).
 }
 
 void MainWindow::connectOutlets()
@@ -125,6 +127,7 @@ void MainWindow::awakeControllers()
     // The shell wakes first, so that it already listens for the dock items that the to-do
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
+    // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
-
 #include <algorithm>
 
 ItemTableModel::ItemTableModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -144,7 +143,7 @@ void ItemTableModel::selectRow(QTableView *view, int row)
     if (!selection || !view->model() || row < 0 || row >= view->model()->rowCount())
         return;
     const QModelIndex index = view->model()->index(row, 0);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(index);
 }

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
-
 #include <functional>
 
 // The model behind an item page's table. Each column carries an identifier; the cell at a

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 // A timer of the main event loop that holds still while a modal panel runs

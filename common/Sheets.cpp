@@ -57,9 +57,9 @@ public:
         QPushButton *def = box->addButton(
             buttonText(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton),
             QMessageBox::AcceptRole);
-        QPushButton *alt = alternateButton.isEmpty()
-                               ? nullptr
-                               : box->addButton(buttonText(alternateButton), QMessageBox::RejectRole);
+        QPushButton *alt = alternateButton.isEmpty() ? nullptr
+                                                     : box->addButton(buttonText(alternateButton),
+                                                                      QMessageBox::RejectRole);
         QPushButton *other = otherButton.isEmpty()
                                  ? nullptr
                                  : box->addButton(buttonText(otherButton), QMessageBox::ActionRole);

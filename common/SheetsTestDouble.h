@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
 #include <vector>
 
 // Sheets for tests: records every alert and lets the test answer it; runs modal panels

@@ -1,5 +1,4 @@
 #include "ShellFixture.h"
-
 #include "app/ApplicationLifecycle.h"
 
 #include <QCoreApplication>
@@ -7,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
 #include <csignal>
 
 namespace {

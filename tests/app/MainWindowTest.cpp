@@ -1,5 +1,4 @@
 #include "ShellFixture.h"
-
 #include "app/ApplicationLifecycle.h"
 #include "common/ItemTableModel.h"
 
@@ -42,9 +41,9 @@ TEST_F(MainWindowTest, MenusCarryTheFixedTitlesWithoutMnemonicsAndStandardKeys)
                 texts << a->text();
         }
     }
-    for (const char *title : {"New Experiment", "New To Do Item", "New Reminder", "New Protocol",
-                              "Experiments", "To Do List", "Reminders", "Protocols",
-                              "Labjournal", "Quit"})
+    for (const char *title :
+         {"New Experiment", "New To Do Item", "New Reminder", "New Protocol", "Experiments",
+          "To Do List", "Reminders", "Protocols", "Labjournal", "Quit"})
         EXPECT_TRUE(texts.contains(QLatin1StringView(title))) << title;
     for (const QString &text : texts)
         EXPECT_FALSE(text.contains(QLatin1Char('&'))) << text.toStdString();
@@ -54,9 +53,9 @@ TEST_F(MainWindowTest, MenusCarryTheFixedTitlesWithoutMnemonicsAndStandardKeys)
     ASSERT_TRUE(newItem && quit);
     EXPECT_TRUE(newItem->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+N"))));
     const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    EXPECT_EQ(quit->shortcuts(), quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(
-                                                          QStringLiteral("Ctrl+Q"))}
-                                                    : quitKeys);
+    EXPECT_EQ(quit->shortcuts(), quitKeys.isEmpty()
+                                     ? QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Q"))}
+                                     : quitKeys);
     // Actions live on the window, so their keys work whichever menu is closed.
     EXPECT_EQ(newItem->shortcutContext(), Qt::WindowShortcut);
 }
@@ -71,17 +70,17 @@ TEST_F(MainWindowTest, ExperimentPageAndEditorOutletsExist)
     MainWindow &w = *window;
     expectWidget<QTableView>(w, "experimentTableView");
     expectWidget<QComboBox>(w, "timeDisplayPopUp");
-    for (const char *n : {"nextToFinishExperiment", "nextToFinishStartTime", "nextToFinishStopTime",
-                          "nextToFinishTitle", "descriptionField", "currentDay", "currentTime",
-                          "drawerTitle"})
+    for (const char *n :
+         {"nextToFinishExperiment", "nextToFinishStartTime", "nextToFinishStopTime",
+          "nextToFinishTitle", "descriptionField", "currentDay", "currentTime", "drawerTitle"})
         expectWidget<QLabel>(w, n);
     expectWidget<QProgressBar>(w, "nextToFinishProgressBar");
     for (const char *n : {"experimentName", "experimentDescription", "experimentEndTimeHour",
                           "experimentEndTimeMinute", "experimentDayDuration",
                           "experimentHourDuration", "experimentMinuteDuration"})
         expectWidget<QLineEdit>(w, n);
-    for (const char *n : {"experimentStepperDays", "experimentStepperHours",
-                          "experimentStepperMinutes"})
+    for (const char *n :
+         {"experimentStepperDays", "experimentStepperHours", "experimentStepperMinutes"})
         expectWidget<QSpinBox>(w, n);
     expectWidget<QComboBox>(w, "experimentProject");
     expectWidget<QCheckBox>(w, "experimentLogSwitch");

@@ -16,26 +16,43 @@ struct Outcome
 
 // Rows: pages in tab order. Columns: new, edit, delete, finish, next, previous.
 const Outcome kRouting[5][6] = {
-    {{"newItemExperiment", "drawerExperiment"}, {"editItemExperiment", "drawerExperiment"},
-     {"deleteItemExperiment", "-"}, {"finishItemExperiment", "-"}, {"nextItemExperiment", "-"},
+    {{"newItemExperiment", "drawerExperiment"},
+     {"editItemExperiment", "drawerExperiment"},
+     {"deleteItemExperiment", "-"},
+     {"finishItemExperiment", "-"},
+     {"nextItemExperiment", "-"},
      {"previousItemExperiment", "-"}},
-    {{"newItemToDo", "drawerToDo"}, {"editItemToDo", "drawerToDo"}, {"deleteItemToDo", "-"},
-     {"finishItemToDo", "-"}, {"nextItemToDo", "-"}, {"previousItemToDo", "-"}},
-    {{"newItemReminder", "drawerReminder"}, {"editItemReminder", "drawerReminder"},
-     {"deleteItemReminder", "-"}, {"finishItemReminder", "-"}, {"nextItemReminder", "-"},
+    {{"newItemToDo", "drawerToDo"},
+     {"editItemToDo", "drawerToDo"},
+     {"deleteItemToDo", "-"},
+     {"finishItemToDo", "-"},
+     {"nextItemToDo", "-"},
+     {"previousItemToDo", "-"}},
+    {{"newItemReminder", "drawerReminder"},
+     {"editItemReminder", "drawerReminder"},
+     {"deleteItemReminder", "-"},
+     {"finishItemReminder", "-"},
+     {"nextItemReminder", "-"},
      {"previousItemReminder", "-"}},
-    {{"newItemProtocol", "drawerProtocol"}, {"editItemProtocol", "drawerProtocol"},
-     {"deleteItemProtocol", "-"}, {"finishItemProtocol", "-"}, {"nextItemProtocol", "-"},
+    {{"newItemProtocol", "drawerProtocol"},
+     {"editItemProtocol", "drawerProtocol"},
+     {"deleteItemProtocol", "-"},
+     {"finishItemProtocol", "-"},
+     {"nextItemProtocol", "-"},
      {"previousItemProtocol", "-"}},
-    {{"newItemLabjournal", "drawerQuickEntry"}, {"", "-"}, {"", "-"}, {"", "-"}, {"", "-"},
+    {{"newItemLabjournal", "drawerQuickEntry"},
+     {"", "-"},
+     {"", "-"},
+     {"", "-"},
+     {"", "-"},
      {"", "-"}},
 };
 
 using Command = void (CorvantimbleController::*)();
-const Command kCommands[] = {&CorvantimbleController::newItem,    &CorvantimbleController::editItem,
-                             &CorvantimbleController::deleteItem, &CorvantimbleController::finishItem,
-                             &CorvantimbleController::nextItem,
-                             &CorvantimbleController::previousItem};
+const Command kCommands[] = {
+    &CorvantimbleController::newItem,    &CorvantimbleController::editItem,
+    &CorvantimbleController::deleteItem, &CorvantimbleController::finishItem,
+    &CorvantimbleController::nextItem,   &CorvantimbleController::previousItem};
 const char *const kCommandNames[] = {"new", "edit", "delete", "finish", "next", "previous"};
 
 using RoutingTest = ShellTest;
@@ -56,8 +73,8 @@ TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)
 
             const Outcome &want = kRouting[p][c];
             EXPECT_EQ(posted, *want.posted ? QStringList{want.posted} : QStringList());
-            EXPECT_EQ(drawerContent(), QLatin1StringView(*want.drawer == '-' ? "drawerLabjournal"
-                                                                             : want.drawer));
+            EXPECT_EQ(drawerContent(),
+                      QLatin1StringView(*want.drawer == '-' ? "drawerLabjournal" : want.drawer));
             EXPECT_EQ(page(), QLatin1StringView(kPageIds[p]));
             EXPECT_FALSE(drawer()->isOpen()); // only the page controllers open it
             // Only the new-item command brings the application forward.
@@ -69,10 +86,8 @@ TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)
 TEST_F(RoutingTest, DrawerHoldsTheEditorAlreadyWhenTheObserverRuns)
 {
     QString seen;
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("newItemReminder"),
-                                                    [&](const QVariant &) {
-                                                        seen = drawerContent();
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("newItemReminder"), [&](const QVariant &) { seen = drawerContent(); });
     showPage(2);
     shell().newItem();
     EXPECT_EQ(seen, QStringLiteral("drawerReminder"));
@@ -190,8 +205,9 @@ TEST_F(RoutingTest, ShowTabViewItemTakesOnlyTheExactTitles)
         const char *title;
         const char *page;
     } cases[] = {
-        {"Experiments", "experiments"}, {"To Do List", "todos"},  {"Reminders", "reminders"},
-        {"Protocols", "protocols"},     {"Labjournal", "labjournal"}, {"To Do", "reminders"},
+        {"Experiments", "experiments"}, {"To Do List", "todos"},
+        {"Reminders", "reminders"},     {"Protocols", "protocols"},
+        {"Labjournal", "labjournal"},   {"To Do", "reminders"},
         {"experiments", "reminders"},   {"", "reminders"},
     };
     for (const auto &tc : cases) {
@@ -215,16 +231,16 @@ TEST_F(RoutingTest, PageTurningWrapsBothWaysAndKeepsTheDrawer)
         shell().nextTabViewItem();
         forward << page();
     }
-    EXPECT_EQ(forward, (QStringList{"todos", "reminders", "protocols", "labjournal",
-                                    "experiments", "todos"}));
+    EXPECT_EQ(forward, (QStringList{"todos", "reminders", "protocols", "labjournal", "experiments",
+                                    "todos"}));
     showPage(0);
     QStringList backward;
     for (int i = 0; i < 6; ++i) {
         shell().previousTabViewItem();
         backward << page();
     }
-    EXPECT_EQ(backward, (QStringList{"labjournal", "protocols", "reminders", "todos",
-                                     "experiments", "labjournal"}));
+    EXPECT_EQ(backward, (QStringList{"labjournal", "protocols", "reminders", "todos", "experiments",
+                                     "labjournal"}));
     EXPECT_EQ(drawerContent(), QStringLiteral("drawerExperiment"));
     EXPECT_TRUE(posted.isEmpty());
 }

@@ -9,7 +9,6 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTabWidget>
-
 #include <memory>
 
 // The real main window with every notification name of the shell recorded, and the
@@ -23,7 +22,10 @@ protected:
     CorvantimbleController &shell() { return *window->corvantimbleController(); }
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("tabView")); }
     Drawer *drawer() { return window->itemDrawer(); }
-    QWidget *view(const char *name) { return window->findChild<QWidget *>(QLatin1StringView(name)); }
+    QWidget *view(const char *name)
+    {
+        return window->findChild<QWidget *>(QLatin1StringView(name));
+    }
     QString drawerContent() const;
     QString page() { return shell().selectedTabIdentifier(); }
     void showPage(int index) { tabs()->setCurrentIndex(index); }

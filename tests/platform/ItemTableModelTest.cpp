@@ -1,8 +1,7 @@
 #include "common/ItemTableModel.h"
 
-#include <gtest/gtest.h>
-
 #include <QTableView>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,10 +24,7 @@ struct Fixture
                                  return key + QLatin1Char(':') + names.at(row);
                              });
     }
-    QString cell(int row, int column) const
-    {
-        return model->index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return model->index(row, column).data().toString(); }
 };
 
 TEST(ItemTableModel, CellsAreTheRowsValueForTheColumnIdentifier)

@@ -1,10 +1,10 @@
 #include "common/LoopTimer.h"
-#include "common/SheetsTestDouble.h"
 
-#include <gtest/gtest.h>
+#include "common/SheetsTestDouble.h"
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "common/NotificationCenter.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include "common/LoopTimer.h"
 #include "common/Sheets.h"
-#include "common/SheetsTestDouble.h"
 
-#include <gtest/gtest.h>
+#include "common/LoopTimer.h"
+#include "common/SheetsTestDouble.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,9 +44,8 @@ TEST_P(RealAlert, ShowsPlainTextAndAnswersWithTheButtonsCode)
     QWidget window;
     window.show();
     int answer = 99;
-    Sheets::systemSheets().beginAlert(&window, QStringLiteral("Warning!"),
-                                      QStringLiteral("Delete"), QStringLiteral("Don't Delete"),
-                                      QStringLiteral("R&D"),
+    Sheets::systemSheets().beginAlert(&window, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+                                      QStringLiteral("Don't Delete"), QStringLiteral("R&D"),
                                       QStringLiteral("<b>Cells</b> & media"),
                                       [&](int code) { answer = code; });
     QPointer<QMessageBox> box = openBox(window);
@@ -142,16 +141,15 @@ TEST(SheetsDouble, RecordsAlertsAndAnswersThemOldestFirst)
     {
         SheetsTestDouble sheets;
         EXPECT_EQ(&Sheets::instance(), &sheets);
-        Sheets::instance().beginAlert(&window, QStringLiteral("First"), QStringLiteral("Yes"),
-                                      QStringLiteral("No"), QString(), QStringLiteral("m1"),
-                                      [&](int code) {
-                                          answers.push_back(code);
-                                          // An answer may ask the next question.
-                                          Sheets::instance().beginAlert(
-                                              &window, QStringLiteral("Then"), QString(),
-                                              QString(), QString(), QString(),
+        Sheets::instance().beginAlert(
+            &window, QStringLiteral("First"), QStringLiteral("Yes"), QStringLiteral("No"),
+            QString(), QStringLiteral("m1"), [&](int code) {
+                answers.push_back(code);
+                // An answer may ask the next question.
+                Sheets::instance().beginAlert(&window, QStringLiteral("Then"), QString(), QString(),
+                                              QString(), QString(),
                                               [&](int c) { answers.push_back(10 + c); });
-                                      });
+            });
         ASSERT_EQ(sheets.pendingAlertCount(), 1);
         EXPECT_EQ(sheets.pendingAlert()->title, QStringLiteral("First"));
         EXPECT_EQ(sheets.pendingAlert()->alternateButton, QStringLiteral("No"));
