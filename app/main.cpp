@@ -1,15 +1,30 @@
+#include "app/ApplicationLifecycle.h"
+#include "app/MainWindow.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QIcon>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvantimble"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Corvantimble"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Corvantimble"), &window));
-    window.resize(800, 560);
+    QApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("corvantimble"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+
+    MainWindow window;
+    window.lifecycle()->installSignalHandlers();
     window.show();
+
+    // For the documentation: scripts/screenshot asks for a picture of the window and ends the
+    // program normally afterwards.
+    const QString screenshot = qEnvironmentVariable("CORVANTIMBLE_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(2000, &window, [&window, screenshot] {
+            window.grab().save(screenshot);
+            window.lifecycle()->requestQuit();
+        });
+    }
     return app.exec();
 }

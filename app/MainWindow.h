@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+class ApplicationLifecycle;
+class CorvantimbleController;
+class Drawer;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The main window: loads the interface file, creates the controllers, hands each its
+// outlets, wakes them all once every outlet is set, and connects the menu commands. The
+// caller shows the window.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
+    ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
+    Drawer *itemDrawer() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControllers();
+    void connectOutlets();
+    void connectActions();
+    void awakeControllers();
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    std::unique_ptr<ApplicationLifecycle> m_lifecycle;
+    // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
+    // this one: a member here, one block in each of the four steps of the constructor.
+    std::unique_ptr<CorvantimbleController> m_corvantimble;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+
+// The model behind an item page's table. Each column carries an identifier; the cell at a
+// row and column is the value that the controller gives for that row and that identifier
+// (the record's valueForKey). The model holds no data: the controller supplies the number
+// of rows and the per-row lookup, and calls reloadData() after a change.
+//
+// Cells are read-only: text typed into a cell is discarded.
+class ItemTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using RowCount = std::function<int()>;
+    using ValueForKey = std::function<QVariant(int row, const QString &identifier)>;
+
+    explicit ItemTableModel(QObject *parent = nullptr);
+
+    void setDataSource(RowCount rowCount, ValueForKey valueForKey);
+
+    // Column identifiers and their header titles (a missing title shows the identifier).
+    void setColumns(const QStringList &identifiers, const QStringList &titles = {});
+    QString columnIdentifier(int column) const;
+    // Changes one column's identifier, keeping its title; the table shows it at the next
+    // reload.
+    void setColumnIdentifier(int column, const QString &identifier);
+    // The first column with that identifier, or -1.
+    int columnWithIdentifier(const QString &identifier) const;
+    QStringList columnIdentifiers() const { return m_identifiers; }
+
+    // Rereads the row count and every cell. Rows keep their selection by index, as far as
+    // they still exist, so a ticker that reloads every second does not lose the user's row.
+    void reloadData();
+
+    // Installs a model on a table view, taking the columns from the view's "columnIdentifiers"
+    // and "columnTitles" properties (set in the interface file), and sets the view up as an
+    // item table: whole rows, one at a time, not editable, last column stretched.
+    static ItemTableModel *attach(QTableView *view);
+
+    // The selected row of a table, -1 when none; selecting one row replaces the selection.
+    static int selectedRow(const QTableView *view);
+    static void selectRow(QTableView *view, int row);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+private:
+    int sourceRowCount() const;
+
+    RowCount m_rowCount;
+    ValueForKey m_valueForKey;
+    QStringList m_identifiers;
+    QStringList m_titles;
+    int m_rows = 0;
+    QPointer<QTableView> m_view; // the table it was attached to
+};

@@ -1,0 +1,96 @@
+#include "common/ItemTableModel.h"
+
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page's table over a list of rows; the value for a key is "<key>:<row's name>".
+struct Fixture
+{
+    QStringList names{"alpha", "beta", "gamma"};
+    QStringList asked;
+    QTableView view;
+    ItemTableModel *model = nullptr;
+
+    Fixture()
+    {
+        view.setProperty("columnIdentifiers", QStringList{"name", "project", "remaining"});
+        view.setProperty("columnTitles", QStringList{"Name", "Project"});
+        model = ItemTableModel::attach(&view);
+        model->setDataSource([this] { return int(names.size()); },
+                             [this](int row, const QString &key) -> QVariant {
+                                 asked << key;
+                                 return key + QLatin1Char(':') + names.at(row);
+                             });
+    }
+    QString cell(int row, int column) const { return model->index(row, column).data().toString(); }
+};
+
+TEST(ItemTableModel, CellsAreTheRowsValueForTheColumnIdentifier)
+{
+    Fixture f;
+    ASSERT_EQ(f.model->rowCount(), 3);
+    ASSERT_EQ(f.model->columnCount(), 3);
+    EXPECT_EQ(f.cell(1, 0), QStringLiteral("name:beta"));
+    EXPECT_EQ(f.cell(2, 2), QStringLiteral("remaining:gamma"));
+    EXPECT_EQ(f.model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Project"));
+    // No title given: the identifier stands in.
+    EXPECT_EQ(f.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("remaining"));
+    EXPECT_EQ(f.model->columnWithIdentifier(QStringLiteral("project")), 1);
+    EXPECT_EQ(f.model->columnWithIdentifier(QStringLiteral("nothing")), -1);
+
+    f.model->setColumnIdentifier(2, QStringLiteral("elapsed"));
+    f.model->reloadData();
+    EXPECT_EQ(f.cell(0, 2), QStringLiteral("elapsed:alpha"));
+    EXPECT_EQ(f.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("elapsed"));
+}
+
+TEST(ItemTableModel, IsReadOnly)
+{
+    Fixture f;
+    const QModelIndex i = f.model->index(0, 0);
+    EXPECT_FALSE(f.model->flags(i) & Qt::ItemIsEditable);
+    EXPECT_FALSE(f.model->setData(i, QStringLiteral("typed"), Qt::EditRole));
+    EXPECT_EQ(f.cell(0, 0), QStringLiteral("name:alpha"));
+}
+
+TEST(ItemTableModel, ReloadKeepsTheSelectedRowWhileItExists)
+{
+    Fixture f;
+    EXPECT_EQ(ItemTableModel::selectedRow(&f.view), -1);
+    ItemTableModel::selectRow(&f.view, 1);
+    EXPECT_EQ(ItemTableModel::selectedRow(&f.view), 1);
+
+    f.names << QStringLiteral("delta");
+    f.model->reloadData();
+    EXPECT_EQ(f.model->rowCount(), 4);
+    EXPECT_EQ(ItemTableModel::selectedRow(&f.view), 1);
+    EXPECT_EQ(f.cell(3, 0), QStringLiteral("name:delta"));
+
+    f.names = QStringList{"only", "two"};
+    f.model->reloadData();
+    EXPECT_EQ(ItemTableModel::selectedRow(&f.view), 1);
+    EXPECT_EQ(f.cell(1, 1), QStringLiteral("project:two"));
+
+    f.names = QStringList{"one"};
+    f.model->reloadData();
+    EXPECT_EQ(ItemTableModel::selectedRow(&f.view), -1);
+
+    // Selecting a row that is not there changes nothing.
+    ItemTableModel::selectRow(&f.view, 0);
+    ItemTableModel::selectRow(&f.view, 5);
+    EXPECT_EQ(ItemTableModel::selectedRow(&f.view), 0);
+}
+
+TEST(ItemTableModel, NeverAsksForARowTheControllerNoLongerHas)
+{
+    Fixture f;
+    const QModelIndex last = f.model->index(2, 0);
+    f.names.removeLast(); // the store shrank, the table is not reloaded yet
+    f.asked.clear();
+    EXPECT_FALSE(last.data().isValid());
+    EXPECT_TRUE(f.asked.isEmpty());
+}
+
+} // namespace
