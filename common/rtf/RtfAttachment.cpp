@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
+#include <cmath>
 #include <cstring>
 
 namespace rtf {
@@ -51,11 +52,27 @@ QImage displayImage(const QByteArray &bytes, AttachmentType type)
     return img;
 }
 
-QSizeF naturalSize(const QImage &img)
+// A PNG without a pHYs chunk has no resolution of its own: it is shown at 72 dpi, where
+// QImage would assume the screen's.
+bool pngWithoutResolution(const QByteArray &bytes)
 {
+    if (!startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))
+        return false;
+    const int idat = bytes.indexOf("IDAT");
+    const int phys = bytes.indexOf("pHYs");
+    return phys < 0 || (idat >= 0 && phys > idat);
+}
+
+QSizeF naturalSize(QImage img, const QByteArray &bytes)
+{
+    if (pngWithoutResolution(bytes)) {
+        img.setDotsPerMeterX(2835);
+        img.setDotsPerMeterY(2835);
+    }
     auto dpi = [](int dotsPerMeter) {
-        const double d = dotsPerMeter * 0.0254;
-        return d > 1.0 ? d : 72.0;
+        // Resolutions are stored per metre: 72 dpi comes back as 2835, i.e. 72.009.
+        const double d = std::round(dotsPerMeter * 0.0254);
+        return d >= 1.0 ? d : 72.0;
     };
     return QSizeF(img.width() * 72.0 / dpi(img.dotsPerMeterX()),
                   img.height() * 72.0 / dpi(img.dotsPerMeterY()));
@@ -138,7 +155,7 @@ QTextImageFormat makeAttachmentFormat(QTextDocument *doc, const QByteArray &byte
     const QUrl url(QStringLiteral("attachment:%1").arg(resourceCounter.fetchAndAddRelaxed(1) + 1));
     doc->addResource(QTextDocument::ImageResource, url, img);
     if (sizePt.isEmpty())
-        sizePt = naturalSize(img);
+        sizePt = naturalSize(img, bytes);
     QTextImageFormat fmt;
     fmt.setName(url.toString());
     fmt.setWidth(sizePt.width());
@@ -187,10 +204,17 @@ void ensureAttachmentResources(QTextDocument *doc)
 
 QString nextPastedGraphicName(QSet<QString> &used, AttachmentType type)
 {
-    const QString ext = attachmentExtension(type);
-    QString name = QStringLiteral("Pasted Graphic.") + ext;
-    for (int n = 1; used.contains(name.toLower()); ++n)
-        name = QStringLiteral("Pasted Graphic %1.%2").arg(n).arg(ext);
+    // macOS numbers pasted pictures by their stem, whatever the extension:
+    // "Pasted Graphic.png", "Pasted Graphic 1.png", "Pasted Graphic 2.tiff".
+    QSet<QString> stems;
+    for (const QString &name : std::as_const(used)) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        stems.insert(dot > 0 ? name.left(dot) : name);
+    }
+    QString stem = QStringLiteral("Pasted Graphic");
+    for (int n = 1; stems.contains(stem.toLower()); ++n)
+        stem = QStringLiteral("Pasted Graphic %1").arg(n);
+    const QString name = stem + QLatin1Char('.') + attachmentExtension(type);
     used.insert(name.toLower());
     return name;
 }
