@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextDocument;
+class QTextEdit;
+
+// The one way entries go into the lab journal. Every writer of entries (quick entry,
+// finished experiments, to-dos and reminders) calls appendJournalEntry:
+//  - the insertion point goes one before the end of the journal text, or to 0 when the
+//    journal is empty, so that the journal's final carriage return stays last;
+//  - nothing is selected;
+//  - each piece is inserted there as typed text, in order, each after the one before, so it
+//    takes the character format in force at the insertion point (Qt's typing rule: the
+//    format of the character before, or of the first character at the start of a non-empty
+//    paragraph). A '\r' in a piece is the journal's line break and becomes a paragraph break.
+// The journal's text cursor is left after the last piece, where the user goes on typing.
+// The whole entry is one undo step. Saving is the caller's business: the item controllers
+// post "saveLabjournal" afterwards; the quick entry does not.
+void appendJournalEntry(QTextEdit *journal, const QStringList &pieces);
+
+// The position described above, counting characters as the journal does (a paragraph break
+// is one character).
+int journalInsertionPosition(const QTextDocument *doc);

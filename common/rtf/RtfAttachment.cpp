@@ -1,0 +1,263 @@
+#include "common/rtf/RtfAttachment.h"
+
+#include <QAtomicInt>
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextBlock>
+#include <QUrl>
+
+#include <cmath>
+#include <cstring>
+
+namespace rtf {
+
+namespace {
+
+QAtomicInt resourceCounter;
+
+bool startsWith(const QByteArray &b, const char *magic, int n)
+{
+    return b.size() >= n && memcmp(b.constData(), magic, size_t(n)) == 0;
+}
+
+// A page with a folded corner and a coloured band: stands for a file that cannot be shown.
+QImage placeholderIcon(AttachmentType type)
+{
+    QImage img(48, 60, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPolygonF page({QPointF(2, 2), QPointF(34, 2), QPointF(46, 14), QPointF(46, 58),
+                          QPointF(2, 58)});
+    p.setPen(QPen(QColor(110, 110, 110), 1.5));
+    p.setBrush(Qt::white);
+    p.drawPolygon(page);
+    p.drawPolyline(QPolygonF({QPointF(34, 2), QPointF(34, 14), QPointF(46, 14)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(type == AttachmentType::Pdf ? QColor(200, 40, 40) : QColor(90, 110, 160));
+    p.drawRect(QRectF(2, 36, 44, 12));
+    return img;
+}
+
+QImage displayImage(const QByteArray &bytes, AttachmentType type)
+{
+    QImage img;
+    if (type != AttachmentType::Pdf && type != AttachmentType::Unknown)
+        img = QImage::fromData(bytes);
+    if (img.isNull())
+        img = placeholderIcon(type);
+    return img;
+}
+
+// A PNG without a pHYs chunk has no resolution of its own: it is shown at 72 dpi, where
+// QImage would assume the screen's.
+bool pngWithoutResolution(const QByteArray &bytes)
+{
+    if (!startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))
+        return false;
+    const int idat = bytes.indexOf("IDAT");
+    const int phys = bytes.indexOf("pHYs");
+    return phys < 0 || (idat >= 0 && phys > idat);
+}
+
+QSizeF naturalSize(QImage img, const QByteArray &bytes)
+{
+    if (pngWithoutResolution(bytes)) {
+        img.setDotsPerMeterX(2835);
+        img.setDotsPerMeterY(2835);
+    }
+    auto dpi = [](int dotsPerMeter) {
+        // Resolutions are stored per metre: 72 dpi comes back as 2835, i.e. 72.009.
+        const double d = std::round(dotsPerMeter * 0.0254);
+        return d >= 1.0 ? d : 72.0;
+    };
+    return QSizeF(img.width() * 72.0 / dpi(img.dotsPerMeterX()),
+                  img.height() * 72.0 / dpi(img.dotsPerMeterY()));
+}
+
+} // namespace
+
+AttachmentType sniffAttachmentType(const QByteArray &b)
+{
+    if (startsWith(b, "\x89PNG\r\n\x1a\n", 8))
+        return AttachmentType::Png;
+    if (startsWith(b, "\xff\xd8\xff", 3))
+        return AttachmentType::Jpeg;
+    if (startsWith(b, "II*\0", 4) || startsWith(b, "MM\0*", 4))
+        return AttachmentType::Tiff;
+    if (startsWith(b, "GIF87a", 6) || startsWith(b, "GIF89a", 6))
+        return AttachmentType::Gif;
+    if (startsWith(b, "BM", 2) && b.size() >= 14)
+        return AttachmentType::Bmp;
+    if (b.left(1024).contains("%PDF-"))
+        return AttachmentType::Pdf;
+    return AttachmentType::Unknown;
+}
+
+QString attachmentTypeName(AttachmentType type)
+{
+    switch (type) {
+    case AttachmentType::Png: return QStringLiteral("png");
+    case AttachmentType::Jpeg: return QStringLiteral("jpeg");
+    case AttachmentType::Tiff: return QStringLiteral("tiff");
+    case AttachmentType::Gif: return QStringLiteral("gif");
+    case AttachmentType::Bmp: return QStringLiteral("bmp");
+    case AttachmentType::Pdf: return QStringLiteral("pdf");
+    case AttachmentType::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString attachmentExtension(AttachmentType type)
+{
+    switch (type) {
+    case AttachmentType::Jpeg: return QStringLiteral("jpg");
+    case AttachmentType::Unknown: return QStringLiteral("dat");
+    default: return attachmentTypeName(type);
+    }
+}
+
+bool isAttachmentFormat(const QTextFormat &format)
+{
+    return format.isImageFormat() && format.hasProperty(AttachmentNameProperty);
+}
+
+QList<Attachment> attachments(const QTextDocument *doc)
+{
+    QList<Attachment> out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat fmt = frag.charFormat();
+            if (!isAttachmentFormat(fmt))
+                continue;
+            const QString text = frag.text();
+            for (int i = 0; i < text.size(); ++i) {
+                if (text.at(i) != QChar::ObjectReplacementCharacter)
+                    continue;
+                out.append({frag.position() + i, fmt.stringProperty(AttachmentNameProperty),
+                            fmt.property(AttachmentBytesProperty).toByteArray(),
+                            fmt.boolProperty(AttachmentMissingProperty)});
+            }
+        }
+    }
+    return out;
+}
+
+QTextImageFormat makeAttachmentFormat(QTextDocument *doc, const QByteArray &bytes,
+                                      const QString &name, QSizeF sizePt, bool missing)
+{
+    const AttachmentType type = sniffAttachmentType(bytes);
+    const QImage img = displayImage(bytes, type);
+    const QUrl url(QStringLiteral("attachment:%1").arg(resourceCounter.fetchAndAddRelaxed(1) + 1));
+    doc->addResource(QTextDocument::ImageResource, url, img);
+    if (sizePt.isEmpty())
+        sizePt = naturalSize(img, bytes);
+    QTextImageFormat fmt;
+    fmt.setName(url.toString());
+    fmt.setWidth(sizePt.width());
+    fmt.setHeight(sizePt.height());
+    fmt.setProperty(AttachmentNameProperty,
+                    name.isEmpty() ? QStringLiteral("Pasted Graphic.") + attachmentExtension(type)
+                                   : name);
+    fmt.setProperty(AttachmentBytesProperty, bytes);
+    if (missing)
+        fmt.setProperty(AttachmentMissingProperty, true);
+    return fmt;
+}
+
+void insertAttachment(QTextCursor &cursor, const QByteArray &bytes, const QString &suggestedName)
+{
+    QTextDocument *doc = cursor.document();
+    QString name = suggestedName.isEmpty() ? QString() : sanitizeAttachmentName(suggestedName);
+    if (name.isEmpty()) {
+        QSet<QString> used;
+        for (const Attachment &a : attachments(doc))
+            used.insert(a.name.toLower());
+        name = nextPastedGraphicName(used, sniffAttachmentType(bytes));
+    }
+    QTextImageFormat fmt = makeAttachmentFormat(doc, bytes, name);
+    QTextCharFormat merged = cursor.charFormat();
+    merged.merge(fmt);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
+}
+
+void ensureAttachmentResources(QTextDocument *doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat fmt = it.fragment().charFormat();
+            if (!isAttachmentFormat(fmt))
+                continue;
+            const QUrl url(fmt.toImageFormat().name());
+            if (doc->resource(QTextDocument::ImageResource, url).isValid())
+                continue;
+            const QByteArray bytes = fmt.property(AttachmentBytesProperty).toByteArray();
+            doc->addResource(QTextDocument::ImageResource, url,
+                             displayImage(bytes, sniffAttachmentType(bytes)));
+        }
+    }
+}
+
+QString nextPastedGraphicName(QSet<QString> &used, AttachmentType type)
+{
+    // macOS numbers pasted pictures by their stem, whatever the extension:
+    // "Pasted Graphic.png", "Pasted Graphic 1.png", "Pasted Graphic 2.tiff".
+    QSet<QString> stems;
+    for (const QString &name : std::as_const(used)) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        stems.insert(dot > 0 ? name.left(dot) : name);
+    }
+    QString stem = QStringLiteral("Pasted Graphic");
+    for (int n = 1; stems.contains(stem.toLower()); ++n)
+        stem = QStringLiteral("Pasted Graphic %1").arg(n);
+    const QString name = stem + QLatin1Char('.') + attachmentExtension(type);
+    used.insert(name.toLower());
+    return name;
+}
+
+bool isSafeAttachmentName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.toUtf8().size() > 255)
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+QString sanitizeAttachmentName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('{')
+                         || c == QLatin1Char('}') || c.unicode() < 0x20 || c.unicode() == 0x7f;
+        out.append(bad ? QLatin1Char('_') : c);
+    }
+    out = out.trimmed();
+    for (int i = 0; i < out.size() && out.at(i) == QLatin1Char('.'); ++i)
+        out[i] = QLatin1Char('_');
+    // Room for a collision prefix ("12__#$!@%!#__") inside the usual 255-byte limit.
+    constexpr int maxBytes = 200;
+    if (out.toUtf8().size() > maxBytes) {
+        const int dot = out.lastIndexOf(QLatin1Char('.'));
+        QString ext = dot > 0 && out.size() - dot <= 16 ? out.mid(dot) : QString();
+        QString stem = out.left(out.size() - ext.size());
+        while (!stem.isEmpty() && (stem + ext).toUtf8().size() > maxBytes) {
+            stem.chop(1);
+            if (!stem.isEmpty() && stem.back().isHighSurrogate())
+                stem.chop(1);
+        }
+        out = stem + ext;
+    }
+    if (out.isEmpty())
+        out = QStringLiteral("Attachment");
+    return out;
+}
+
+} // namespace rtf

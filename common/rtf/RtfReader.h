@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QTextDocument;
+
+// Reads RTF as written by macOS, LibreOffice and Word into a QTextDocument.
+//
+// Paragraph breaks (\par, backslash + newline, \sect, \page, \row) become block breaks, each
+// one exactly one break, so a text that ended in a break keeps its final empty block.
+// \line and U+2028 become QChar::LineSeparator. Character formats always carry the font
+// family and point size explicitly. Links keep their visible text only. Pictures
+// (\NeXTGraphic attachments and \pict PNG/JPEG) become attachments as RtfAttachment.h
+// describes. The parser keeps its own stack (no recursion), so deep nesting cannot
+// overflow; groups nested deeper than maxGroupDepth are an error.
+namespace rtf {
+
+inline constexpr int maxGroupDepth = 250000;
+
+struct ReadResult
+{
+    bool ok = false;
+    QString error;       // set when !ok: why the text could not be read
+    QStringList warnings; // parts that were skipped (broken pictures, unsafe names, ...)
+};
+
+// Supplies the content of an attachment named in the text. Returns nullopt when the file is
+// absent or refused, with the reason in *problem for a refusal.
+using AttachmentLoader =
+    std::function<std::optional<QByteArray>(const QString &name, QString *problem)>;
+
+// Replaces doc's content with the RTF text. When reading fails, doc holds what was read so
+// far: read into a scratch document when the old content must survive a failure.
+ReadResult readRtf(const QByteArray &data, QTextDocument *doc,
+                   const AttachmentLoader &loader = {});
+
+} // namespace rtf

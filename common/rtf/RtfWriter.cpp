@@ -1,0 +1,358 @@
+#include "common/rtf/RtfWriter.h"
+
+#include "common/rtf/RtfAttachment.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include <cmath>
+
+namespace rtf {
+
+namespace {
+
+// cp1252's bytes 0x80-0x9F; 0 where the byte is unassigned.
+constexpr char16_t cp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+int cp1252Byte(char16_t u)
+{
+    if (u >= 0xA0 && u <= 0xFF)
+        return u;
+    for (int i = 0; i < 32; ++i) {
+        if (cp1252High[i] == u && u != 0)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+struct Look
+{
+    int font = -1;
+    int size = -1; // half points
+    bool bold = false, italic = false, underline = false, strike = false;
+    int fg = -1, bg = 0;
+    int vAlign = 0;
+};
+
+struct ParaLook
+{
+    QByteArray words;
+    bool operator==(const ParaLook &o) const { return words == o.words; }
+};
+
+class Writer
+{
+public:
+    Writer(const QTextDocument *doc, QList<WrittenAttachment> *out) : m_doc(doc), m_out(out) {}
+    QByteArray run();
+
+private:
+    const QTextDocument *m_doc;
+    QList<WrittenAttachment> *m_out;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QList<QRgb> m_colors; // index 0 is white, written as colour 1
+    QHash<QRgb, int> m_colorIndex;
+    QSet<QString> m_usedNames;
+    QSet<QString> m_pastedNames;
+    QByteArray m_body;
+    Look m_look;
+    QString m_defaultFamily;
+    double m_defaultSize = 12.0;
+
+    int fontIndex(const QString &family);
+    int colorIndex(const QColor &c);
+    Look lookOf(const QTextCharFormat &f);
+    void switchLook(const Look &to);
+    void writeText(const QString &text);
+    void writeAttachment(const QTextCharFormat &f);
+    QByteArray paragraphWords(const QTextBlockFormat &bf) const;
+    QString uniqueName(const QString &wanted);
+};
+
+int Writer::fontIndex(const QString &family)
+{
+    auto it = m_fontIndex.constFind(family);
+    if (it != m_fontIndex.constEnd())
+        return *it;
+    const int idx = int(m_fonts.size());
+    m_fonts.append(family);
+    m_fontIndex.insert(family, idx);
+    return idx;
+}
+
+int Writer::colorIndex(const QColor &c)
+{
+    const QRgb rgb = c.rgb() | 0xff000000;
+    auto it = m_colorIndex.constFind(rgb);
+    if (it != m_colorIndex.constEnd())
+        return *it;
+    m_colors.append(rgb);
+    const int idx = int(m_colors.size()); // 0 is "auto" in the table
+    m_colorIndex.insert(rgb, idx);
+    return idx;
+}
+
+Look Writer::lookOf(const QTextCharFormat &f)
+{
+    Look l;
+    QString family;
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty())
+        family = families.first();
+    else if (f.hasProperty(QTextFormat::FontFamily))
+        family = f.stringProperty(QTextFormat::FontFamily);
+    if (family.isEmpty())
+        family = m_defaultFamily;
+    l.font = fontIndex(family);
+    double pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : m_defaultSize;
+    if (pt <= 0)
+        pt = 12.0;
+    l.size = std::max(1, int(std::lround(pt * 2)));
+    l.bold = f.fontWeight() >= QFont::DemiBold;
+    l.italic = f.fontItalic();
+    l.underline = f.fontUnderline();
+    l.strike = f.fontStrikeOut();
+    l.fg = f.foreground().style() != Qt::NoBrush ? colorIndex(f.foreground().color()) : 0;
+    l.bg = f.background().style() != Qt::NoBrush ? colorIndex(f.background().color()) : 0;
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        l.vAlign = 1;
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        l.vAlign = -1;
+    return l;
+}
+
+void Writer::switchLook(const Look &to)
+{
+    QByteArray w;
+    const Look &from = m_look;
+    if (to.font != from.font)
+        w += "\\f" + QByteArray::number(to.font);
+    if (to.bold != from.bold)
+        w += to.bold ? "\\b" : "\\b0";
+    if (to.italic != from.italic)
+        w += to.italic ? "\\i" : "\\i0";
+    if (to.underline != from.underline)
+        w += to.underline ? "\\ul" : "\\ulnone";
+    if (to.strike != from.strike)
+        w += to.strike ? "\\strike" : "\\strike0";
+    if (to.size != from.size)
+        w += "\\fs" + QByteArray::number(to.size);
+    if (!w.isEmpty())
+        w += ' ';
+    if (to.fg != from.fg)
+        w += "\\cf" + QByteArray::number(to.fg) + ' ';
+    if (to.bg != from.bg)
+        w += "\\cb" + QByteArray::number(to.bg) + ' ';
+    if (to.vAlign != from.vAlign)
+        w += to.vAlign > 0 ? "\\super " : to.vAlign < 0 ? "\\sub " : "\\nosupersub ";
+    m_body += w;
+    m_look = to;
+}
+
+void Writer::writeText(const QString &text)
+{
+    const char16_t *u = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c >= 0x20 && c < 0x7f) {
+            if (c == '\\' || c == '{' || c == '}')
+                m_body += '\\';
+            m_body += char(c);
+        } else if (c == '\t') {
+            m_body += '\t';
+        } else if (c < 0x20 || c == 0x7f || c == QChar::ObjectReplacementCharacter) {
+            // Control characters and stray object marks have no place in the text.
+        } else if (const int b = cp1252Byte(c); b >= 0) {
+            static const char hex[] = "0123456789abcdef";
+            m_body += "\\'";
+            m_body += hex[b >> 4];
+            m_body += hex[b & 15];
+        } else if (QChar::isHighSurrogate(c) && !(i + 1 < n && QChar::isLowSurrogate(u[i + 1]))) {
+            // A lone half of a pair cannot be written as a character.
+        } else if (QChar::isLowSurrogate(c) && !(i > 0 && QChar::isHighSurrogate(u[i - 1]))) {
+        } else {
+            m_body += "\\uc0\\u" + QByteArray::number(int(c)) + ' ';
+        }
+    }
+}
+
+QString Writer::uniqueName(const QString &wanted)
+{
+    QString name = sanitizeAttachmentName(wanted);
+    if (!m_usedNames.contains(name.toLower())) {
+        m_usedNames.insert(name.toLower());
+        return name;
+    }
+    for (int k = 1;; ++k) {
+        const QString candidate = QString::number(k) + QStringLiteral("__#$!@%!#__") + name;
+        if (!m_usedNames.contains(candidate.toLower())) {
+            m_usedNames.insert(candidate.toLower());
+            return candidate;
+        }
+    }
+}
+
+void Writer::writeAttachment(const QTextCharFormat &f)
+{
+    const QTextImageFormat img = f.toImageFormat();
+    QString wanted;
+    QByteArray bytes;
+    bool missing = false;
+    if (isAttachmentFormat(f)) {
+        wanted = f.stringProperty(AttachmentNameProperty);
+        bytes = f.property(AttachmentBytesProperty).toByteArray();
+        missing = f.boolProperty(AttachmentMissingProperty);
+    } else {
+        // A picture that came in some other way (e.g. pasted HTML): store what is shown.
+        const QVariant res = m_doc->resource(QTextDocument::ImageResource, QUrl(img.name()));
+        QImage image = res.value<QImage>();
+        if (image.isNull())
+            image = QImage::fromData(res.toByteArray());
+        if (image.isNull())
+            return;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        image.save(&buf, "PNG");
+        wanted = nextPastedGraphicName(m_pastedNames, AttachmentType::Png);
+    }
+    const QString name = uniqueName(wanted);
+    const QByteArray nameBytes = name.toUtf8();
+    const int w = img.width() > 0 ? int(std::lround(img.width() * 20)) : 0;
+    const int h = img.height() > 0 ? int(std::lround(img.height() * 20)) : 0;
+    m_body += "{{\\NeXTGraphic " + nameBytes + " \\width" + QByteArray::number(w) + " \\height"
+              + QByteArray::number(h)
+              + " \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}";
+    if (m_out)
+        m_out->append({name, bytes, missing});
+}
+
+QByteArray Writer::paragraphWords(const QTextBlockFormat &bf) const
+{
+    QByteArray w = "\\pard";
+    const QList<QTextOption::Tab> tabs = bf.tabPositions();
+    if (tabs.isEmpty()) {
+        for (int t = 720; t <= 8640; t += 720)
+            w += "\\tx" + QByteArray::number(t);
+    } else {
+        for (const QTextOption::Tab &t : tabs)
+            w += "\\tx" + QByteArray::number(std::lround(t.position * 20));
+    }
+    auto twips = [](double v) { return QByteArray::number(std::lround(v * 20)); };
+    if (bf.leftMargin() != 0)
+        w += "\\li" + twips(bf.leftMargin());
+    if (bf.rightMargin() != 0)
+        w += "\\ri" + twips(bf.rightMargin());
+    if (bf.textIndent() != 0)
+        w += "\\fi" + twips(bf.textIndent());
+    if (bf.topMargin() != 0)
+        w += "\\sb" + twips(bf.topMargin());
+    if (bf.bottomMargin() != 0)
+        w += "\\sa" + twips(bf.bottomMargin());
+    w += "\\pardirnatural";
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        w += "\\qc";
+    else if (a & (Qt::AlignRight | Qt::AlignTrailing))
+        w += "\\qr";
+    else if (a & Qt::AlignJustify)
+        w += "\\qj";
+    w += "\\partightenfactor0\n";
+    return w;
+}
+
+QByteArray Writer::run()
+{
+    m_defaultFamily = m_doc->defaultFont().family();
+    if (m_defaultFamily.isEmpty())
+        m_defaultFamily = QStringLiteral("Helvetica");
+    if (m_doc->defaultFont().pointSizeF() > 0)
+        m_defaultSize = m_doc->defaultFont().pointSizeF();
+    m_usedNames.insert(QStringLiteral("txt.rtf"));
+    colorIndex(Qt::white); // macOS always lists white first
+    m_body.reserve(m_doc->characterCount() + 1024);
+
+    QByteArray lastPara;
+    bool firstBlock = true;
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        if (!firstBlock)
+            m_body += "\\\n";
+        firstBlock = false;
+        const QByteArray para = paragraphWords(block.blockFormat());
+        if (para != lastPara) {
+            m_body += para;
+            lastPara = para;
+        }
+        bool any = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            switchLook(lookOf(f));
+            any = true;
+            if (f.isImageFormat()) {
+                const QString t = frag.text();
+                for (QChar c : t) {
+                    if (c == QChar::ObjectReplacementCharacter)
+                        writeAttachment(f);
+                }
+            } else {
+                writeText(frag.text());
+            }
+        }
+        if (!any)
+            switchLook(lookOf(block.charFormat()));
+    }
+
+    QByteArray out;
+    out.reserve(m_body.size() + 1024);
+    out += "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2822\n"
+           "\\cocoatextscaling0\\cocoaplatform0{\\fonttbl";
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        QString name = m_fonts.at(i);
+        name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}'))
+            .remove(QLatin1Char('\\'));
+        QByteArray nameRtf;
+        for (QChar c : std::as_const(name)) {
+            const int b = c.unicode() < 0x80 ? c.unicode() : cp1252Byte(c.unicode());
+            if (b >= 0x20 && b < 0x80)
+                nameRtf += char(b);
+            else if (b >= 0x80)
+                nameRtf += "\\'" + QByteArray::number(b, 16);
+        }
+        out += "\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + nameRtf + ';';
+    }
+    out += "}\n{\\colortbl;";
+    for (QRgb c : std::as_const(m_colors))
+        out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c))
+               + "\\blue" + QByteArray::number(qBlue(c)) + ';';
+    out += "}\n{\\*\\expandedcolortbl;";
+    for (int i = 0; i < m_colors.size(); ++i)
+        out += ';';
+    out += "}\n\\paperw11900\\paperh16840\\margl1440\\margr1440\\vieww11520\\viewh8400"
+           "\\viewkind0\n\\deftab720\n";
+    out += m_body;
+    out += '}';
+    return out;
+}
+
+} // namespace
+
+QByteArray writeRtf(const QTextDocument *doc, QList<WrittenAttachment> *attachments)
+{
+    Writer w(doc, attachments);
+    return w.run();
+}
+
+} // namespace rtf

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QTextDocument;
+
+// Writes a QTextDocument as RTF in the flavour macOS writes: cp1252 header, one font table
+// entry per family used, a colour table, "\pard" paragraphs ending in backslash + newline,
+// \b \i \ul \strike \fs \cf \cb \super \sub switched on and off explicitly, tabs as TAB
+// bytes, cp1252 characters as \'hh and all others as \uc0\uN (two values for characters
+// outside the BMP), attachments as {{\NeXTGraphic NAME \width W \height H ...}<0xAC>}.
+namespace rtf {
+
+struct WrittenAttachment
+{
+    QString fileName; // unique in the bundle, case-insensitively, and never "TXT.rtf"
+    QByteArray bytes;
+    bool missing = false; // referenced only: the bundle it came from did not hold it
+};
+
+// Returns the RTF text. Attachment names are made safe and unique as macOS does: the second
+// "Pasted Graphic.png" becomes "1__#$!@%!#__Pasted Graphic.png", the next "2__#$!@%!#__...".
+// The files to store beside the text are appended to *attachments when it is given.
+QByteArray writeRtf(const QTextDocument *doc, QList<WrittenAttachment> *attachments = nullptr);
+
+} // namespace rtf

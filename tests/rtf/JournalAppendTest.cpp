@@ -1,0 +1,66 @@
+// The journal append convention shared by every writer of entries.
+#include "common/JournalAppend.h"
+
+#include "RtfTestUtil.h"
+#include "TestSupport.h"
+
+#include <QTextEdit>
+
+namespace {
+
+QString text(const QTextEdit &journal) { return rtftest::journalText(*journal.document()); }
+
+TEST(JournalAppend, EntriesGoInFrontOfTheFinalCarriageReturn)
+{
+    QTextEdit journal;
+    journal.setPlainText(QStringLiteral("Corvantimble Logbook \r\r"));
+    ASSERT_EQ(text(journal), "Corvantimble Logbook \r\r");
+    appendJournalEntry(&journal, {"\r\r", "Mon 06 March 2006 14:05", "\r"});
+    EXPECT_EQ(text(journal), "Corvantimble Logbook \r\r\rMon 06 March 2006 14:05\r\r");
+    appendJournalEntry(&journal, {"\r\rTue 07 March 2006 09:00\r"});
+    const QString expected = "Corvantimble Logbook \r\r\rMon 06 March 2006 14:05\r\r\r"
+                             "Tue 07 March 2006 09:00\r\r";
+    EXPECT_EQ(text(journal), expected);
+    // The user goes on typing on the line after the second stamp.
+    EXPECT_EQ(journal.textCursor().position(), expected.size() - 1);
+    EXPECT_FALSE(journal.textCursor().hasSelection());
+}
+
+TEST(JournalAppend, EmptyJournalInsertsAtTheStart)
+{
+    QTextEdit journal;
+    appendJournalEntry(&journal, {"\r\r", "stamp", "\r"});
+    EXPECT_EQ(text(journal), "\r\rstamp\r");
+    EXPECT_EQ(journal.textCursor().position(), 8);
+    // A journal of a single character: the entry goes in front of it.
+    journal.setPlainText("x");
+    appendJournalEntry(&journal, {"a"});
+    EXPECT_EQ(text(journal), "ax");
+}
+
+TEST(JournalAppend, TakesTheFormatInForceAndIgnoresTheSelection)
+{
+    QTextEdit journal;
+    QTextCursor c(journal.document());
+    QTextCharFormat red;
+    red.setForeground(QColor(200, 0, 0));
+    red.setFontWeight(QFont::Bold);
+    c.insertText("plain ");
+    c.insertText("red\r", red);
+    // A selection somewhere else in the journal is neither replaced nor kept.
+    QTextCursor sel(journal.document());
+    sel.setPosition(0);
+    sel.setPosition(5, QTextCursor::KeepAnchor);
+    journal.setTextCursor(sel);
+    appendJournalEntry(&journal, {" entry"});
+    EXPECT_EQ(text(journal), "plain red entry\r");
+    QTextCursor check(journal.document());
+    check.setPosition(12);
+    EXPECT_EQ(check.charFormat().foreground().color(), QColor(200, 0, 0));
+    EXPECT_TRUE(check.charFormat().fontWeight() >= QFont::Bold);
+    // Undo takes the whole entry back at once.
+    journal.document()->undo();
+    EXPECT_EQ(text(journal), "plain red\r");
+}
+
+} // namespace
