@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 namespace ts {
@@ -42,7 +43,10 @@ void collectObjects(std::vector<Value> &values, std::vector<ObjectPtr> &out)
     }
 }
 
-thread_local std::vector<ObjectPtr> *t_releasing = nullptr;
+constexpr int kRecursiveRelease = 256;
+thread_local int t_releaseDepth = 0;
+thread_local bool t_draining = false;
+thread_local std::vector<ObjectPtr> t_pending;
 
 // ---------------------------------------------------------------------------------------------
 // Writer
@@ -50,13 +54,13 @@ thread_local std::vector<ObjectPtr> *t_releasing = nullptr;
 class Writer
 {
 public:
-    QByteArray out;
+    std::string out; // faster to grow byte by byte than a QByteArray
     QString error;
 
     void header()
     {
-        out.append(char(4));
-        out.append(char(kSignatureLength));
+        out.push_back(char(4));
+        out.push_back(char(kSignatureLength));
         out.append(kSignatureLittle, kSignatureLength);
         writeInt(kSystemVersion);
     }
@@ -96,12 +100,12 @@ private:
     void writeInt(qint64 v)
     {
         if (v >= -110 && v <= 127) {
-            out.append(char(v));
+            out.push_back(char(v));
         } else if (v >= -32767 && v <= 32767) {
-            out.append(char(kTagInt16));
+            out.push_back(char(kTagInt16));
             raw<qint16>(qint16(v));
         } else {
-            out.append(char(kTagInt32));
+            out.push_back(char(kTagInt32));
             raw<qint32>(qint32(v));
         }
     }
@@ -109,9 +113,9 @@ private:
     void writeShort(qint64 v)
     {
         if (v >= -110 && v <= 127) {
-            out.append(char(v));
+            out.push_back(char(v));
         } else {
-            out.append(char(kTagInt16));
+            out.push_back(char(kTagInt16));
             raw<qint16>(qint16(v));
         }
     }
@@ -121,7 +125,7 @@ private:
         if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
             writeInt(v);
         } else {
-            out.append(char(kTagInt64));
+            out.push_back(char(kTagInt64));
             raw<qint64>(v);
         }
     }
@@ -133,7 +137,7 @@ private:
             writeInt(qint64(v));
             return;
         }
-        out.append(char(kTagReal));
+        out.push_back(char(kTagReal));
         if (type == 'f')
             raw<float>(float(v));
         else
@@ -150,9 +154,9 @@ private:
             return;
         }
         m_strings.insert(s, m_stringCount++);
-        out.append(char(kTagNew));
+        out.push_back(char(kTagNew));
         writeInt(s.size());
-        out.append(s);
+        out.append(s.constData(), size_t(s.size()));
     }
 
     void writeClass(const ClassPtr &cls)
@@ -163,18 +167,18 @@ private:
                 writeReference(it.value());
                 return;
             }
-            out.append(char(kTagNew));
+            out.push_back(char(kTagNew));
             m_classes.insert(c->name, m_objectCount++);
             writeSharedString(c->name);
             writeInt(c->version);
         }
-        out.append(char(kTagNil));
+        out.push_back(char(kTagNil));
     }
 
     void writeObject(const ObjectPtr &o, int depth)
     {
         if (!o) {
-            out.append(char(kTagNil));
+            out.push_back(char(kTagNil));
             return;
         }
         const auto it = m_objects.constFind(o.get());
@@ -190,7 +194,7 @@ private:
             fail(QStringLiteral("an object without a class"));
             return;
         }
-        out.append(char(kTagNew));
+        out.push_back(char(kTagNew));
         m_objects.insert(o.get(), m_objectCount++);
         writeClass(o->cls);
         for (const Group &g : o->groups) {
@@ -198,21 +202,21 @@ private:
             if (!error.isEmpty())
                 return;
         }
-        out.append(char(kTagEnd));
+        out.push_back(char(kTagEnd));
     }
 
     void writeValue(const Value &v, int depth)
     {
         switch (v.kind) {
         case Value::Kind::Nil:
-            out.append(char(kTagNil));
+            out.push_back(char(kTagNil));
             break;
         case Value::Kind::Integer:
             switch (v.type) {
             case 'c':
             case 'C':
             case 'B':
-                out.append(char(v.integer));
+                out.push_back(char(v.integer));
                 break;
             case 's':
             case 'S':
@@ -244,7 +248,7 @@ private:
                 if (v.integer != 0 && it != m_cStrings.constEnd()) {
                     writeReference(it.value());
                 } else {
-                    out.append(char(kTagNew));
+                    out.push_back(char(kTagNew));
                     m_cStrings.insert(v.bytes, m_objectCount++);
                     writeSharedString(v.bytes);
                 }
@@ -255,7 +259,7 @@ private:
         case Value::Kind::Bytes:
             if (v.type == '+')
                 writeInt(v.bytes.size());
-            out.append(v.bytes);
+            out.append(v.bytes.constData(), size_t(v.bytes.size()));
             break;
         case Value::Kind::Array:
         case Value::Kind::Struct:
@@ -410,8 +414,9 @@ private:
     bool m_bigEndian = false;
     int m_version = 4;
     std::vector<QByteArray> m_strings;
-    std::vector<std::optional<std::vector<TypeNode>>> m_parsedTypes; // by shared string index
-    std::vector<Entry> m_table;
+    std::vector<std::shared_ptr<const std::vector<TypeNode>>> m_parsedTypes; // by string index
+    std::deque<Entry> m_table; // grows without moving: no large reallocations
+    std::vector<std::vector<Group>> m_scratch; // groups being read, by depth
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
     {
@@ -521,7 +526,7 @@ private:
         return readReferenceIndex(head, m_strings.size(), "shared string");
     }
 
-    const std::vector<TypeNode> &typesAt(qint64 index, const uchar *at)
+    std::shared_ptr<const std::vector<TypeNode>> typesAt(qint64 index, const uchar *at)
     {
         if (m_parsedTypes.size() < m_strings.size())
             m_parsedTypes.resize(m_strings.size());
@@ -532,9 +537,9 @@ private:
                 fail(QStringLiteral("unsupported type string \"%1\"")
                          .arg(QString::fromLatin1(m_strings[size_t(index)].left(40))),
                      at);
-            slot = std::move(parsed);
+            slot = std::make_shared<const std::vector<TypeNode>>(std::move(*parsed));
         }
-        return *slot;
+        return slot;
     }
 
     Group readGroup(signed char head, int depth)
@@ -545,10 +550,10 @@ private:
             fail(QStringLiteral("nil type string"), at);
         Group g;
         g.types = m_strings[size_t(index)];
-        // Copy: reading the values may add strings and reallocate the parse cache.
-        const std::vector<TypeNode> nodes = typesAt(index, at);
-        g.values.reserve(nodes.size());
-        for (const TypeNode &n : nodes)
+        // Held by pointer: reading the values may add strings and grow the parse cache.
+        const auto nodes = typesAt(index, at);
+        g.values.reserve(nodes->size());
+        for (const TypeNode &n : *nodes)
             g.values.push_back(readValue(n, depth));
         return g;
     }
@@ -755,8 +760,17 @@ private:
             fail(QStringLiteral("object without a class"), at);
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
-        for (signed char h = readHead(); h != kTagEnd; h = readHead())
-            object->groups.push_back(readGroup(h, depth));
+        // Collected in a reused buffer so that the object's own list is allocated once.
+        if (m_scratch.size() <= size_t(depth))
+            m_scratch.resize(size_t(depth) + 1);
+        for (signed char h = readHead(); h != kTagEnd; h = readHead()) {
+            Group g = readGroup(h, depth); // may grow m_scratch: index it afterwards
+            m_scratch[size_t(depth)].push_back(std::move(g));
+        }
+        std::vector<Group> &groups = m_scratch[size_t(depth)];
+        object->groups.reserve(groups.size());
+        std::move(groups.begin(), groups.end(), std::back_inserter(object->groups));
+        groups.clear();
         return object;
     }
 };
@@ -849,19 +863,26 @@ Group Group::single(const QByteArray &types, Value value)
 
 Object::~Object()
 {
-    std::vector<ObjectPtr> local;
-    std::vector<ObjectPtr> &pending = t_releasing ? *t_releasing : local;
-    for (Group &g : groups)
-        collectObjects(g.values, pending);
-    if (t_releasing)
-        return; // the outermost destructor releases them one after another
-    t_releasing = &local;
-    while (!local.empty()) {
-        ObjectPtr next = std::move(local.back());
-        local.pop_back();
-        next.reset();
+    // Short chains are released the ordinary way; past a few hundred levels the objects are
+    // handed to the outermost destructor, which releases them one after another.
+    if (t_releaseDepth < kRecursiveRelease) {
+        ++t_releaseDepth;
+        groups.clear();
+        --t_releaseDepth;
+    } else {
+        for (Group &g : groups)
+            collectObjects(g.values, t_pending);
+        groups.clear();
     }
-    t_releasing = nullptr;
+    if (t_releaseDepth == 0 && !t_draining) {
+        t_draining = true;
+        while (!t_pending.empty()) {
+            ObjectPtr next = std::move(t_pending.back());
+            t_pending.pop_back();
+            next.reset();
+        }
+        t_draining = false;
+    }
 }
 
 ObjectPtr ReadResult::rootObject() const
@@ -884,13 +905,14 @@ QByteArray writeArchive(const Value &root, QString *error)
 QByteArray writeArchiveGroup(const Group &root, QString *error)
 {
     Writer w;
+    w.out.reserve(4096);
     w.header();
     w.writeGroup(root, 0);
     if (error)
         *error = w.error;
     if (!w.error.isEmpty())
         return {};
-    return w.out;
+    return QByteArray(w.out.data(), qsizetype(w.out.size()));
 }
 
 ReadResult readArchive(const QByteArray &data)
