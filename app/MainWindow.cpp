@@ -3,11 +3,15 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/StoreFile.h"
+#include "projects/ProjectController.h"
+#include "projects/ProjectsWindow.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QStatusBar>
 
 namespace {
 
@@ -29,6 +33,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
+    // Store failures (an unreadable file moved aside, a write that failed) are shown to the
+    // user here; the controllers' constructors may already report one.
+    StoreFile::setFailureReporter(
+        [this](const QString &message) { statusBar()->showMessage(message); });
 
     createControllers();
     connectOutlets();
@@ -40,6 +48,8 @@ MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    StoreFile::setFailureReporter(nullptr);
+    m_projects.reset();
     m_corvantimble.reset();
 }
 
@@ -54,6 +64,7 @@ void MainWindow::createControllers()
     m_corvantimble = std::make_unique<CorvantimbleController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
+    m_projects = std::make_unique<ProjectController>();
 }
 
 void MainWindow::connectOutlets()
@@ -75,6 +86,11 @@ void MainWindow::connectOutlets()
     // The page controllers get their outlets here, the same way, e.g.
     //   e->mainWindow = this; e->itemDrawer = ui->itemDrawer;
     //   e->experimentTableView = ui->experimentTableView; ...
+
+    // The project table lives in a window of its own; the list fills the editors' pop-ups.
+    m_projectsWindow = new ProjectsWindow(this);
+    m_projectsWindow->connectController(m_projects.get());
+    m_projects->experimentProject = ui->experimentProject;
 }
 
 void MainWindow::connectActions()
@@ -118,6 +134,13 @@ void MainWindow::connectActions()
     connect(ui->actionDockNewProtocol, &QAction::triggered, c,
             &CorvantimbleController::newProtocolFromDockMenu);
 
+    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    showProjects->setObjectName(QStringLiteral("actionShowProjects"));
+    addAction(showProjects);
+    ui->menuPage->addSeparator();
+    ui->menuPage->addAction(showProjects);
+    connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
+
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
 }
@@ -128,6 +151,7 @@ void MainWindow::awakeControllers()
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
+    m_projects->awakeFromNib();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

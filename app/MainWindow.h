@@ -6,6 +6,8 @@
 class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
+class ProjectController;
+class ProjectsWindow;
 
 namespace Ui {
 class MainWindow;
@@ -25,6 +27,8 @@ public:
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
+    ProjectController *projectController() const { return m_projects.get(); }
+    ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,4 +44,6 @@ private:
     // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
+    std::unique_ptr<ProjectController> m_projects;
+    ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };
