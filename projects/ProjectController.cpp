@@ -10,7 +10,6 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QtDebug>
-
 #include <algorithm>
 #include <optional>
 #include <vector>

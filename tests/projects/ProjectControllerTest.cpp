@@ -1,5 +1,4 @@
 #include "ProjectFixture.h"
-
 #include "common/typedstream/Foundation.h"
 #include "common/typedstream/TypedStream.h"
 
@@ -47,7 +46,8 @@ TEST_F(ProjectTest, StoredListIsRestoredInCaseInsensitiveOrderWithoutWriting)
 
 TEST_F(ProjectTest, AddAppendsUntitledProjectAndSelectsTheLastRowBeforeSorting)
 {
-    struct Case {
+    struct Case
+    {
         QStringList stored;
         int adds;
         QStringList expected;
@@ -129,7 +129,8 @@ TEST_F(ProjectTest, DeletingTheOnlyProjectLeavesEverythingEmpty)
 
 TEST_F(ProjectTest, RenameInPlaceWritesOnlyAChange)
 {
-    struct Case {
+    struct Case
+    {
         const char *newName;
         bool writes;
         QStringList expected;
@@ -161,7 +162,8 @@ TEST_F(ProjectTest, RenameInPlaceWritesOnlyAChange)
 
 TEST_F(ProjectTest, UnreadableListIsMovedAsideAndStartsAgainWithGeneral)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QByteArray bytes;
     };

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-
 #include <vector>
 
 namespace {

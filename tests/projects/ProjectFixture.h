@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QStringList>
 #include <QtGlobal>
-
 #include <memory>
 #include <optional>
 
