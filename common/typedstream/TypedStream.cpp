@@ -853,6 +853,17 @@ Value Value::fromCString(const QByteArray &string)
     return v;
 }
 
+const QByteArray &typeString(char code)
+{
+    static const std::vector<QByteArray> strings = [] {
+        std::vector<QByteArray> v(256);
+        for (int c = 0; c < 256; ++c)
+            v[size_t(c)] = QByteArray(1, char(c));
+        return v;
+    }();
+    return strings[uchar(code)];
+}
+
 Group Group::single(const QByteArray &types, Value value)
 {
     Group g;

@@ -70,6 +70,10 @@ struct Value
 };
 
 // The values written by one coder call.
+// The type string of one single-character type code ("@", "i", "d" ...), shared so that
+// building a group allocates nothing for it.
+const QByteArray &typeString(char code);
+
 struct Group
 {
     QByteArray types;          // as written: "@", "i", "@@", "[6c]"
@@ -99,6 +103,7 @@ struct Object
     {
         groups.push_back(Group::single(types, std::move(value)));
     }
+    void append(char type, Value value) { append(typeString(type), std::move(value)); }
 };
 
 // Objects nested deeper than this are refused by the reader and the writer. Stores nest a
