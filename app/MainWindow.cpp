@@ -3,6 +3,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/StoreFile.h"
+#include "todos/ToDoController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -29,6 +31,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
+    // A store that could not be written or read is shown to the user, not only logged.
+    StoreFile::setFailureReporter([this](const QString &message) {
+        ui->statusbar->showMessage(message);
+    });
 
     createControllers();
     connectOutlets();
@@ -40,7 +46,9 @@ MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    m_toDos.reset();
     m_corvantimble.reset();
+    StoreFile::setFailureReporter({});
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -52,6 +60,7 @@ void MainWindow::createControllers()
 {
     // Each controller's constructor is its init: the page controllers load their stores here.
     m_corvantimble = std::make_unique<CorvantimbleController>();
+    m_toDos = std::make_unique<ToDoController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
 }
@@ -75,6 +84,18 @@ void MainWindow::connectOutlets()
     // The page controllers get their outlets here, the same way, e.g.
     //   e->mainWindow = this; e->itemDrawer = ui->itemDrawer;
     //   e->experimentTableView = ui->experimentTableView; ...
+
+    ToDoController *t = m_toDos.get();
+    t->mainWindow = this;
+    t->itemDrawer = ui->itemDrawer;
+    t->loadEditor(ui->drawerToDo);
+    t->drawerTitle = ui->drawerToDoTitle;
+    t->descriptionField = ui->toDoDescriptionField;
+    t->tableViewSortButton = ui->tableViewSortButton;
+    t->toDoTableView = ui->toDoTableView;
+    t->labjournalTextView = ui->labjournalTextView;
+    // The project list fills the to-do editor's pop-up: its toDoProject outlet is
+    // t->toDoProject.
 }
 
 void MainWindow::connectActions()
@@ -127,6 +148,7 @@ void MainWindow::awakeControllers()
     // The shell wakes first, so that it already listens for the dock items that the to-do
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
+    m_toDos->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
 }
 
