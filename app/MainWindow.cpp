@@ -32,9 +32,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
     // A store that could not be written or read is shown to the user, not only logged.
-    StoreFile::setFailureReporter([this](const QString &message) {
-        ui->statusbar->showMessage(message);
-    });
+    StoreFile::setFailureReporter(
+        [this](const QString &message) { ui->statusbar->showMessage(message); });
 
     createControllers();
     connectOutlets();

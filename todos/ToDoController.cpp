@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QVariantMap>
-
 #include <algorithm>
 #include <iterator>
 
@@ -174,8 +173,7 @@ void ToDoController::setTableViewDisplay()
                 selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
             }
             toDoTableView->horizontalHeader()->setSortIndicatorShown(true);
-            toDoTableView->horizontalHeader()->setSortIndicator(choice.column,
-                                                                 Qt::AscendingOrder);
+            toDoTableView->horizontalHeader()->setSortIndicator(choice.column, Qt::AscendingOrder);
         }
     }
     tableViewClick();
@@ -193,8 +191,8 @@ void ToDoController::prepareNew()
 
 void ToDoController::prepareEdit()
 {
-    ToDo *record = toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView))
-                                 : nullptr;
+    ToDo *record =
+        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
     m_session.prepareEdit(record != nullptr, [this, record] {
         m_objectBeingEdited = record;
         populateFields(*record);
@@ -260,8 +258,7 @@ void ToDoController::newToDo()
             cancelNew();
             QApplication::beep();
             Sheets::instance().beginAlert(
-                mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(),
-                QString(),
+                mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(), QString(),
                 QStringLiteral("The ToDo item was deleted or finished while it was being "
                                "edited. Your changes were not stored."),
                 [](int) {});
@@ -362,8 +359,7 @@ void ToDoController::deleteToDo()
         [this, record, key](int returnCode) { deleteSheetDidEnd(returnCode, record, key); });
 }
 
-void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record,
-                                       const CalendarDate &key)
+void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key)
 {
     if (returnCode == Sheets::DefaultReturn && liveRow(record, key) >= 0)
         removeRecord(record);
@@ -383,8 +379,7 @@ void ToDoController::finishToDo()
         [this, record, key](int returnCode) { finishSheetDidEnd(returnCode, record, key); });
 }
 
-void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record,
-                                       const CalendarDate &key)
+void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key)
 {
     if (liveRow(record, key) < 0)
         return;
