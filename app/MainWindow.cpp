@@ -4,12 +4,17 @@
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
+#include "projects/ProjectController.h"
+#include "projects/ProjectsWindow.h"
 #include "todos/ToDoController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 
 namespace {
 
@@ -31,23 +36,26 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
-    // A store that could not be written or read is shown to the user, not only logged.
+    // Store failures (an unreadable file moved aside, a write that failed) are shown to the
+    // user here; the controllers' constructors may already report one.
     StoreFile::setFailureReporter(
-        [this](const QString &message) { ui->statusbar->showMessage(message); });
+        [this](const QString &message) { statusBar()->showMessage(message); });
 
     createControllers();
     connectOutlets();
     connectActions();
     awakeControllers();
+    addShellMenus();
 }
 
 MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    StoreFile::setFailureReporter(nullptr);
     m_toDos.reset();
+    m_projects.reset();
     m_corvantimble.reset();
-    StoreFile::setFailureReporter({});
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -62,6 +70,7 @@ void MainWindow::createControllers()
     m_toDos = std::make_unique<ToDoController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
+    m_projects = std::make_unique<ProjectController>();
 }
 
 void MainWindow::connectOutlets()
@@ -93,8 +102,12 @@ void MainWindow::connectOutlets()
     t->tableViewSortButton = ui->tableViewSortButton;
     t->toDoTableView = ui->toDoTableView;
     t->labjournalTextView = ui->labjournalTextView;
-    // The project list fills the to-do editor's pop-up: its toDoProject outlet is
-    // t->toDoProject.
+
+    // The project table lives in a window of its own; the list fills the editors' pop-ups.
+    m_projectsWindow = new ProjectsWindow(this);
+    m_projectsWindow->connectController(m_projects.get());
+    m_projects->experimentProject = ui->experimentProject;
+    m_projects->toDoProject = t->toDoProject;
 }
 
 void MainWindow::connectActions()
@@ -138,6 +151,13 @@ void MainWindow::connectActions()
     connect(ui->actionDockNewProtocol, &QAction::triggered, c,
             &CorvantimbleController::newProtocolFromDockMenu);
 
+    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    showProjects->setObjectName(QStringLiteral("actionShowProjects"));
+    addAction(showProjects);
+    ui->menuPage->addSeparator();
+    ui->menuPage->addAction(showProjects);
+    connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
+
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
 }
@@ -149,6 +169,37 @@ void MainWindow::awakeControllers()
     m_corvantimble->awakeFromNib();
     m_toDos->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
+    m_projects->awakeFromNib();
+}
+
+void MainWindow::addShellMenus()
+{
+    CorvantimbleController *c = m_corvantimble.get();
+
+    // The summary menu of the tray icon, also in the menu bar: the same entries, so the
+    // two always read alike, and a desktop without a tray still shows it.
+    QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
+    summary->setObjectName(QStringLiteral("summaryMenu"));
+    if (QMenu *dock = c->applicationDockMenu())
+        summary->addActions(dock->actions());
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    const struct
+    {
+        const char *name;
+        const char *title;
+        void (CorvantimbleController::*action)();
+    } links[] = {
+        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+    };
+    for (const auto &link : links) {
+        QAction *a = help->addAction(QLatin1StringView(link.title));
+        a->setObjectName(QLatin1StringView(link.name));
+        connect(a, &QAction::triggered, c, link.action);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

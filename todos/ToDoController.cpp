@@ -5,6 +5,7 @@
 #include "common/ItemTableModel.h"
 #include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
+#include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
 #include "ui_ToDoEditor.h"
@@ -28,26 +29,6 @@ namespace {
 
 const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
 const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
-
-// The editors' side of the project pop-ups, which the project list fills: store the title
-// of the selected item (no project when none is selected), re-select an item by its title
-// (none when the title has gone from the list), and start a new item on the first project.
-namespace projectPopUp {
-QString selectedTitle(const QComboBox *popUp)
-{
-    return popUp && popUp->currentIndex() >= 0 ? popUp->currentText() : QString();
-}
-void selectTitle(QComboBox *popUp, const QString &title)
-{
-    if (popUp)
-        popUp->setCurrentIndex(title.isNull() ? -1 : popUp->findText(title, Qt::MatchExactly));
-}
-void selectFirst(QComboBox *popUp)
-{
-    if (popUp)
-        popUp->setCurrentIndex(popUp->count() > 0 ? 0 : -1);
-}
-} // namespace projectPopUp
 
 // The comparator of each sort pop-up item and the table column it selects.
 struct SortChoice
@@ -217,7 +198,7 @@ void ToDoController::clearFields()
         toDoDescription->clear();
     if (toDoPriority)
         toDoPriority->setCurrentIndex(std::min(2, toDoPriority->count() - 1));
-    projectPopUp::selectFirst(toDoProject);
+    ProjectPopUp::selectFirst(toDoProject);
     if (toDoName) {
         toDoName->setFocus();
         toDoName->selectAll();
@@ -232,8 +213,8 @@ void ToDoController::populateFields(const ToDo &record)
     if (toDoDescription)
         toDoDescription->setText(record.description());
     if (toDoPriority)
-        toDoPriority->setCurrentIndex(toDoPriority->findText(record.priority(), Qt::MatchExactly));
-    projectPopUp::selectTitle(toDoProject, record.project());
+        toDoPriority->setCurrentIndex(toDoPriority->findText(record.priority()));
+    ProjectPopUp::selectTitle(toDoProject, record.project());
     if (toDoName) {
         toDoName->setFocus();
         toDoName->selectAll();
@@ -284,7 +265,7 @@ void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
     record.setDescription(toDoDescription ? toDoDescription->text() : QString());
     record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
     record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
-    record.setProject(projectPopUp::selectedTitle(toDoProject));
+    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
     record.setEntrydate(entryDate);
     storeToDos();
 }
@@ -296,7 +277,7 @@ void ToDoController::extractUpdatedFields()
     record.setDescription(toDoDescription ? toDoDescription->text() : QString());
     record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
     record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
-    record.setProject(projectPopUp::selectedTitle(toDoProject));
+    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
     setTableViewDisplay();
     selectRowWithKey(record.entrydate());
     storeToDos();

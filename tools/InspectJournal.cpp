@@ -1,12 +1,10 @@
-#include "tools/Inspect.h"
-
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
+#include "tools/Inspect.h"
 
 #include <QFile>
 #include <QTextDocument>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace {
@@ -55,9 +53,8 @@ int inspectJournal(const QStringList &args)
         out += QLatin1Char('\n');
     out += QStringLiteral("--- attachments ---\n");
     for (const rtf::Attachment &a : atts) {
-        const QString type =
-            a.missing ? QStringLiteral("missing")
-                      : rtf::attachmentTypeName(rtf::sniffAttachmentType(a.bytes));
+        const QString type = a.missing ? QStringLiteral("missing")
+                                       : rtf::attachmentTypeName(rtf::sniffAttachmentType(a.bytes));
         out += QStringLiteral("%1\t%2\t%3\n").arg(a.name).arg(a.bytes.size()).arg(type);
     }
     const QByteArray utf8 = out.toUtf8();

@@ -3,12 +3,11 @@
 #include <QAtomicInt>
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
-#include <QTextBlock>
 #include <QUrl>
-
 #include <cmath>
 #include <cstring>
 
@@ -30,8 +29,8 @@ QImage placeholderIcon(AttachmentType type)
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPolygonF page({QPointF(2, 2), QPointF(34, 2), QPointF(46, 14), QPointF(46, 58),
-                          QPointF(2, 58)});
+    const QPolygonF page(
+        {QPointF(2, 2), QPointF(34, 2), QPointF(46, 14), QPointF(46, 58), QPointF(2, 58)});
     p.setPen(QPen(QColor(110, 110, 110), 1.5));
     p.setBrush(Qt::white);
     p.drawPolygon(page);
@@ -100,13 +99,20 @@ AttachmentType sniffAttachmentType(const QByteArray &b)
 QString attachmentTypeName(AttachmentType type)
 {
     switch (type) {
-    case AttachmentType::Png: return QStringLiteral("png");
-    case AttachmentType::Jpeg: return QStringLiteral("jpeg");
-    case AttachmentType::Tiff: return QStringLiteral("tiff");
-    case AttachmentType::Gif: return QStringLiteral("gif");
-    case AttachmentType::Bmp: return QStringLiteral("bmp");
-    case AttachmentType::Pdf: return QStringLiteral("pdf");
-    case AttachmentType::Unknown: break;
+    case AttachmentType::Png:
+        return QStringLiteral("png");
+    case AttachmentType::Jpeg:
+        return QStringLiteral("jpeg");
+    case AttachmentType::Tiff:
+        return QStringLiteral("tiff");
+    case AttachmentType::Gif:
+        return QStringLiteral("gif");
+    case AttachmentType::Bmp:
+        return QStringLiteral("bmp");
+    case AttachmentType::Pdf:
+        return QStringLiteral("pdf");
+    case AttachmentType::Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }
@@ -114,9 +120,12 @@ QString attachmentTypeName(AttachmentType type)
 QString attachmentExtension(AttachmentType type)
 {
     switch (type) {
-    case AttachmentType::Jpeg: return QStringLiteral("jpg");
-    case AttachmentType::Unknown: return QStringLiteral("dat");
-    default: return attachmentTypeName(type);
+    case AttachmentType::Jpeg:
+        return QStringLiteral("jpg");
+    case AttachmentType::Unknown:
+        return QStringLiteral("dat");
+    default:
+        return attachmentTypeName(type);
     }
 }
 
@@ -235,8 +244,8 @@ QString sanitizeAttachmentName(const QString &name)
     QString out;
     out.reserve(name.size());
     for (QChar c : name) {
-        const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('{')
-                         || c == QLatin1Char('}') || c.unicode() < 0x20 || c.unicode() == 0x7f;
+        const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('{') ||
+                         c == QLatin1Char('}') || c.unicode() < 0x20 || c.unicode() == 0x7f;
         out.append(bad ? QLatin1Char('_') : c);
     }
     out = out.trimmed();

@@ -10,7 +10,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -36,7 +35,7 @@ struct State
     qint8 vAlign = 0; // 1 superscript, -1 subscript
     bool nextGraphicGroup = false;
     bool pictGroup = false;
-    int font = -1; // -1: the default font (\deff)
+    int font = -1;     // -1: the default font (\deff)
     int fontSize = 24; // half points
     int fg = 0;
     int bg = 0;
@@ -44,9 +43,9 @@ struct State
 
     bool sameLook(const State &o) const
     {
-        return bold == o.bold && italic == o.italic && underline == o.underline
-               && strike == o.strike && vAlign == o.vAlign && font == o.font
-               && fontSize == o.fontSize && fg == o.fg && bg == o.bg;
+        return bold == o.bold && italic == o.italic && underline == o.underline &&
+               strike == o.strike && vAlign == o.vAlign && font == o.font &&
+               fontSize == o.fontSize && fg == o.fg && bg == o.bg;
     }
 };
 
@@ -58,64 +57,250 @@ struct Font
 };
 
 enum class Kw {
-    Unknown, Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff, Fonttbl, Colortbl, F, Fcharset, Cpg, Red,
-    Green, Blue, B, I, Ul, Ulnone, Strike, Striked, Fs, Cf, Cb, Highlight, Chcbpat, Super, Sub,
-    Nosupersub, Up, Dn, Plain, Pard, Ql, Qc, Qr, Qj, Qnatural, Li, Ri, Fi, Sb, Sa, Tx, Par, Sect,
-    Page, Line, Tab, Cell, Row, Uc, U, Bin, Pict, Pngblip, Jpegblip, Picw, Pich, Picwgoal,
-    Pichgoal, Picscalex, Picscaley, NeXTGraphic, Width, Height, Shppict, Skip, Emdash, Endash,
-    Bullet, Lquote, Rquote, Ldblquote, Rdblquote, Emspace, Enspace, Qmspace, Zwj, Zwnj, Ltrmark,
-    Rtlmark, Chdate, Sectd,
+    Unknown,
+    Rtf,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    Ansicpg,
+    Deff,
+    Fonttbl,
+    Colortbl,
+    F,
+    Fcharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
+    B,
+    I,
+    Ul,
+    Ulnone,
+    Strike,
+    Striked,
+    Fs,
+    Cf,
+    Cb,
+    Highlight,
+    Chcbpat,
+    Super,
+    Sub,
+    Nosupersub,
+    Up,
+    Dn,
+    Plain,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Qnatural,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Par,
+    Sect,
+    Page,
+    Line,
+    Tab,
+    Cell,
+    Row,
+    Uc,
+    U,
+    Bin,
+    Pict,
+    Pngblip,
+    Jpegblip,
+    Picw,
+    Pich,
+    Picwgoal,
+    Pichgoal,
+    Picscalex,
+    Picscaley,
+    NeXTGraphic,
+    Width,
+    Height,
+    Shppict,
+    Skip,
+    Emdash,
+    Endash,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Zwj,
+    Zwnj,
+    Ltrmark,
+    Rtlmark,
+    Chdate,
+    Sectd,
 };
 
 const std::unordered_map<std::string_view, Kw> &keywords()
 {
     static const std::unordered_map<std::string_view, Kw> map = {
-        {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
-        {"ansicpg", Kw::Ansicpg}, {"deff", Kw::Deff}, {"fonttbl", Kw::Fonttbl},
-        {"colortbl", Kw::Colortbl}, {"f", Kw::F}, {"fcharset", Kw::Fcharset}, {"cpg", Kw::Cpg},
-        {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue}, {"b", Kw::B}, {"i", Kw::I},
-        {"ul", Kw::Ul}, {"uld", Kw::Ul}, {"uldb", Kw::Ul}, {"uldash", Kw::Ul},
-        {"uldashd", Kw::Ul}, {"uldashdd", Kw::Ul}, {"ulth", Kw::Ul}, {"ulw", Kw::Ul},
-        {"ulwave", Kw::Ul}, {"ulhwave", Kw::Ul}, {"ululdbwave", Kw::Ul}, {"ulthd", Kw::Ul},
-        {"ulnone", Kw::Ulnone}, {"strike", Kw::Strike}, {"striked", Kw::Striked},
-        {"fs", Kw::Fs}, {"cf", Kw::Cf}, {"cb", Kw::Cb}, {"highlight", Kw::Highlight},
-        {"chcbpat", Kw::Chcbpat}, {"super", Kw::Super}, {"sub", Kw::Sub},
-        {"nosupersub", Kw::Nosupersub}, {"up", Kw::Up}, {"dn", Kw::Dn}, {"plain", Kw::Plain},
-        {"pard", Kw::Pard}, {"ql", Kw::Ql}, {"qc", Kw::Qc}, {"qr", Kw::Qr}, {"qj", Kw::Qj},
-        {"qnatural", Kw::Qnatural}, {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi},
-        {"sb", Kw::Sb}, {"sa", Kw::Sa}, {"tx", Kw::Tx}, {"par", Kw::Par}, {"sect", Kw::Sect},
-        {"page", Kw::Page}, {"line", Kw::Line}, {"tab", Kw::Tab}, {"cell", Kw::Cell},
-        {"nestcell", Kw::Cell}, {"row", Kw::Row}, {"nestrow", Kw::Row}, {"uc", Kw::Uc},
-        {"u", Kw::U}, {"bin", Kw::Bin}, {"pict", Kw::Pict}, {"pngblip", Kw::Pngblip},
-        {"jpegblip", Kw::Jpegblip}, {"picw", Kw::Picw}, {"pich", Kw::Pich},
-        {"picwgoal", Kw::Picwgoal}, {"pichgoal", Kw::Pichgoal}, {"picscalex", Kw::Picscalex},
-        {"picscaley", Kw::Picscaley}, {"NeXTGraphic", Kw::NeXTGraphic}, {"width", Kw::Width},
-        {"height", Kw::Height}, {"shppict", Kw::Shppict}, {"emdash", Kw::Emdash},
-        {"endash", Kw::Endash}, {"bullet", Kw::Bullet}, {"lquote", Kw::Lquote},
-        {"rquote", Kw::Rquote}, {"ldblquote", Kw::Ldblquote}, {"rdblquote", Kw::Rdblquote},
-        {"emspace", Kw::Emspace}, {"enspace", Kw::Enspace}, {"qmspace", Kw::Qmspace},
-        {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj}, {"ltrmark", Kw::Ltrmark},
-        {"rtlmark", Kw::Rtlmark}, {"sectd", Kw::Sectd},
+        {"rtf", Kw::Rtf},
+        {"ansi", Kw::Ansi},
+        {"mac", Kw::Mac},
+        {"pc", Kw::Pc},
+        {"pca", Kw::Pca},
+        {"ansicpg", Kw::Ansicpg},
+        {"deff", Kw::Deff},
+        {"fonttbl", Kw::Fonttbl},
+        {"colortbl", Kw::Colortbl},
+        {"f", Kw::F},
+        {"fcharset", Kw::Fcharset},
+        {"cpg", Kw::Cpg},
+        {"red", Kw::Red},
+        {"green", Kw::Green},
+        {"blue", Kw::Blue},
+        {"b", Kw::B},
+        {"i", Kw::I},
+        {"ul", Kw::Ul},
+        {"uld", Kw::Ul},
+        {"uldb", Kw::Ul},
+        {"uldash", Kw::Ul},
+        {"uldashd", Kw::Ul},
+        {"uldashdd", Kw::Ul},
+        {"ulth", Kw::Ul},
+        {"ulw", Kw::Ul},
+        {"ulwave", Kw::Ul},
+        {"ulhwave", Kw::Ul},
+        {"ululdbwave", Kw::Ul},
+        {"ulthd", Kw::Ul},
+        {"ulnone", Kw::Ulnone},
+        {"strike", Kw::Strike},
+        {"striked", Kw::Striked},
+        {"fs", Kw::Fs},
+        {"cf", Kw::Cf},
+        {"cb", Kw::Cb},
+        {"highlight", Kw::Highlight},
+        {"chcbpat", Kw::Chcbpat},
+        {"super", Kw::Super},
+        {"sub", Kw::Sub},
+        {"nosupersub", Kw::Nosupersub},
+        {"up", Kw::Up},
+        {"dn", Kw::Dn},
+        {"plain", Kw::Plain},
+        {"pard", Kw::Pard},
+        {"ql", Kw::Ql},
+        {"qc", Kw::Qc},
+        {"qr", Kw::Qr},
+        {"qj", Kw::Qj},
+        {"qnatural", Kw::Qnatural},
+        {"li", Kw::Li},
+        {"ri", Kw::Ri},
+        {"fi", Kw::Fi},
+        {"sb", Kw::Sb},
+        {"sa", Kw::Sa},
+        {"tx", Kw::Tx},
+        {"par", Kw::Par},
+        {"sect", Kw::Sect},
+        {"page", Kw::Page},
+        {"line", Kw::Line},
+        {"tab", Kw::Tab},
+        {"cell", Kw::Cell},
+        {"nestcell", Kw::Cell},
+        {"row", Kw::Row},
+        {"nestrow", Kw::Row},
+        {"uc", Kw::Uc},
+        {"u", Kw::U},
+        {"bin", Kw::Bin},
+        {"pict", Kw::Pict},
+        {"pngblip", Kw::Pngblip},
+        {"jpegblip", Kw::Jpegblip},
+        {"picw", Kw::Picw},
+        {"pich", Kw::Pich},
+        {"picwgoal", Kw::Picwgoal},
+        {"pichgoal", Kw::Pichgoal},
+        {"picscalex", Kw::Picscalex},
+        {"picscaley", Kw::Picscaley},
+        {"NeXTGraphic", Kw::NeXTGraphic},
+        {"width", Kw::Width},
+        {"height", Kw::Height},
+        {"shppict", Kw::Shppict},
+        {"emdash", Kw::Emdash},
+        {"endash", Kw::Endash},
+        {"bullet", Kw::Bullet},
+        {"lquote", Kw::Lquote},
+        {"rquote", Kw::Rquote},
+        {"ldblquote", Kw::Ldblquote},
+        {"rdblquote", Kw::Rdblquote},
+        {"emspace", Kw::Emspace},
+        {"enspace", Kw::Enspace},
+        {"qmspace", Kw::Qmspace},
+        {"zwj", Kw::Zwj},
+        {"zwnj", Kw::Zwnj},
+        {"ltrmark", Kw::Ltrmark},
+        {"rtlmark", Kw::Rtlmark},
+        {"sectd", Kw::Sectd},
         // Destinations whose content is not part of the text.
-        {"stylesheet", Kw::Skip}, {"info", Kw::Skip}, {"header", Kw::Skip},
-        {"headerl", Kw::Skip}, {"headerr", Kw::Skip}, {"headerf", Kw::Skip},
-        {"footer", Kw::Skip}, {"footerl", Kw::Skip}, {"footerr", Kw::Skip},
-        {"footerf", Kw::Skip}, {"footnote", Kw::Skip}, {"listtext", Kw::Skip},
-        {"pntext", Kw::Skip}, {"pntxta", Kw::Skip}, {"pntxtb", Kw::Skip}, {"pn", Kw::Skip},
-        {"fldinst", Kw::Skip}, {"nonshppict", Kw::Skip}, {"shprslt", Kw::Skip},
-        {"filetbl", Kw::Skip}, {"listtable", Kw::Skip}, {"listoverridetable", Kw::Skip},
-        {"revtbl", Kw::Skip}, {"rsidtbl", Kw::Skip}, {"generator", Kw::Skip},
-        {"xe", Kw::Skip}, {"tc", Kw::Skip}, {"txe", Kw::Skip}, {"annotation", Kw::Skip},
-        {"atnid", Kw::Skip}, {"atnauthor", Kw::Skip}, {"template", Kw::Skip},
-        {"objdata", Kw::Skip}, {"objclass", Kw::Skip}, {"objname", Kw::Skip},
-        {"ftnsep", Kw::Skip}, {"ftnsepc", Kw::Skip}, {"aftnsep", Kw::Skip},
-        {"aftnsepc", Kw::Skip}, {"nonesttables", Kw::Skip}, {"author", Kw::Skip},
-        {"title", Kw::Skip}, {"operator", Kw::Skip}, {"company", Kw::Skip},
-        {"subject", Kw::Skip}, {"keywords", Kw::Skip}, {"doccomm", Kw::Skip},
-        {"comment", Kw::Skip}, {"private", Kw::Skip}, {"themedata", Kw::Skip},
-        {"colorschememapping", Kw::Skip}, {"datastore", Kw::Skip},
-        {"latentstyles", Kw::Skip}, {"xmlnstbl", Kw::Skip}, {"userprops", Kw::Skip},
-        {"expandedcolortbl", Kw::Skip}, {"pgdsctbl", Kw::Skip}, {"picprop", Kw::Skip},
+        {"stylesheet", Kw::Skip},
+        {"info", Kw::Skip},
+        {"header", Kw::Skip},
+        {"headerl", Kw::Skip},
+        {"headerr", Kw::Skip},
+        {"headerf", Kw::Skip},
+        {"footer", Kw::Skip},
+        {"footerl", Kw::Skip},
+        {"footerr", Kw::Skip},
+        {"footerf", Kw::Skip},
+        {"footnote", Kw::Skip},
+        {"listtext", Kw::Skip},
+        {"pntext", Kw::Skip},
+        {"pntxta", Kw::Skip},
+        {"pntxtb", Kw::Skip},
+        {"pn", Kw::Skip},
+        {"fldinst", Kw::Skip},
+        {"nonshppict", Kw::Skip},
+        {"shprslt", Kw::Skip},
+        {"filetbl", Kw::Skip},
+        {"listtable", Kw::Skip},
+        {"listoverridetable", Kw::Skip},
+        {"revtbl", Kw::Skip},
+        {"rsidtbl", Kw::Skip},
+        {"generator", Kw::Skip},
+        {"xe", Kw::Skip},
+        {"tc", Kw::Skip},
+        {"txe", Kw::Skip},
+        {"annotation", Kw::Skip},
+        {"atnid", Kw::Skip},
+        {"atnauthor", Kw::Skip},
+        {"template", Kw::Skip},
+        {"objdata", Kw::Skip},
+        {"objclass", Kw::Skip},
+        {"objname", Kw::Skip},
+        {"ftnsep", Kw::Skip},
+        {"ftnsepc", Kw::Skip},
+        {"aftnsep", Kw::Skip},
+        {"aftnsepc", Kw::Skip},
+        {"nonesttables", Kw::Skip},
+        {"author", Kw::Skip},
+        {"title", Kw::Skip},
+        {"operator", Kw::Skip},
+        {"company", Kw::Skip},
+        {"subject", Kw::Skip},
+        {"keywords", Kw::Skip},
+        {"doccomm", Kw::Skip},
+        {"comment", Kw::Skip},
+        {"private", Kw::Skip},
+        {"themedata", Kw::Skip},
+        {"colorschememapping", Kw::Skip},
+        {"datastore", Kw::Skip},
+        {"latentstyles", Kw::Skip},
+        {"xmlnstbl", Kw::Skip},
+        {"userprops", Kw::Skip},
+        {"expandedcolortbl", Kw::Skip},
+        {"pgdsctbl", Kw::Skip},
+        {"picprop", Kw::Skip},
     };
     return map;
 }
@@ -124,42 +309,72 @@ const std::unordered_map<std::string_view, Kw> &keywords()
 int codepageForCharset(int charset)
 {
     switch (charset) {
-    case 0: return 1252;
-    case 2: return 1252; // Symbol: no better mapping in a text document
-    case 77: return 10000;
-    case 78: return 932;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return -1;
+    case 0:
+        return 1252;
+    case 2:
+        return 1252; // Symbol: no better mapping in a text document
+    case 77:
+        return 10000;
+    case 78:
+        return 932;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 437;
+    default:
+        return -1;
     }
 }
 
 QByteArray codecName(int codepage)
 {
     switch (codepage) {
-    case 10000: return "macintosh";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 1361: return "johab";
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 874: return "windows-874";
-    case 65001: return "UTF-8";
+    case 10000:
+        return "macintosh";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 1361:
+        return "johab";
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 874:
+        return "windows-874";
+    case 65001:
+        return "UTF-8";
     default:
         if (codepage >= 1250 && codepage <= 1258)
             return "windows-" + QByteArray::number(codepage);
@@ -444,8 +659,8 @@ void Parser::finishPicture()
         m_pictBroken = true;
     }
     const AttachmentType type = sniffAttachmentType(bytes);
-    if ((m_pictPng || m_pictJpeg) && !m_pictBroken
-        && (type == AttachmentType::Png || type == AttachmentType::Jpeg)) {
+    if ((m_pictPng || m_pictJpeg) && !m_pictBroken &&
+        (type == AttachmentType::Png || type == AttachmentType::Jpeg)) {
         const double wTw = (m_picwGoal > 0 ? m_picwGoal : m_picw * 15) * m_scaleX / 100.0;
         const double hTw = (m_pichGoal > 0 ? m_pichGoal : m_pich * 15) * m_scaleY / 100.0;
         const QSizeF size = wTw > 0 && hTw > 0 ? QSizeF(wTw / 20.0, hTw / 20.0) : QSizeF();
@@ -560,8 +775,8 @@ void Parser::skipGroup()
                 return;
             }
         } else if (c == '\\' && m_p < m_end) {
-            if (m_p[0] == 'b' && m_end - m_p > 3 && m_p[1] == 'i' && m_p[2] == 'n'
-                && (m_p[3] == '-' || (m_p[3] >= '0' && m_p[3] <= '9'))) {
+            if (m_p[0] == 'b' && m_end - m_p > 3 && m_p[1] == 'i' && m_p[2] == 'n' &&
+                (m_p[3] == '-' || (m_p[3] >= '0' && m_p[3] <= '9'))) {
                 m_p += 3;
                 bool has = false;
                 int n = 0;
@@ -715,10 +930,16 @@ void Parser::controlSymbol(char c)
     case '\r':
         paragraphBreak();
         return;
-    case '~': appendUnit(QChar(0x00A0)); return;
-    case '_': appendUnit(QChar(0x2011)); return;
-    case '-': return; // optional hyphen
-    default: return;  // \| \: and others carry no text
+    case '~':
+        appendUnit(QChar(0x00A0));
+        return;
+    case '_':
+        appendUnit(QChar(0x2011));
+        return;
+    case '-':
+        return; // optional hyphen
+    default:
+        return; // \| \: and others carry no text
     }
 }
 
@@ -758,10 +979,22 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
     (void)firstInGroup;
     const auto flag = [&] { return !hasParam || param != 0; };
     switch (kw) {
-    case Kw::Ansi: if (!m_ansicpgSeen) m_docCodepage = 1252; break;
-    case Kw::Mac: if (!m_ansicpgSeen) m_docCodepage = 10000; break;
-    case Kw::Pc: if (!m_ansicpgSeen) m_docCodepage = 437; break;
-    case Kw::Pca: if (!m_ansicpgSeen) m_docCodepage = 850; break;
+    case Kw::Ansi:
+        if (!m_ansicpgSeen)
+            m_docCodepage = 1252;
+        break;
+    case Kw::Mac:
+        if (!m_ansicpgSeen)
+            m_docCodepage = 10000;
+        break;
+    case Kw::Pc:
+        if (!m_ansicpgSeen)
+            m_docCodepage = 437;
+        break;
+    case Kw::Pca:
+        if (!m_ansicpgSeen)
+            m_docCodepage = 850;
+        break;
     case Kw::Ansicpg:
         // A \mac document names Mac Roman's code page 10000 here; both mean the same.
         if (hasParam && param > 0) {
@@ -769,9 +1002,16 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
             m_ansicpgSeen = true;
         }
         break;
-    case Kw::Deff: m_defaultFont = param; break;
-    case Kw::Fonttbl: s.dest = Dest::FontTable; break;
-    case Kw::Colortbl: s.dest = Dest::ColorTable; m_red = m_green = m_blue = -1; break;
+    case Kw::Deff:
+        m_defaultFont = param;
+        break;
+    case Kw::Fonttbl:
+        s.dest = Dest::FontTable;
+        break;
+    case Kw::Colortbl:
+        s.dest = Dest::ColorTable;
+        m_red = m_green = m_blue = -1;
+        break;
     case Kw::F:
         if (s.dest == Dest::FontTable) {
             finishFont();
@@ -780,27 +1020,66 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
             s.font = param;
         }
         break;
-    case Kw::Fcharset: if (s.dest == Dest::FontTable) m_pendingFont.charset = param; break;
-    case Kw::Cpg: if (s.dest == Dest::FontTable) m_pendingFont.codepage = param; break;
-    case Kw::Red: m_red = param; break;
-    case Kw::Green: m_green = param; break;
-    case Kw::Blue: m_blue = param; break;
-    case Kw::B: s.bold = flag(); break;
-    case Kw::I: s.italic = flag(); break;
-    case Kw::Ul: s.underline = flag(); break;
-    case Kw::Ulnone: s.underline = false; break;
+    case Kw::Fcharset:
+        if (s.dest == Dest::FontTable)
+            m_pendingFont.charset = param;
+        break;
+    case Kw::Cpg:
+        if (s.dest == Dest::FontTable)
+            m_pendingFont.codepage = param;
+        break;
+    case Kw::Red:
+        m_red = param;
+        break;
+    case Kw::Green:
+        m_green = param;
+        break;
+    case Kw::Blue:
+        m_blue = param;
+        break;
+    case Kw::B:
+        s.bold = flag();
+        break;
+    case Kw::I:
+        s.italic = flag();
+        break;
+    case Kw::Ul:
+        s.underline = flag();
+        break;
+    case Kw::Ulnone:
+        s.underline = false;
+        break;
     case Kw::Strike:
-    case Kw::Striked: s.strike = flag(); break;
-    case Kw::Fs: if (hasParam && param > 0) s.fontSize = std::min(param, 3276); break;
-    case Kw::Cf: s.fg = param; break;
+    case Kw::Striked:
+        s.strike = flag();
+        break;
+    case Kw::Fs:
+        if (hasParam && param > 0)
+            s.fontSize = std::min(param, 3276);
+        break;
+    case Kw::Cf:
+        s.fg = param;
+        break;
     case Kw::Cb:
     case Kw::Highlight:
-    case Kw::Chcbpat: s.bg = param; break;
-    case Kw::Super: s.vAlign = 1; break;
-    case Kw::Sub: s.vAlign = -1; break;
-    case Kw::Nosupersub: s.vAlign = 0; break;
-    case Kw::Up: s.vAlign = (!hasParam || param > 0) ? 1 : 0; break;
-    case Kw::Dn: s.vAlign = (!hasParam || param > 0) ? -1 : 0; break;
+    case Kw::Chcbpat:
+        s.bg = param;
+        break;
+    case Kw::Super:
+        s.vAlign = 1;
+        break;
+    case Kw::Sub:
+        s.vAlign = -1;
+        break;
+    case Kw::Nosupersub:
+        s.vAlign = 0;
+        break;
+    case Kw::Up:
+        s.vAlign = (!hasParam || param > 0) ? 1 : 0;
+        break;
+    case Kw::Dn:
+        s.vAlign = (!hasParam || param > 0) ? -1 : 0;
+        break;
     case Kw::Plain: {
         const State keep = s;
         s = State();
@@ -815,16 +1094,37 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         m_tabs.clear();
         break;
     case Kw::Ql:
-    case Kw::Qnatural: m_block.setAlignment(Qt::AlignLeft); break;
-    case Kw::Qc: m_block.setAlignment(Qt::AlignHCenter); break;
-    case Kw::Qr: m_block.setAlignment(Qt::AlignRight); break;
-    case Kw::Qj: m_block.setAlignment(Qt::AlignJustify); break;
-    case Kw::Li: m_block.setLeftMargin(param / 20.0); break;
-    case Kw::Ri: m_block.setRightMargin(param / 20.0); break;
-    case Kw::Fi: m_block.setTextIndent(param / 20.0); break;
-    case Kw::Sb: m_block.setTopMargin(param / 20.0); break;
-    case Kw::Sa: m_block.setBottomMargin(param / 20.0); break;
-    case Kw::Tx: if (m_tabs.size() < 1000) m_tabs.append(QTextOption::Tab(param / 20.0, QTextOption::LeftTab)); break;
+    case Kw::Qnatural:
+        m_block.setAlignment(Qt::AlignLeft);
+        break;
+    case Kw::Qc:
+        m_block.setAlignment(Qt::AlignHCenter);
+        break;
+    case Kw::Qr:
+        m_block.setAlignment(Qt::AlignRight);
+        break;
+    case Kw::Qj:
+        m_block.setAlignment(Qt::AlignJustify);
+        break;
+    case Kw::Li:
+        m_block.setLeftMargin(param / 20.0);
+        break;
+    case Kw::Ri:
+        m_block.setRightMargin(param / 20.0);
+        break;
+    case Kw::Fi:
+        m_block.setTextIndent(param / 20.0);
+        break;
+    case Kw::Sb:
+        m_block.setTopMargin(param / 20.0);
+        break;
+    case Kw::Sa:
+        m_block.setBottomMargin(param / 20.0);
+        break;
+    case Kw::Tx:
+        if (m_tabs.size() < 1000)
+            m_tabs.append(QTextOption::Tab(param / 20.0, QTextOption::LeftTab));
+        break;
     case Kw::Par:
     case Kw::Sect:
     case Kw::Page:
@@ -832,10 +1132,19 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         if (s.dest == Dest::Text)
             paragraphBreak();
         break;
-    case Kw::Line: if (s.dest == Dest::Text) appendUnit(QChar::LineSeparator); break;
+    case Kw::Line:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar::LineSeparator);
+        break;
     case Kw::Tab:
-    case Kw::Cell: if (s.dest == Dest::Text) appendUnit(QLatin1Char('\t')); break;
-    case Kw::Uc: if (hasParam && param >= 0) s.uc = std::min(param, 16); break;
+    case Kw::Cell:
+        if (s.dest == Dest::Text)
+            appendUnit(QLatin1Char('\t'));
+        break;
+    case Kw::Uc:
+        if (hasParam && param >= 0)
+            s.uc = std::min(param, 16);
+        break;
     case Kw::U:
         if (hasParam) {
             const int v = param < 0 ? param + 65536 : param;
@@ -848,14 +1157,32 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         s.dest = Dest::Pict;
         s.pictGroup = true;
         break;
-    case Kw::Pngblip: m_pictPng = true; break;
-    case Kw::Jpegblip: m_pictJpeg = true; break;
-    case Kw::Picw: m_picw = param; break;
-    case Kw::Pich: m_pich = param; break;
-    case Kw::Picwgoal: m_picwGoal = param; break;
-    case Kw::Pichgoal: m_pichGoal = param; break;
-    case Kw::Picscalex: if (param > 0) m_scaleX = param; break;
-    case Kw::Picscaley: if (param > 0) m_scaleY = param; break;
+    case Kw::Pngblip:
+        m_pictPng = true;
+        break;
+    case Kw::Jpegblip:
+        m_pictJpeg = true;
+        break;
+    case Kw::Picw:
+        m_picw = param;
+        break;
+    case Kw::Pich:
+        m_pich = param;
+        break;
+    case Kw::Picwgoal:
+        m_picwGoal = param;
+        break;
+    case Kw::Pichgoal:
+        m_pichGoal = param;
+        break;
+    case Kw::Picscalex:
+        if (param > 0)
+            m_scaleX = param;
+        break;
+    case Kw::Picscaley:
+        if (param > 0)
+            m_scaleY = param;
+        break;
     case Kw::NeXTGraphic:
         if (s.dest == Dest::Text && m_stack.size() > 1) {
             // The attachment's look is the one in force around its inner group.
@@ -864,21 +1191,64 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
             readNeXTName();
         }
         break;
-    case Kw::Width: if (s.dest == Dest::NeXTGraphic) m_nextWidth = param; break;
-    case Kw::Height: if (s.dest == Dest::NeXTGraphic) m_nextHeight = param; break;
-    case Kw::Emdash: if (s.dest == Dest::Text) appendUnit(QChar(0x2014)); break;
-    case Kw::Endash: if (s.dest == Dest::Text) appendUnit(QChar(0x2013)); break;
-    case Kw::Bullet: if (s.dest == Dest::Text) appendUnit(QChar(0x2022)); break;
-    case Kw::Lquote: if (s.dest == Dest::Text) appendUnit(QChar(0x2018)); break;
-    case Kw::Rquote: if (s.dest == Dest::Text) appendUnit(QChar(0x2019)); break;
-    case Kw::Ldblquote: if (s.dest == Dest::Text) appendUnit(QChar(0x201C)); break;
-    case Kw::Rdblquote: if (s.dest == Dest::Text) appendUnit(QChar(0x201D)); break;
-    case Kw::Emspace: if (s.dest == Dest::Text) appendUnit(QChar(0x2003)); break;
-    case Kw::Enspace: if (s.dest == Dest::Text) appendUnit(QChar(0x2002)); break;
-    case Kw::Qmspace: if (s.dest == Dest::Text) appendUnit(QChar(0x2005)); break;
-    case Kw::Zwj: if (s.dest == Dest::Text) appendUnit(QChar(0x200D)); break;
-    case Kw::Zwnj: if (s.dest == Dest::Text) appendUnit(QChar(0x200C)); break;
-    default: break;
+    case Kw::Width:
+        if (s.dest == Dest::NeXTGraphic)
+            m_nextWidth = param;
+        break;
+    case Kw::Height:
+        if (s.dest == Dest::NeXTGraphic)
+            m_nextHeight = param;
+        break;
+    case Kw::Emdash:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2014));
+        break;
+    case Kw::Endash:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2013));
+        break;
+    case Kw::Bullet:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2022));
+        break;
+    case Kw::Lquote:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2018));
+        break;
+    case Kw::Rquote:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2019));
+        break;
+    case Kw::Ldblquote:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x201C));
+        break;
+    case Kw::Rdblquote:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x201D));
+        break;
+    case Kw::Emspace:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2003));
+        break;
+    case Kw::Enspace:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2002));
+        break;
+    case Kw::Qmspace:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x2005));
+        break;
+    case Kw::Zwj:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x200D));
+        break;
+    case Kw::Zwnj:
+        if (s.dest == Dest::Text)
+            appendUnit(QChar(0x200C));
+        break;
+    default:
+        break;
     }
 }
 
@@ -919,8 +1289,9 @@ ReadResult Parser::run()
             const char n = *m_p;
             if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z')) {
                 const char *w = m_p;
-                while (m_p < m_end && ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z'))
-                       && m_p - w < 32)
+                while (m_p < m_end &&
+                       ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z')) &&
+                       m_p - w < 32)
                     ++m_p;
                 const std::string_view word(w, size_t(m_p - w));
                 bool has = false;

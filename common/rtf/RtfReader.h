@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -25,7 +24,7 @@ inline constexpr int maxGroupDepth = 250000;
 struct ReadResult
 {
     bool ok = false;
-    QString error;       // set when !ok: why the text could not be read
+    QString error;        // set when !ok: why the text could not be read
     QStringList warnings; // parts that were skipped (broken pictures, unsafe names, ...)
 };
 
@@ -36,7 +35,6 @@ using AttachmentLoader =
 
 // Replaces doc's content with the RTF text. When reading fails, doc holds what was read so
 // far: read into a scratch document when the old content must survive a failure.
-ReadResult readRtf(const QByteArray &data, QTextDocument *doc,
-                   const AttachmentLoader &loader = {});
+ReadResult readRtf(const QByteArray &data, QTextDocument *doc, const AttachmentLoader &loader = {});
 
 } // namespace rtf

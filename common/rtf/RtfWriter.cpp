@@ -11,8 +11,9 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
-
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace rtf {
 
@@ -20,17 +21,26 @@ namespace {
 
 // cp1252's bytes 0x80-0x9F; 0 where the byte is unassigned.
 constexpr char16_t cp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
+
+void appendNumber(QByteArray &out, long long v)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr - buf);
+}
 
 int cp1252Byte(char16_t u)
 {
     if (u >= 0xA0 && u <= 0xFF)
         return u;
+    if (u < 0x152 || u > 0x20AC)
+        return -1;
     for (int i = 0; i < 32; ++i) {
-        if (cp1252High[i] == u && u != 0)
+        if (cp1252High[i] == u)
             return 0x80 + i;
     }
     return -1;
@@ -68,6 +78,8 @@ private:
     QSet<QString> m_pastedNames;
     QByteArray m_body;
     Look m_look;
+    QHash<int, Look> m_lookCache;       // by the document's char format index
+    QHash<int, QByteArray> m_paraCache; // by the document's block format index
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
 
@@ -135,10 +147,13 @@ Look Writer::lookOf(const QTextCharFormat &f)
 
 void Writer::switchLook(const Look &to)
 {
-    QByteArray w;
+    QByteArray &w = m_body;
     const Look &from = m_look;
-    if (to.font != from.font)
-        w += "\\f" + QByteArray::number(to.font);
+    const qsizetype start = w.size();
+    if (to.font != from.font) {
+        w += "\\f";
+        appendNumber(w, to.font);
+    }
     if (to.bold != from.bold)
         w += to.bold ? "\\b" : "\\b0";
     if (to.italic != from.italic)
@@ -147,46 +162,63 @@ void Writer::switchLook(const Look &to)
         w += to.underline ? "\\ul" : "\\ulnone";
     if (to.strike != from.strike)
         w += to.strike ? "\\strike" : "\\strike0";
-    if (to.size != from.size)
-        w += "\\fs" + QByteArray::number(to.size);
-    if (!w.isEmpty())
+    if (to.size != from.size) {
+        w += "\\fs";
+        appendNumber(w, to.size);
+    }
+    if (w.size() != start)
         w += ' ';
-    if (to.fg != from.fg)
-        w += "\\cf" + QByteArray::number(to.fg) + ' ';
-    if (to.bg != from.bg)
-        w += "\\cb" + QByteArray::number(to.bg) + ' ';
+    if (to.fg != from.fg) {
+        w += "\\cf";
+        appendNumber(w, to.fg);
+        w += ' ';
+    }
+    if (to.bg != from.bg) {
+        w += "\\cb";
+        appendNumber(w, to.bg);
+        w += ' ';
+    }
     if (to.vAlign != from.vAlign)
         w += to.vAlign > 0 ? "\\super " : to.vAlign < 0 ? "\\sub " : "\\nosupersub ";
-    m_body += w;
     m_look = to;
 }
 
 void Writer::writeText(const QString &text)
 {
+    static const char hex[] = "0123456789abcdef";
     const char16_t *u = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    // At most "\uc0\u65535 " (13 bytes) for each UTF-16 unit.
+    const qsizetype start = m_body.size();
+    m_body.resize(start + n * 13);
+    char *const base = m_body.data();
+    char *o = base + start;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
         if (c >= 0x20 && c < 0x7f) {
             if (c == '\\' || c == '{' || c == '}')
-                m_body += '\\';
-            m_body += char(c);
+                *o++ = '\\';
+            *o++ = char(c);
         } else if (c == '\t') {
-            m_body += '\t';
+            *o++ = '\t';
         } else if (c < 0x20 || c == 0x7f || c == QChar::ObjectReplacementCharacter) {
             // Control characters and stray object marks have no place in the text.
         } else if (const int b = cp1252Byte(c); b >= 0) {
-            static const char hex[] = "0123456789abcdef";
-            m_body += "\\'";
-            m_body += hex[b >> 4];
-            m_body += hex[b & 15];
+            *o++ = '\\';
+            *o++ = '\'';
+            *o++ = hex[b >> 4];
+            *o++ = hex[b & 15];
         } else if (QChar::isHighSurrogate(c) && !(i + 1 < n && QChar::isLowSurrogate(u[i + 1]))) {
             // A lone half of a pair cannot be written as a character.
         } else if (QChar::isLowSurrogate(c) && !(i > 0 && QChar::isHighSurrogate(u[i - 1]))) {
         } else {
-            m_body += "\\uc0\\u" + QByteArray::number(int(c)) + ' ';
+            memcpy(o, "\\uc0\\u", 6);
+            o += 6;
+            o = std::to_chars(o, o + 6, int(c)).ptr;
+            *o++ = ' ';
         }
     }
+    m_body.resize(o - base);
 }
 
 QString Writer::uniqueName(const QString &wanted)
@@ -232,9 +264,9 @@ void Writer::writeAttachment(const QTextCharFormat &f)
     const QByteArray nameBytes = name.toUtf8();
     const int w = img.width() > 0 ? int(std::lround(img.width() * 20)) : 0;
     const int h = img.height() > 0 ? int(std::lround(img.height() * 20)) : 0;
-    m_body += "{{\\NeXTGraphic " + nameBytes + " \\width" + QByteArray::number(w) + " \\height"
-              + QByteArray::number(h)
-              + " \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}";
+    m_body += "{{\\NeXTGraphic " + nameBytes + " \\width" + QByteArray::number(w) + " \\height" +
+              QByteArray::number(h) +
+              " \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}";
     if (m_out)
         m_out->append({name, bytes, missing});
 }
@@ -290,7 +322,10 @@ QByteArray Writer::run()
         if (!firstBlock)
             m_body += "\\\n";
         firstBlock = false;
-        const QByteArray para = paragraphWords(block.blockFormat());
+        auto pit = m_paraCache.find(block.blockFormatIndex());
+        if (pit == m_paraCache.end())
+            pit = m_paraCache.insert(block.blockFormatIndex(), paragraphWords(block.blockFormat()));
+        const QByteArray &para = *pit;
         if (para != lastPara) {
             m_body += para;
             lastPara = para;
@@ -299,7 +334,10 @@ QByteArray Writer::run()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
-            switchLook(lookOf(f));
+            auto lit = m_lookCache.find(frag.charFormatIndex());
+            if (lit == m_lookCache.end())
+                lit = m_lookCache.insert(frag.charFormatIndex(), lookOf(f));
+            switchLook(*lit);
             any = true;
             if (f.isImageFormat()) {
                 const QString t = frag.text();
@@ -321,7 +359,9 @@ QByteArray Writer::run()
            "\\cocoatextscaling0\\cocoaplatform0{\\fonttbl";
     for (int i = 0; i < m_fonts.size(); ++i) {
         QString name = m_fonts.at(i);
-        name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}'))
+        name.remove(QLatin1Char(';'))
+            .remove(QLatin1Char('{'))
+            .remove(QLatin1Char('}'))
             .remove(QLatin1Char('\\'));
         QByteArray nameRtf;
         for (QChar c : std::as_const(name)) {
@@ -335,8 +375,8 @@ QByteArray Writer::run()
     }
     out += "}\n{\\colortbl;";
     for (QRgb c : std::as_const(m_colors))
-        out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c))
-               + "\\blue" + QByteArray::number(qBlue(c)) + ';';
+        out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+               "\\blue" + QByteArray::number(qBlue(c)) + ';';
     out += "}\n{\\*\\expandedcolortbl;";
     for (int i = 0; i < m_colors.size(); ++i)
         out += ';';

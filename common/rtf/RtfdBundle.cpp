@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +21,14 @@ namespace {
 
 constexpr qint64 maxFileSize = qint64(1) << 30;
 
-QString newName(const QString &path) { return path + QStringLiteral(".new"); }
-QString oldName(const QString &path) { return path + QStringLiteral(".old"); }
+QString newName(const QString &path)
+{
+    return path + QStringLiteral(".new");
+}
+QString oldName(const QString &path)
+{
+    return path + QStringLiteral(".old");
+}
 
 bool isWholeBundle(const QString &dir)
 {
@@ -37,7 +42,10 @@ bool exists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool removeAny(const QString &path)
 {
@@ -102,12 +110,27 @@ void recover(const QString &path)
     removeAny(oldName(path));
 }
 
+// An attachment that the bundle being replaced already holds with the same bytes is linked
+// into the new bundle instead of written again: files in a bundle are never changed in
+// place, so sharing them is safe, and saving after a logged item then rewrites little
+// more than TXT.rtf.
+bool linkUnchanged(const QString &oldFile, const QString &newFile, const QByteArray &bytes)
+{
+    const QFileInfo fi(oldFile);
+    if (!fi.isFile() || fi.isSymLink() || fi.size() != bytes.size())
+        return false;
+    QFile f(oldFile);
+    if (!f.open(QIODevice::ReadOnly) || f.readAll() != bytes)
+        return false;
+    return ::link(QFile::encodeName(oldFile).constData(), QFile::encodeName(newFile).constData()) ==
+           0;
+}
+
 bool exchange(const QString &a, const QString &b)
 {
 #ifdef RENAME_EXCHANGE
     return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD,
-                       QFile::encodeName(b).constData(), RENAME_EXCHANGE)
-           == 0;
+                       QFile::encodeName(b).constData(), RENAME_EXCHANGE) == 0;
 #else
     errno = EINVAL;
     return false;
@@ -164,7 +187,8 @@ BundleResult readRtfd(const QString &givenPath, QTextDocument *doc)
             if (!exists(p))
                 return std::nullopt;
             if (afi.isSymLink() || !afi.isFile()) {
-                *problem = QStringLiteral("attachment \"%1\" is not a plain file, skipped").arg(name);
+                *problem =
+                    QStringLiteral("attachment \"%1\" is not a plain file, skipped").arg(name);
                 return std::nullopt;
             }
             if (afi.size() > maxFileSize) {
@@ -173,8 +197,8 @@ BundleResult readRtfd(const QString &givenPath, QTextDocument *doc)
             }
             QFile af(p);
             if (!af.open(QIODevice::ReadOnly)) {
-                *problem = QStringLiteral("cannot read attachment \"%1\": %2")
-                               .arg(name, af.errorString());
+                *problem =
+                    QStringLiteral("cannot read attachment \"%1\": %2").arg(name, af.errorString());
                 return std::nullopt;
             }
             return af.readAll();
@@ -212,16 +236,18 @@ BundleResult writeRtfd(const QTextDocument *doc, const QString &givenPath)
             continue;
         if (!isSafeAttachmentName(a.fileName))
             return failWith(QStringLiteral("refusing attachment name \"%1\"").arg(a.fileName));
-        if (!writeSynced(tmp + QLatin1Char('/') + a.fileName, a.bytes, &error))
+        const QString target = tmp + QLatin1Char('/') + a.fileName;
+        if (linkUnchanged(path + QLatin1Char('/') + a.fileName, target, a.bytes))
+            continue;
+        if (!writeSynced(target, a.bytes, &error))
             return failWith(error);
     }
     const QString part = tmp + QStringLiteral("/TXT.rtf.part");
     if (!writeSynced(part, text, &error))
         return failWith(error);
     if (::rename(QFile::encodeName(part).constData(),
-                 QFile::encodeName(tmp + QStringLiteral("/TXT.rtf")).constData())
-            != 0
-        || !syncPath(tmp, true))
+                 QFile::encodeName(tmp + QStringLiteral("/TXT.rtf")).constData()) != 0 ||
+        !syncPath(tmp, true))
         return failWith(QStringLiteral("cannot complete %1: %2").arg(tmp, errnoText()));
 
     const QString parent = QFileInfo(path).absolutePath();
@@ -231,12 +257,11 @@ BundleResult writeRtfd(const QTextDocument *doc, const QString &givenPath)
             removeAny(tmp); // now the previous bundle
         } else {
             const QString old = oldName(path);
-            if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(old).constData())
-                != 0)
-                return failWith(
-                    QStringLiteral("cannot move %1 aside: %2").arg(path, errnoText()));
-            if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData())
-                != 0) {
+            if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(old).constData()) !=
+                0)
+                return failWith(QStringLiteral("cannot move %1 aside: %2").arg(path, errnoText()));
+            if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) !=
+                0) {
                 const QString why = errnoText();
                 ::rename(QFile::encodeName(old).constData(), QFile::encodeName(path).constData());
                 return failWith(QStringLiteral("cannot move %1 into place: %2").arg(tmp, why));
@@ -244,8 +269,8 @@ BundleResult writeRtfd(const QTextDocument *doc, const QString &givenPath)
             syncPath(parent, true);
             removeAny(old);
         }
-    } else if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData())
-               != 0) {
+    } else if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) !=
+               0) {
         return failWith(QStringLiteral("cannot move %1 into place: %2").arg(tmp, errnoText()));
     } else {
         syncPath(parent, true);

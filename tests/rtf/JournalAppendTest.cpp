@@ -8,7 +8,10 @@
 
 namespace {
 
-QString text(const QTextEdit &journal) { return rtftest::journalText(*journal.document()); }
+QString text(const QTextEdit &journal)
+{
+    return rtftest::journalText(*journal.document());
+}
 
 TEST(JournalAppend, EntriesGoInFrontOfTheFinalCarriageReturn)
 {

@@ -1,10 +1,10 @@
 // The reader on hand-made input: code pages, Unicode escapes, skipped destinations and the
 // hostile files that must give a clear error or a skipped part, never a crash.
-#include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfReader.h"
 
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
+#include "common/rtf/RtfAttachment.h"
 
 #include <QTextDocument>
 
@@ -26,7 +26,9 @@ struct TextCase
     const char *expected; // UTF-8
 };
 
-class RtfText : public ::testing::TestWithParam<TextCase> {};
+class RtfText : public ::testing::TestWithParam<TextCase>
+{
+};
 
 TEST_P(RtfText, Decodes)
 {
@@ -67,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"macSurrogates", "{\\rtf1 \\uc0\\u55357 \\u56832 }", "😀"},
         TextCase{"loneSurrogateDropped", "{\\rtf1 a\\uc0\\u55357 b}", "ab"},
         TextCase{"escapes", "{\\rtf1 a\\\\b\\{c\\}d\\~e\\-f\\_g}", "a\\b{c}d\u00a0ef\u2011g"},
-        TextCase{"breaks",
-                 "{\\rtf1 a\\par b\\\nc\\line d\\tab e\\page f\\sect g\\cell h\\row i}",
+        TextCase{"breaks", "{\\rtf1 a\\par b\\\nc\\line d\\tab e\\page f\\sect g\\cell h\\row i}",
                  "a\nb\nc\nd\te\nf\ng\th\ni"},
         TextCase{"newlinesInsignificant", "{\\rtf1 a\nb\r\nc}", "abc"},
         TextCase{"literalTab", "{\\rtf1 a\tb}", "a\tb"},
@@ -82,16 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://a.b\"}}{\\fldrslt "
                  "a.b}}.}",
                  "see a.b."},
-        TextCase{"nonshppictIgnored",
-                 "{\\rtf1 a{\\nonshppict{\\pict\\wmetafile8 0100}}b}", "ab"},
+        TextCase{"nonshppictIgnored", "{\\rtf1 a{\\nonshppict{\\pict\\wmetafile8 0100}}b}", "ab"},
         TextCase{"nextGraphicNameWithSpaces",
                  "{\\rtf1 a{{\\NeXTGraphic My File 2.png \\width20 \\height20\n}\xac}b}",
                  "a[My File 2.png]b"},
         TextCase{"nextGraphicPlaceholderEscaped",
                  "{\\rtf1 {{\\NeXTGraphic x.png \\width20 \\height20\n}\\'ac}b}", "[x.png]b"},
         TextCase{"nextGraphicNoPlaceholder",
-                 "{\\rtf1 {{\\NeXTGraphic x.png \\width20 \\height20\n}}\\'acb}",
-                 "[x.png]¬b"}));
+                 "{\\rtf1 {{\\NeXTGraphic x.png \\width20 \\height20\n}}\\'acb}", "[x.png]¬b"}));
 
 TEST(RtfReader, KeepsCharacterAndParagraphFormats)
 {
@@ -126,18 +125,17 @@ TEST(RtfReader, KeepsCharacterAndParagraphFormats)
     EXPECT_DOUBLE_EQ(first.leftMargin(), 36.0);
     ASSERT_EQ(first.tabPositions().size(), 1);
     EXPECT_DOUBLE_EQ(first.tabPositions().at(0).position, 18.0);
-    EXPECT_EQ(doc.lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-              Qt::AlignRight);
+    EXPECT_EQ(doc.lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
 TEST(RtfReader, JpegAndBinaryPicturesAndShppictPreferred)
 {
     const QByteArray jpeg = rtftest::encodedImage(8, 4, Qt::red, "JPEG");
     const QByteArray png = rtftest::encodedImage(6, 6, Qt::green, "PNG");
-    const QByteArray rtf = "{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip\\picw8\\pich4 "
-                           + jpeg.toHex() + "}}{\\nonshppict{\\pict\\pngblip " + png.toHex()
-                           + "}}b{\\pict\\pngblip\\picwgoal200\\pichgoal100\\bin"
-                           + QByteArray::number(png.size()) + " " + png + "}c}";
+    const QByteArray rtf = "{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip\\picw8\\pich4 " + jpeg.toHex() +
+                           "}}{\\nonshppict{\\pict\\pngblip " + png.toHex() +
+                           "}}b{\\pict\\pngblip\\picwgoal200\\pichgoal100\\bin" +
+                           QByteArray::number(png.size()) + " " + png + "}c}";
     QTextDocument doc;
     ASSERT_TRUE(rtf::readRtf(rtf, &doc).ok);
     const QList<rtf::Attachment> atts = rtf::attachments(&doc);
@@ -161,7 +159,9 @@ struct BadCase
     const char *problem; // part of the error or of a warning
 };
 
-class RtfBadInput : public ::testing::TestWithParam<BadCase> {};
+class RtfBadInput : public ::testing::TestWithParam<BadCase>
+{
+};
 
 TEST_P(RtfBadInput, GivesAClearErrorOrSkipsThePart)
 {
@@ -178,8 +178,8 @@ TEST_P(RtfBadInput, GivesAClearErrorOrSkipsThePart)
 
 QByteArray nested(int depth, bool closed)
 {
-    return "{\\rtf1 " + QByteArray(depth, '{') + "x" + (closed ? QByteArray(depth, '}') : "")
-           + (closed ? "}" : "");
+    return "{\\rtf1 " + QByteArray(depth, '{') + "x" + (closed ? QByteArray(depth, '}') : "") +
+           (closed ? "}" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,17 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"binPastEnd", "{\\rtf1 a\\bin999999 xyz}", false, "", "\\bin"},
         BadCase{"binPastEndSkipped", "{\\rtf1 a{\\*\\foo\\bin99999 x}}", false, "", "\\bin"},
         BadCase{"binNegative", "{\\rtf1 a\\bin-5 xyz}", false, "", "\\bin"},
-        BadCase{"brokenPictHex", "{\\rtf1 a{\\pict\\pngblip 89504e47zz}b}", true, "ab",
-                "broken"},
+        BadCase{"brokenPictHex", "{\\rtf1 a{\\pict\\pngblip 89504e47zz}b}", true, "ab", "broken"},
         BadCase{"oddPictHex", "{\\rtf1 a{\\pict\\pngblip 89504e4}b}", true, "ab", "broken"},
-        BadCase{"pictNotAPicture", "{\\rtf1 a{\\pict\\pngblip 00112233}b}", true, "ab",
-                "broken"},
+        BadCase{"pictNotAPicture", "{\\rtf1 a{\\pict\\pngblip 00112233}b}", true, "ab", "broken"},
         BadCase{"brokenHexEscape", "{\\rtf1 a\\'zqb\\'4}", true, "azqb4", "escape"},
         BadCase{"truncatedControlWord", "{\\rtf1 a\\", true, "a", "groups"},
-        BadCase{"hugeParameter", "{\\rtf1 \\fs99999999999999 a\\uc99999999 \\u66 bcd}", true,
-                "aB", ""},
+        BadCase{"hugeParameter", "{\\rtf1 \\fs99999999999999 a\\uc99999999 \\u66 bcd}", true, "aB",
+                ""},
         BadCase{"unsafeAttachmentName",
-                "{\\rtf1 a{{\\NeXTGraphic ../../etc/passwd \\width20 \\height20\n}\xac}b}",
-                true, "ab", "unsafe"}));
+                "{\\rtf1 a{{\\NeXTGraphic ../../etc/passwd \\width20 \\height20\n}\xac}b}", true,
+                "ab", "unsafe"}));
 
 } // namespace

@@ -1,10 +1,9 @@
 // A journal written by us reads back whole, and LibreOffice reads what we write.
+#include "RtfTestUtil.h"
+#include "TestSupport.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
-
-#include "RtfTestUtil.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -28,23 +27,22 @@ QStringList runs(const QTextDocument &doc)
             QString family = f.fontFamilies().toStringList().value(0);
             if (family.isEmpty())
                 family = doc.defaultFont().family();
-            const double pt =
-                f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize()
-                                                          : doc.defaultFont().pointSizeF();
-            QString look = QStringLiteral("%1|%2|b%3i%4u%5s%6|fg%7|bg%8|v%9")
-                               .arg(family)
-                               .arg(pt)
-                               .arg(f.fontWeight() >= QFont::Bold)
-                               .arg(f.fontItalic())
-                               .arg(f.fontUnderline())
-                               .arg(f.fontStrikeOut())
-                               .arg(f.foreground().style() == Qt::NoBrush
-                                        ? QStringLiteral("-")
-                                        : f.foreground().color().name())
-                               .arg(f.background().style() == Qt::NoBrush
-                                        ? QStringLiteral("-")
-                                        : f.background().color().name())
-                               .arg(int(f.verticalAlignment()));
+            const double pt = f.hasProperty(QTextFormat::FontPointSize)
+                                  ? f.fontPointSize()
+                                  : doc.defaultFont().pointSizeF();
+            QString look =
+                QStringLiteral("%1|%2|b%3i%4u%5s%6|fg%7|bg%8|v%9")
+                    .arg(family)
+                    .arg(pt)
+                    .arg(f.fontWeight() >= QFont::Bold)
+                    .arg(f.fontItalic())
+                    .arg(f.fontUnderline())
+                    .arg(f.fontStrikeOut())
+                    .arg(f.foreground().style() == Qt::NoBrush ? QStringLiteral("-")
+                                                               : f.foreground().color().name())
+                    .arg(f.background().style() == Qt::NoBrush ? QStringLiteral("-")
+                                                               : f.background().color().name())
+                    .arg(int(f.verticalAlignment()));
             if (rtf::isAttachmentFormat(f))
                 look += QStringLiteral("|att %1 %2x%3")
                             .arg(f.stringProperty(rtf::AttachmentNameProperty))
@@ -88,9 +86,8 @@ void buildJournal(QTextDocument &doc)
     with(" big", [](QTextCharFormat &f) { f.setFontPointSize(18); });
     with(" half", [](QTextCharFormat &f) { f.setFontPointSize(10.5); });
     with(" mono", [](QTextCharFormat &f) { f.setFontFamilies({QStringLiteral("Courier")}); });
-    with(" x", [](QTextCharFormat &f) {
-        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    });
+    with(" x",
+         [](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); });
     with("2", [](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); });
     c.insertText(QStringLiteral("\rGröße\tnaïve\t€ 12,50 — “quoted” {braces} back\\slash\r"
                                 "Ωμέγα 日本 😀 \u2028second line\r"),
@@ -194,8 +191,7 @@ TEST(RtfRoundTrip, LibreOfficeReadsWhatWeWrite)
     // LibreOffice ends every paragraph with a line break, shows an attachment as its name,
     // a blank and U+00AC, and keeps the line separator as a character.
     QString expected = rtftest::plainText(
-        doc, [](const rtf::Attachment &a) { return a.name + QStringLiteral(" \u00ac"); },
-        false);
+        doc, [](const rtf::Attachment &a) { return a.name + QStringLiteral(" \u00ac"); }, false);
     if (!expected.endsWith('\n'))
         expected += '\n';
     EXPECT_EQ(got.toStdString(), expected.toStdString());

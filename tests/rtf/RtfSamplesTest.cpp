@@ -1,9 +1,8 @@
 // Every sample written by macOS or LibreOffice reads with the text LibreOffice shows for it.
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
-
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
+#include "common/rtf/RtfAttachment.h"
+#include "common/rtf/RtfdBundle.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +14,14 @@ namespace {
 
 struct SampleCase
 {
-    const char *path;     // below formats/rtfd-samples
-    int attachments;      // pictures (or other files) in it
-    bool embedded;        // pictures are \pict data (LibreOffice prints nothing for them)
+    const char *path; // below formats/rtfd-samples
+    int attachments;  // pictures (or other files) in it
+    bool embedded;    // pictures are \pict data (LibreOffice prints nothing for them)
 };
 
-class RtfSample : public ::testing::TestWithParam<SampleCase> {};
+class RtfSample : public ::testing::TestWithParam<SampleCase>
+{
+};
 
 // LibreOffice's text export prints an attachment as its name, a blank and U+00AC, ends every
 // paragraph with a line break, and writes each blank of a run of blanks as U+2006 + blank.

@@ -1,10 +1,10 @@
 // RTFD bundles: attachment names, files kept byte for byte, names that must not escape the
 // bundle, and the replacement of a whole bundle that leaves the old one whole on failure.
-#include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
 
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
+#include "common/rtf/RtfAttachment.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <csignal>
 #include <sys/resource.h>
 
@@ -61,22 +60,21 @@ TEST(RtfdBundle, NamesAttachmentsAsMacOsDoes)
     const QByteArray png = rtftest::encodedImage(4, 4, Qt::red, "PNG");
     const QByteArray tiff = rtftest::encodedImage(4, 4, Qt::blue, "TIFF");
     ASSERT_FALSE(tiff.isEmpty());
-    rtf::insertAttachment(c, png);                       // Pasted Graphic.png
-    rtf::insertAttachment(c, png);                       // Pasted Graphic 1.png
-    rtf::insertAttachment(c, tiff);                      // Pasted Graphic 2.tiff
-    rtf::insertAttachment(c, png, "Figure 1.png");       // a dropped file keeps its name
-    rtf::insertAttachment(c, png, "FIGURE 1.PNG");       // collides, case-insensitively
-    rtf::insertAttachment(c, png, "figure 1.png");       // collides again
-    rtf::insertAttachment(c, png, "txt.RTF");            // must not replace the text
-    rtf::insertAttachment(c, png, "data.jpg");           // PNG bytes under a .jpg name
+    rtf::insertAttachment(c, png);                 // Pasted Graphic.png
+    rtf::insertAttachment(c, png);                 // Pasted Graphic 1.png
+    rtf::insertAttachment(c, tiff);                // Pasted Graphic 2.tiff
+    rtf::insertAttachment(c, png, "Figure 1.png"); // a dropped file keeps its name
+    rtf::insertAttachment(c, png, "FIGURE 1.PNG"); // collides, case-insensitively
+    rtf::insertAttachment(c, png, "figure 1.png"); // collides again
+    rtf::insertAttachment(c, png, "txt.RTF");      // must not replace the text
+    rtf::insertAttachment(c, png, "data.jpg");     // PNG bytes under a .jpg name
     QTemporaryDir dir;
     const QString bundle = dir.filePath("j.rtfd");
     ASSERT_TRUE(rtf::writeRtfd(&doc, bundle).ok);
     EXPECT_EQ(filesBelow(bundle),
               QStringList({"1__#$!@%!#__FIGURE 1.PNG", "1__#$!@%!#__txt.RTF",
                            "2__#$!@%!#__figure 1.png", "Figure 1.png", "Pasted Graphic 1.png",
-                           "Pasted Graphic 2.tiff", "Pasted Graphic.png", "TXT.rtf",
-                           "data.jpg"}));
+                           "Pasted Graphic 2.tiff", "Pasted Graphic.png", "TXT.rtf", "data.jpg"}));
     QTextDocument back;
     ASSERT_TRUE(rtf::readRtfd(bundle, &back).ok);
     const QList<rtf::Attachment> atts = rtf::attachments(&back);
@@ -115,10 +113,10 @@ TEST(RtfdBundle, AttachmentNamesNeverLeaveTheBundle)
     QTextDocument doc;
     QTextCursor c(&doc);
     const QByteArray png = rtftest::encodedImage(4, 4, Qt::red, "PNG");
-    for (const QString &bad : {QStringLiteral("../escaped.png"), QStringLiteral("/tmp/abs.png"),
-                               QStringLiteral(".hidden"), QString::fromUtf8("a\0b", 3),
-                               QStringLiteral(".."), QStringLiteral("sub/dir.png"),
-                               QString(300, QLatin1Char('n')) + ".png"}) {
+    for (const QString &bad :
+         {QStringLiteral("../escaped.png"), QStringLiteral("/tmp/abs.png"),
+          QStringLiteral(".hidden"), QString::fromUtf8("a\0b", 3), QStringLiteral(".."),
+          QStringLiteral("sub/dir.png"), QString(300, QLatin1Char('n')) + ".png"}) {
         c.insertText("x", QTextCharFormat());
         c.insertText(QString(QChar::ObjectReplacementCharacter),
                      rtf::makeAttachmentFormat(&doc, png, bad));
@@ -145,7 +143,8 @@ TEST(RtfdBundle, AttachmentNamesNeverLeaveTheBundle)
     QFile::link(dir.filePath("secret.png"), evil + "/link.png");
     writeFile(evil + "/TXT.rtf",
               "{\\rtf1 a{{\\NeXTGraphic ../secret.png \\width20 \\height20\n}\xac}"
-              "b{{\\NeXTGraphic " + dir.filePath("secret.png").toUtf8() +
+              "b{{\\NeXTGraphic " +
+                  dir.filePath("secret.png").toUtf8() +
                   " \\width20 \\height20\n}\xac}"
                   "c{{\\NeXTGraphic link.png \\width20 \\height20\n}\xac}d}");
     QTextDocument read;
@@ -203,6 +202,16 @@ TEST(RtfdBundle, ReplacesTheWholeBundle)
     // The old picture went with the old bundle; no temporary folder is left.
     EXPECT_EQ(filesBelow(bundle), QStringList({"TXT.rtf"}));
     EXPECT_EQ(filesBelow(dir.path()), QStringList({"j.rtfd", "j.rtfd/TXT.rtf"}));
+
+    // Unchanged attachments are carried over, changed ones under the same name rewritten.
+    const QByteArray red = rtftest::encodedImage(4, 4, Qt::red, "PNG");
+    const QByteArray blue = rtftest::encodedImage(4, 4, Qt::blue, "PNG");
+    writeJournal(bundle, "a", red);
+    writeJournal(bundle, "b", red);
+    EXPECT_EQ(testsupport::readFile(bundle + "/Pasted Graphic.png"), red);
+    writeJournal(bundle, "c", blue);
+    EXPECT_EQ(testsupport::readFile(bundle + "/Pasted Graphic.png"), blue);
+    EXPECT_EQ(textOf(bundle), "c\ufffc");
 }
 
 TEST(RtfdBundle, FailedWriteLeavesTheOldBundleWhole)

@@ -2,7 +2,7 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
-#include "common/StoreFile.h"
+#include "projects/ProjectController.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -401,6 +401,20 @@ TEST_F(ToDoTest, WillTerminatePostsTheDockItemsAndWritesNothing)
     ASSERT_EQ(dockPosts.size(), 1u);
     EXPECT_EQ(dockPosts.back(), dock("x", "y"));
     EXPECT_EQ(testsupport::readFile(dataFile(ToDoController::kStoreFileName)), stored);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToDoTest, TheProjectListFillsTheToDoEditorsPopUp)
+{
+    window->projectController()->newProject(); // "General", "Untitled project"
+    ASSERT_EQ(project()->count(), 2);
+    EXPECT_EQ(project()->itemText(0), QStringLiteral("General"));
+    EXPECT_EQ(project()->itemText(1), QStringLiteral("Untitled project"));
+    add(QStringLiteral("Label tubes"));
+    EXPECT_EQ(controller().store().recordAt(0)->project(), QStringLiteral("General"));
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// corvantimble-inspect journal / journal-copy, run as a program.
+#include "RtfTestUtil.h"
+#include "TestSupport.h"
+#include "common/rtf/RtfAttachment.h"
+#include "common/rtf/RtfdBundle.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ToolRun inspect(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(CORVANTIMBLE_BINARY_DIR "/corvantimble-inspect"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(InspectJournal, PrintsTextAndAttachmentsAndCopiesExactly)
+{
+    QTemporaryDir dir;
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText("Corvantimble Logbook \r\rGel: ");
+    const QByteArray png = rtftest::encodedImage(10, 10, Qt::red, "PNG");
+    rtf::insertAttachment(c, png);
+    rtf::insertAttachment(c, rtftest::fakePdf(), "scan.jpg"); // PDF bytes, misleading name
+    c.insertText("\r");
+    const QString bundle = dir.filePath("j.rtfd");
+    ASSERT_TRUE(rtf::writeRtfd(&doc, bundle).ok);
+
+    const QString expected =
+        QStringLiteral("Corvantimble Logbook \n\nGel: [attachment Pasted Graphic.png]"
+                       "[attachment scan.jpg]\n--- attachments ---\n"
+                       "Pasted Graphic.png\t%1\tpng\nscan.jpg\t%2\tpdf\n")
+            .arg(png.size())
+            .arg(rtftest::fakePdf().size());
+    ToolRun r = inspect({"journal", bundle});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), expected.toStdString());
+
+    const QString copy = dir.filePath("copy.rtfd");
+    r = inspect({"journal-copy", bundle, copy});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::readFile(copy + "/TXT.rtf"), testsupport::readFile(bundle + "/TXT.rtf"));
+    EXPECT_EQ(inspect({"journal", copy}).out, expected);
+}
+
+TEST(InspectJournal, BadInputIsOneLineOnStderrAndExitTwo)
+{
+    QTemporaryDir dir;
+    for (const QString &path : {dir.filePath("none.rtfd"), dir.path()}) {
+        const ToolRun r = inspect({"journal", path});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_EQ(inspect({"journal-copy", dir.filePath("none.rtfd"), dir.filePath("x.rtfd")}).exitCode,
+              2);
+}
+
+} // namespace
