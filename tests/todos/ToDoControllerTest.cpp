@@ -2,8 +2,11 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/ItemTableModel.h"
 #include "projects/ProjectController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTest>
@@ -26,6 +29,10 @@ TEST_F(ToDoTest, EmptyListShowsDashesAndItemCommandsDoNothing)
 {
     EXPECT_EQ(table()->model()->rowCount(), 0);
     EXPECT_EQ(descriptionLine()->text(), QStringLiteral("-"));
+    auto *model = static_cast<ItemTableModel *>(table()->model());
+    EXPECT_EQ(model->columnIdentifier(0), QStringLiteral("priority"));
+    EXPECT_EQ(model->columnIdentifier(2), QStringLiteral("project"));
+    EXPECT_EQ(model->columnIdentifier(3), QStringLiteral("entrydate"));
     ASSERT_EQ(dockPosts.size(), 1u); // at wake-up
     EXPECT_EQ(dockPosts.back(), dock("-", "-"));
     dockPosts.clear();
@@ -415,6 +422,47 @@ TEST_F(ToDoTest, TheProjectListFillsTheToDoEditorsPopUp)
     EXPECT_EQ(project()->itemText(1), QStringLiteral("Untitled project"));
     add(QStringLiteral("Label tubes"));
     EXPECT_EQ(controller().store().recordAt(0)->project(), QStringLiteral("General"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToDoTest, CancelLeavesEditModeAndPutsTheNewItemTextsBack)
+{
+    add(QStringLiteral("Thaw cells"));
+    selectRow(0);
+    command(&C::editItem);
+    ASSERT_EQ(startButton()->text(), QStringLiteral("Update"));
+    nameField()->selectAll();
+    QTest::keyClicks(nameField(), QStringLiteral("not kept"));
+    QTest::mouseClick(widget<QPushButton>("toDoCancelButton"), Qt::LeftButton);
+    EXPECT_FALSE(window->itemDrawer()->isOpen());
+    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_EQ(title()->text(), QStringLiteral("New ToDo item:"));
+    EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(startButton()->isEnabled());
+    EXPECT_EQ(rowNames(), QStringList{"Thaw cells"});
+}
+
+TEST_F(ToDoTest, AnUnreadableStoreIsMovedAsideAndNeverOverwritten)
+{
+    const QByteArray junk("not a to-do store");
+    QDir().mkpath(dataFolder());
+    QFile file(dataFile(ToDoController::kStoreFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+
+    restart();
+    EXPECT_EQ(controller().store().count(), 0);
+    const QStringList aside = QDir(dataFolder()).entryList({QStringLiteral("*unreadable*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(testsupport::readFile(dataFolder() + QLatin1Char('/') + aside.first()), junk);
+
+    add(QStringLiteral("fresh"));
+    EXPECT_EQ(storedNames(), QStringList{"fresh"});
+    EXPECT_EQ(testsupport::readFile(dataFolder() + QLatin1Char('/') + aside.first()), junk);
 }
 
 } // namespace
