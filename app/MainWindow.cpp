@@ -6,6 +6,7 @@
 #include "common/StoreFile.h"
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
+#include "todos/ToDoController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ MainWindow::~MainWindow()
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
     StoreFile::setFailureReporter(nullptr);
+    m_toDos.reset();
     m_projects.reset();
     m_corvantimble.reset();
 }
@@ -65,6 +67,7 @@ void MainWindow::createControllers()
 {
     // Each controller's constructor is its init: the page controllers load their stores here.
     m_corvantimble = std::make_unique<CorvantimbleController>();
+    m_toDos = std::make_unique<ToDoController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
     m_projects = std::make_unique<ProjectController>();
@@ -90,10 +93,21 @@ void MainWindow::connectOutlets()
     //   e->mainWindow = this; e->itemDrawer = ui->itemDrawer;
     //   e->experimentTableView = ui->experimentTableView; ...
 
+    ToDoController *t = m_toDos.get();
+    t->mainWindow = this;
+    t->itemDrawer = ui->itemDrawer;
+    t->loadEditor(ui->drawerToDo);
+    t->drawerTitle = ui->drawerToDoTitle;
+    t->descriptionField = ui->toDoDescriptionField;
+    t->tableViewSortButton = ui->tableViewSortButton;
+    t->toDoTableView = ui->toDoTableView;
+    t->labjournalTextView = ui->labjournalTextView;
+
     // The project table lives in a window of its own; the list fills the editors' pop-ups.
     m_projectsWindow = new ProjectsWindow(this);
     m_projectsWindow->connectController(m_projects.get());
     m_projects->experimentProject = ui->experimentProject;
+    m_projects->toDoProject = t->toDoProject;
 }
 
 void MainWindow::connectActions()
@@ -153,6 +167,7 @@ void MainWindow::awakeControllers()
     // The shell wakes first, so that it already listens for the dock items that the to-do
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
+    m_toDos->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
     m_projects->awakeFromNib();
 }

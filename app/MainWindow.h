@@ -6,6 +6,7 @@
 class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
+class ToDoController;
 class ProjectController;
 class ProjectsWindow;
 
@@ -27,6 +28,7 @@ public:
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
+    ToDoController *toDoController() const { return m_toDos.get(); }
     ProjectController *projectController() const { return m_projects.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
 
@@ -46,6 +48,7 @@ private:
     // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
+    std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ProjectController> m_projects;
     ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };

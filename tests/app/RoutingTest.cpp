@@ -57,6 +57,13 @@ const char *const kCommandNames[] = {"new", "edit", "delete", "finish", "next", 
 
 using RoutingTest = ShellTest;
 
+// The routing itself never opens the drawer; a page controller that observes the new-item
+// name opens its editor (edit needs a selected row, which these tests never have).
+bool pageOpensEditor(const QStringList &posted)
+{
+    return posted == QStringList{QStringLiteral("newItemToDo")};
+}
+
 TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)
 {
     for (int p = 0; p < 5; ++p) {
@@ -65,6 +72,7 @@ TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)
             showPage(p);
             // A view the routing never chooses, so that "untouched" shows.
             drawer()->setContentView(view("drawerLabjournal"));
+            drawer()->close();
             posted.clear();
             activations = 0;
             applicationActive = false;
@@ -76,7 +84,7 @@ TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)
             EXPECT_EQ(drawerContent(),
                       QLatin1StringView(*want.drawer == '-' ? "drawerLabjournal" : want.drawer));
             EXPECT_EQ(page(), QLatin1StringView(kPageIds[p]));
-            EXPECT_FALSE(drawer()->isOpen()); // only the page controllers open it
+            EXPECT_EQ(drawer()->isOpen(), pageOpensEditor(posted));
             // Only the new-item command brings the application forward.
             EXPECT_EQ(activations, c == 0 ? 1 : 0);
         }
@@ -165,6 +173,7 @@ TEST_F(RoutingTest, DockCommandsActivateSetTheDrawerAndLeaveThePage)
     for (const auto &dc : cases) {
         SCOPED_TRACE(dc.posted);
         showPage(0);
+        drawer()->close();
         posted.clear();
         activations = 0;
         applicationActive = true; // activates without asking
@@ -175,7 +184,7 @@ TEST_F(RoutingTest, DockCommandsActivateSetTheDrawerAndLeaveThePage)
         EXPECT_EQ(page(), QStringLiteral("experiments"));
         EXPECT_EQ(drawerContent(), QLatin1StringView(dc.drawer));
         EXPECT_EQ(posted, QStringList{dc.posted});
-        EXPECT_FALSE(drawer()->isOpen());
+        EXPECT_EQ(drawer()->isOpen(), pageOpensEditor(posted));
     }
 }
 
@@ -285,7 +294,10 @@ TEST_F(RoutingTest, DockItemsAreKeptPerKind)
                             {QStringLiteral("time"), QStringLiteral("0:42")}};
     NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsExperiments"), items);
     EXPECT_EQ(shell().dockMenuItemsExperiments, items);
-    EXPECT_TRUE(shell().dockMenuItemsToDos.isEmpty());
+    // The to-do list posts its (empty) items at wake-up; the experiments' post leaves them.
+    const QVariantMap noToDos{{QStringLiteral("name1"), QStringLiteral("-")},
+                              {QStringLiteral("name2"), QStringLiteral("-")}};
+    EXPECT_EQ(shell().dockMenuItemsToDos, noToDos);
     NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsReminders"), items);
     EXPECT_EQ(shell().dockMenuItemsReminders, items);
 }

@@ -1,0 +1,118 @@
+#include "ToDoFixture.h"
+
+#include "app/CorvantimbleController.h"
+#include "common/Drawer.h"
+#include "common/ItemTableModel.h"
+#include "common/NotificationCenter.h"
+
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+void ToDoTest::SetUp()
+{
+    AppTest::SetUp();
+    sheets = std::make_unique<SheetsTestDouble>();
+    NotificationCenter &nc = NotificationCenter::defaultCenter();
+    nc.addObserver(this, QStringLiteral("updateDockItemsToDos"),
+                   [this](const QVariant &items) { dockPosts.push_back(items.toMap()); });
+    nc.addObserver(this, QStringLiteral("saveLabjournal"), [this](const QVariant &) {
+        ++journalSaves;
+        journalWhenSaved = journalText();
+    });
+    openWindow();
+}
+
+void ToDoTest::TearDown()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    window.reset();
+    sheets.reset();
+    AppTest::TearDown();
+}
+
+void ToDoTest::openWindow()
+{
+    window = std::make_unique<MainWindow>();
+    window->corvantimbleController()->isApplicationActive = [] { return true; };
+    window->corvantimbleController()->activateApplication = [] {};
+    window->show();
+    widget<QTabWidget>("tabView")->setCurrentIndex(1);
+    setProjects({QStringLiteral("apple"), QStringLiteral("General"), QStringLiteral("Zebra")});
+    journal()->clear();
+    QTextCursor(journal()->document()).insertText(QStringLiteral("Corvantimble Logbook \r\r"));
+}
+
+void ToDoTest::restart()
+{
+    window.reset();
+    dockPosts.clear();
+    openWindow();
+}
+
+void ToDoTest::setProjects(const QStringList &names)
+{
+    project()->clear();
+    project()->addItems(names);
+}
+
+QString ToDoTest::journalText() const
+{
+    QString text = journal()->document()->toRawText();
+    text.replace(QChar(0x2029), QLatin1Char('\r'));
+    return text;
+}
+
+void ToDoTest::command(void (CorvantimbleController::*action)())
+{
+    (window->corvantimbleController()->*action)();
+}
+
+void ToDoTest::add(const QString &name, const QString &description, int priorityIndex,
+                   int projectIndex)
+{
+    clock().advance(60);
+    command(&CorvantimbleController::newItem);
+    ASSERT_TRUE(window->itemDrawer()->isOpen());
+    QTest::keyClicks(nameField(), name);
+    QTest::keyClicks(descriptionEdit(), description);
+    if (priorityIndex >= 0)
+        priority()->setCurrentIndex(priorityIndex);
+    if (projectIndex >= 0)
+        project()->setCurrentIndex(projectIndex);
+    ASSERT_TRUE(startButton()->isEnabled());
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+}
+
+void ToDoTest::chooseSort(int index)
+{
+    sortPopUp()->setCurrentIndex(index);
+    emit sortPopUp()->activated(index);
+}
+
+void ToDoTest::selectRow(int row)
+{
+    ItemTableModel::selectRow(table(), row);
+}
+
+int ToDoTest::selectedRow() const
+{
+    return ItemTableModel::selectedRow(table());
+}
+
+QStringList ToDoTest::rowNames() const
+{
+    QStringList names;
+    for (int row = 0; row < table()->model()->rowCount(); ++row)
+        names << cell(row, "name");
+    return names;
+}
+
+QString ToDoTest::cell(int row, const char *identifier) const
+{
+    auto *model = static_cast<ItemTableModel *>(table()->model());
+    const int column = model->columnWithIdentifier(QLatin1StringView(identifier));
+    EXPECT_GE(column, 0) << identifier;
+    return model->index(row, column).data().toString();
+}

@@ -1,0 +1,411 @@
+#include "todos/ToDoController.h"
+
+#include "common/Clock.h"
+#include "common/Drawer.h"
+#include "common/ItemTableModel.h"
+#include "common/JournalAppend.h"
+#include "common/NotificationCenter.h"
+#include "common/ProjectPopUp.h"
+#include "common/Sheets.h"
+#include "common/TableNavigation.h"
+#include "ui_ToDoEditor.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVariantMap>
+#include <algorithm>
+#include <iterator>
+
+const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.corvantimble");
+
+namespace {
+
+const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
+const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
+
+// The comparator of each sort pop-up item and the table column it selects.
+struct SortChoice
+{
+    ItemStore<ToDo>::Comparator comparator;
+    int column;
+};
+const SortChoice kSortChoices[] = {
+    {&ToDo::sortToDosOnPriority, 0},
+    {&ToDo::sortToDosOnProject, 2},
+    {&ToDo::sortToDosOnEntrydate, 3},
+};
+
+} // namespace
+
+ToDoController::ToDoController(QObject *parent)
+    : QObject(parent), m_store(kStoreFileName),
+      m_session({QStringLiteral("New ToDo item:"), QStringLiteral("Add"),
+                 QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
+{
+    m_store.load(&ToDo::sortToDosOnPriority);
+}
+
+ToDoController::~ToDoController()
+{
+    if (nc)
+        nc->removeObserver(this);
+}
+
+void ToDoController::loadEditor(QWidget *drawerToDoView)
+{
+    drawerToDo = drawerToDoView;
+    auto *form = new QWidget(drawerToDoView);
+    Ui::ToDoEditor editor;
+    editor.setupUi(form);
+    // Under the title line, above the view's closing spacer.
+    if (auto *layout = qobject_cast<QBoxLayout *>(drawerToDoView->layout()))
+        layout->insertWidget(std::min(1, layout->count()), form);
+    toDoName = editor.toDoName;
+    toDoDescription = editor.toDoDescription;
+    toDoPriority = editor.toDoPriority;
+    toDoProject = editor.toDoProject;
+    toDoStartButton = editor.toDoStartButton;
+    toDoCancelButton = editor.toDoCancelButton;
+}
+
+void ToDoController::awakeFromNib()
+{
+    m_session.drawer = itemDrawer;
+    m_session.editorView = drawerToDo;
+    m_session.title = drawerTitle;
+    m_session.startButton = toDoStartButton;
+    m_session.clearFields = [this] { clearFields(); };
+
+    if (toDoTableView) {
+        m_model = ItemTableModel::attach(toDoTableView);
+        m_model->setDataSource([this] { return m_store.count(); },
+                               [this](int row, const QString &identifier) -> QVariant {
+                                   const ToDo *record = m_store.recordAt(row);
+                                   if (!record)
+                                       return {};
+                                   if (identifier == QLatin1String("entrydate"))
+                                       return record->entrydate().format(kEntryDateColumnFormat);
+                                   return record->valueForKey(identifier);
+                               });
+        connect(toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
+        connect(toDoTableView, &QTableView::doubleClicked, this,
+                &ToDoController::tableViewDoubleClicked);
+    }
+    if (tableViewSortButton)
+        connect(tableViewSortButton, &QComboBox::activated, this,
+                &ToDoController::setTableViewDisplay);
+    if (toDoStartButton)
+        connect(toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
+    if (toDoCancelButton)
+        connect(toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
+    // Only the user's typing counts, as with a text field's delegate.
+    if (toDoName)
+        connect(toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
+
+    m_objectBeingEdited = nullptr;
+    tableViewClick();
+
+    nc = &NotificationCenter::defaultCenter();
+    const std::pair<const char *, void (ToDoController::*)()> observers[] = {
+        {"newItemToDo", &ToDoController::prepareNew},
+        {"editItemToDo", &ToDoController::prepareEdit},
+        {"deleteItemToDo", &ToDoController::deleteToDo},
+        {"finishItemToDo", &ToDoController::finishToDo},
+        {"nextItemToDo", &ToDoController::nextToDo},
+        {"previousItemToDo", &ToDoController::previousToDo},
+    };
+    for (const auto &[name, operation] : observers)
+        nc->addObserver(this, QLatin1StringView(name),
+                        [this, op = operation](const QVariant &) { (this->*op)(); });
+    nc->addObserver(this, kWillTerminate, [this](const QVariant &) { updateDockMenu(); });
+
+    updateDockMenu();
+}
+
+void ToDoController::storeToDos()
+{
+    m_store.store();
+}
+
+void ToDoController::reloadTable()
+{
+    if (m_model)
+        m_model->reloadData();
+}
+
+void ToDoController::setTableViewDisplay()
+{
+    const int index = tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+    if (index >= 0 && index < int(std::size(kSortChoices))) {
+        const SortChoice &choice = kSortChoices[index];
+        m_store.sortKeys(choice.comparator);
+        if (toDoTableView) {
+            // The table selects whole rows; the chosen column is marked in the header, and
+            // the row selection goes, as selecting a column would take it.
+            if (QItemSelectionModel *selection = toDoTableView->selectionModel()) {
+                selection->clearSelection();
+                selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            }
+            toDoTableView->horizontalHeader()->setSortIndicatorShown(true);
+            toDoTableView->horizontalHeader()->setSortIndicator(choice.column, Qt::AscendingOrder);
+        }
+    }
+    tableViewClick();
+    reloadTable();
+}
+
+// --- The editor ---
+
+void ToDoController::prepareNew()
+{
+    if (!m_session.isDrawerOpen())
+        m_objectBeingEdited = nullptr;
+    m_session.prepareNew();
+}
+
+void ToDoController::prepareEdit()
+{
+    ToDo *record =
+        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    m_session.prepareEdit(record != nullptr, [this, record] {
+        m_objectBeingEdited = record;
+        populateFields(*record);
+    });
+}
+
+void ToDoController::tableViewDoubleClicked()
+{
+    m_session.doubleClicked([this] { prepareEdit(); });
+}
+
+void ToDoController::cancelNew()
+{
+    m_session.cancel();
+}
+
+void ToDoController::clearFields()
+{
+    if (toDoName)
+        toDoName->clear();
+    if (toDoDescription)
+        toDoDescription->clear();
+    if (toDoPriority)
+        toDoPriority->setCurrentIndex(std::min(2, toDoPriority->count() - 1));
+    ProjectPopUp::selectFirst(toDoProject);
+    if (toDoName) {
+        toDoName->setFocus();
+        toDoName->selectAll();
+    }
+    checkStartButton();
+}
+
+void ToDoController::populateFields(const ToDo &record)
+{
+    if (toDoName)
+        toDoName->setText(record.name());
+    if (toDoDescription)
+        toDoDescription->setText(record.description());
+    if (toDoPriority)
+        toDoPriority->setCurrentIndex(toDoPriority->findText(record.priority()));
+    ProjectPopUp::selectTitle(toDoProject, record.project());
+    if (toDoName) {
+        toDoName->setFocus();
+        toDoName->selectAll();
+    }
+}
+
+void ToDoController::checkStartButton()
+{
+    if (toDoStartButton)
+        toDoStartButton->setEnabled(toDoName && !toDoName->text().isEmpty());
+}
+
+// --- Add and update ---
+
+void ToDoController::newToDo()
+{
+    const CalendarDate now = Clock::nowDate();
+    if (m_session.isEditing()) {
+        if (!m_objectBeingEdited || m_store.rowOf(m_objectBeingEdited) < 0) {
+            // The to-do was deleted or finished while the editor was open on it: it stays
+            // gone, and the user is told that the changes went nowhere.
+            cancelNew();
+            QApplication::beep();
+            Sheets::instance().beginAlert(
+                mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(), QString(),
+                QStringLiteral("The ToDo item was deleted or finished while it was being "
+                               "edited. Your changes were not stored."),
+                [](int) {});
+            return;
+        }
+        extractUpdatedFields();
+    } else {
+        const CalendarDate key = m_store.freshKey(now);
+        ToDo *record = m_store.insert(key, std::make_unique<ToDo>());
+        extractFields(*record, key);
+        setTableViewDisplay();
+        selectRowWithKey(key);
+    }
+    cancelNew();
+    updateDockMenu();
+    tableViewClick();
+    reloadTable();
+}
+
+void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
+{
+    record.setName(toDoName ? toDoName->text() : QString());
+    record.setDescription(toDoDescription ? toDoDescription->text() : QString());
+    record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
+    record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
+    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
+    record.setEntrydate(entryDate);
+    storeToDos();
+}
+
+void ToDoController::extractUpdatedFields()
+{
+    ToDo &record = *m_objectBeingEdited;
+    record.setName(toDoName ? toDoName->text() : QString());
+    record.setDescription(toDoDescription ? toDoDescription->text() : QString());
+    record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
+    record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
+    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
+    setTableViewDisplay();
+    selectRowWithKey(record.entrydate());
+    storeToDos();
+}
+
+void ToDoController::selectRowWithKey(const CalendarDate &key)
+{
+    if (!toDoTableView)
+        return;
+    reloadTable();
+    for (int row = 0; row < m_store.count(); ++row) {
+        if (m_store.keyAt(row).compare(key) == 0) {
+            ItemTableModel::selectRow(toDoTableView, row);
+            return;
+        }
+    }
+}
+
+// --- Selection ---
+
+void ToDoController::tableViewClick()
+{
+    if (!descriptionField)
+        return;
+    const ToDo *record =
+        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    descriptionField->setText(record ? record->description() : QStringLiteral("-"));
+}
+
+void ToDoController::nextToDo()
+{
+    TableNavigation::selectNext(toDoTableView);
+}
+
+void ToDoController::previousToDo()
+{
+    TableNavigation::selectPrevious(toDoTableView);
+}
+
+// --- Delete and finish ---
+
+int ToDoController::liveRow(const ToDo *record, const CalendarDate &key) const
+{
+    const int row = m_store.rowOf(record);
+    return row >= 0 && m_store.keyAt(row).compare(key) == 0 ? row : -1;
+}
+
+void ToDoController::deleteToDo()
+{
+    const ToDo *record =
+        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    if (!record)
+        return;
+    const CalendarDate key = m_store.keyAt(m_store.rowOf(record));
+    QApplication::beep();
+    Sheets::instance().beginAlert(
+        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        QStringLiteral("Don't Delete"), QString(),
+        QStringLiteral("Are you sure you want to delete the selected ToDo item?"),
+        [this, record, key](int returnCode) { deleteSheetDidEnd(returnCode, record, key); });
+}
+
+void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key)
+{
+    if (returnCode == Sheets::DefaultReturn && liveRow(record, key) >= 0)
+        removeRecord(record);
+}
+
+void ToDoController::finishToDo()
+{
+    const ToDo *record =
+        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    if (!record)
+        return;
+    const CalendarDate key = m_store.keyAt(m_store.rowOf(record));
+    QApplication::beep();
+    Sheets::instance().beginAlert(
+        mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"), QStringLiteral("Cancel"),
+        QStringLiteral("No"), QStringLiteral("Do you want to log the finished ToDo item?"),
+        [this, record, key](int returnCode) { finishSheetDidEnd(returnCode, record, key); });
+}
+
+void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key)
+{
+    if (liveRow(record, key) < 0)
+        return;
+    if (returnCode == Sheets::DefaultReturn) {
+        registerInLabjournal(*record);
+        removeRecord(record);
+    } else if (returnCode == Sheets::OtherReturn) {
+        removeRecord(record);
+    }
+}
+
+void ToDoController::removeRecord(const ToDo *record)
+{
+    if (record == m_objectBeingEdited)
+        m_objectBeingEdited = nullptr;
+    std::unique_ptr<ToDo> removed = m_store.removeAt(m_store.rowOf(record));
+    reloadTable();
+    tableViewClick();
+    updateDockMenu();
+    storeToDos();
+}
+
+void ToDoController::registerInLabjournal(const ToDo &record)
+{
+    if (!labjournalTextView)
+        return;
+    const QString finished = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
+    const QString entered = record.entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
+    appendJournalEntry(labjournalTextView,
+                       {QStringLiteral("\r\r%1 \tDone: %2 \r").arg(finished, record.name()),
+                        QStringLiteral("Project:\t\t %1 \r").arg(record.project()),
+                        QStringLiteral("Entered at:\t\t %1 \r").arg(entered),
+                        QStringLiteral("Description:\t %1 \r").arg(record.description())});
+    if (nc)
+        nc->post(QStringLiteral("saveLabjournal"));
+}
+
+// --- Dock items ---
+
+void ToDoController::updateDockMenu()
+{
+    const ToDo *first = m_store.recordAt(0);
+    const ToDo *second = m_store.recordAt(1);
+    QVariantMap items;
+    items.insert(QStringLiteral("name1"), first ? first->name() : QStringLiteral("-"));
+    items.insert(QStringLiteral("name2"), second ? second->name() : QStringLiteral("-"));
+    NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsToDos"), items);
+}
