@@ -3,11 +3,14 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/StoreFile.h"
+#include "reminders/ReminderController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QStatusBar>
 
 namespace {
 
@@ -29,6 +32,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
+    // A store that could not be written or read is shown where the user sees it.
+    StoreFile::setFailureReporter(
+        [this](const QString &message) { statusBar()->showMessage(message); });
 
     createControllers();
     connectOutlets();
@@ -40,7 +46,9 @@ MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    m_reminders.reset();
     m_corvantimble.reset();
+    StoreFile::setFailureReporter({});
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -52,6 +60,7 @@ void MainWindow::createControllers()
 {
     // Each controller's constructor is its init: the page controllers load their stores here.
     m_corvantimble = std::make_unique<CorvantimbleController>();
+    m_reminders = std::make_unique<ReminderController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
 }
@@ -75,6 +84,16 @@ void MainWindow::connectOutlets()
     // The page controllers get their outlets here, the same way, e.g.
     //   e->mainWindow = this; e->itemDrawer = ui->itemDrawer;
     //   e->experimentTableView = ui->experimentTableView; ...
+
+    ReminderController *r = m_reminders.get();
+    r->mainWindow = this;
+    r->itemDrawer = ui->itemDrawer;
+    r->drawerReminder = ui->drawerReminder;
+    r->descriptionField = ui->reminderDescriptionField;
+    r->reminderTableView = ui->reminderTableView;
+    r->tableViewSortButton = ui->reminderSortButton;
+    r->labjournalTextView = ui->labjournalTextView;
+    r->installInterface(); // the editor and the due sheet, with their outlets
 }
 
 void MainWindow::connectActions()
@@ -128,6 +147,7 @@ void MainWindow::awakeControllers()
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
+    m_reminders->awakeFromNib();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
