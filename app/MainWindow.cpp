@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 
 namespace {
@@ -40,6 +42,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectOutlets();
     connectActions();
     awakeControllers();
+    addShellMenus();
 }
 
 MainWindow::~MainWindow()
@@ -148,6 +151,36 @@ void MainWindow::awakeControllers()
     m_corvantimble->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
     m_reminders->awakeFromNib();
+}
+
+void MainWindow::addShellMenus()
+{
+    CorvantimbleController *c = m_corvantimble.get();
+
+    // The summary menu of the tray icon, also in the menu bar: the same entries, so the
+    // two always read alike, and a desktop without a tray still shows it.
+    QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
+    summary->setObjectName(QStringLiteral("summaryMenu"));
+    if (QMenu *dock = c->applicationDockMenu())
+        summary->addActions(dock->actions());
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    const struct
+    {
+        const char *name;
+        const char *title;
+        void (CorvantimbleController::*action)();
+    } links[] = {
+        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+    };
+    for (const auto &link : links) {
+        QAction *a = help->addAction(QLatin1StringView(link.title));
+        a->setObjectName(QLatin1StringView(link.name));
+        connect(a, &QAction::triggered, c, link.action);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

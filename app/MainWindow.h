@@ -36,6 +36,8 @@ private:
     void connectOutlets();
     void connectActions();
     void awakeControllers();
+    // The summary (tray) menu and the Help menu with the web links, added to the menu bar.
+    void addShellMenus();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<ApplicationLifecycle> m_lifecycle;

@@ -885,6 +885,21 @@ Object::~Object()
     }
 }
 
+void dismantle(const ObjectPtr &root)
+{
+    std::vector<ObjectPtr> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const ObjectPtr o = std::move(pending.back());
+        pending.pop_back();
+        std::vector<Group> groups = std::move(o->groups);
+        o->groups.clear();
+        for (Group &g : groups)
+            collectObjects(g.values, pending);
+    }
+}
+
 ObjectPtr ReadResult::rootObject() const
 {
     if (!ok() || root.types != "@" || root.values.size() != 1)

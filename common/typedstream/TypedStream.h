@@ -101,8 +101,10 @@ struct Object
     }
 };
 
-// Objects nested deeper than this are refused by the reader and the writer.
-constexpr int kMaxDepth = 2000;
+// Objects nested deeper than this are refused by the reader and the writer. Stores nest a
+// handful of levels; the limit keeps the recursive reader far from the end of any stack, also
+// in sanitizer builds whose frames are several times larger.
+constexpr int kMaxDepth = 512;
 
 struct ReadResult
 {
@@ -115,6 +117,10 @@ struct ReadResult
     // The root object, or null (nil root, non-object root or an error).
     ObjectPtr rootObject() const;
 };
+
+// Empties every object reachable from `root`. Objects that refer to each other in a circle
+// (possible in any archive) keep each other alive; this releases them.
+void dismantle(const ObjectPtr &root);
 
 // Header plus one "@" value holding `root` (which may be null: a nil root).
 QByteArray writeArchive(const ObjectPtr &root, QString *error = nullptr);
