@@ -4,6 +4,8 @@
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
+#include "projects/ProjectController.h"
+#include "projects/ProjectsWindow.h"
 #include "reminders/ReminderController.h"
 #include "ui_MainWindow.h"
 
@@ -34,7 +36,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
-    // A store that could not be written or read is shown where the user sees it.
+    // Store failures (an unreadable file moved aside, a write that failed) are shown to the
+    // user here; the controllers' constructors may already report one.
     StoreFile::setFailureReporter(
         [this](const QString &message) { statusBar()->showMessage(message); });
 
@@ -49,9 +52,10 @@ MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    StoreFile::setFailureReporter(nullptr);
+    m_projects.reset();
     m_reminders.reset();
     m_corvantimble.reset();
-    StoreFile::setFailureReporter({});
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -66,6 +70,7 @@ void MainWindow::createControllers()
     m_reminders = std::make_unique<ReminderController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
+    m_projects = std::make_unique<ProjectController>();
 }
 
 void MainWindow::connectOutlets()
@@ -97,6 +102,11 @@ void MainWindow::connectOutlets()
     r->tableViewSortButton = ui->reminderSortButton;
     r->labjournalTextView = ui->labjournalTextView;
     r->installInterface(); // the editor and the due sheet, with their outlets
+    // The project table lives in a window of its own; the list fills the editors' pop-ups.
+    m_projectsWindow = new ProjectsWindow(this);
+    m_projectsWindow->connectController(m_projects.get());
+    m_projects->experimentProject = ui->experimentProject;
+    m_projects->reminderProject = r->reminderProject;
 }
 
 void MainWindow::connectActions()
@@ -140,6 +150,13 @@ void MainWindow::connectActions()
     connect(ui->actionDockNewProtocol, &QAction::triggered, c,
             &CorvantimbleController::newProtocolFromDockMenu);
 
+    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    showProjects->setObjectName(QStringLiteral("actionShowProjects"));
+    addAction(showProjects);
+    ui->menuPage->addSeparator();
+    ui->menuPage->addAction(showProjects);
+    connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
+
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
 }
@@ -151,6 +168,7 @@ void MainWindow::awakeControllers()
     m_corvantimble->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
     m_reminders->awakeFromNib();
+    m_projects->awakeFromNib();
 }
 
 void MainWindow::addShellMenus()

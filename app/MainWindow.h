@@ -7,6 +7,8 @@ class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
 class ReminderController;
+class ProjectController;
+class ProjectsWindow;
 
 namespace Ui {
 class MainWindow;
@@ -27,6 +29,8 @@ public:
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
     ReminderController *reminderController() const { return m_reminders.get(); }
+    ProjectController *projectController() const { return m_projects.get(); }
+    ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -45,4 +49,6 @@ private:
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
     std::unique_ptr<ReminderController> m_reminders;
+    std::unique_ptr<ProjectController> m_projects;
+    ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };

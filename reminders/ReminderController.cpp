@@ -7,6 +7,7 @@
 #include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
@@ -35,26 +36,6 @@ constexpr int kTickMsec = 5000;
 constexpr int kSheetDelayMsec = 300;
 const QString kNewTitle = QStringLiteral("New Reminder:");
 const QString kEditTitle = QStringLiteral("Edit Reminder:");
-
-// The editors' side of the project pop-ups: the item keeps the selected title (none when
-// nothing is selected), an item being edited selects the entry with its title, a new item
-// starts on the first entry.
-namespace ProjectPopUp {
-QString selectedTitle(const QComboBox *popUp)
-{
-    return popUp && popUp->currentIndex() >= 0 ? popUp->currentText() : QString();
-}
-void selectTitle(QComboBox *popUp, const QString &title)
-{
-    if (popUp)
-        popUp->setCurrentIndex(popUp->findText(title, Qt::MatchExactly | Qt::MatchCaseSensitive));
-}
-void selectFirst(QComboBox *popUp)
-{
-    if (popUp)
-        popUp->setCurrentIndex(popUp->count() > 0 ? 0 : -1);
-}
-} // namespace ProjectPopUp
 
 int intValue(const QLineEdit *field)
 {

@@ -125,6 +125,7 @@ TEST_F(ListTest, TheCurrentMinuteIsRefusedAndTheNextAccepted)
 
 TEST_F(ListTest, SetStoresTheEditorAndSelectsTheNewRowInItsPlace)
 {
+    rc().reminderProject->clear(); // the project list fills it with its own
     rc().reminderProject->addItems({QStringLiteral("General"), QStringLiteral("Lab")});
     add(QStringLiteral("Late"), at(2024, 3, 20, 9, 0));
     rc().prepareNew();
@@ -225,6 +226,7 @@ TEST_F(ListTest, CommandsWithTheDrawerOpenCloseItAndClearTheEditor)
 
 TEST_F(ListTest, SortOrdersAndARestartInDueOrder)
 {
+    rc().reminderProject->clear(); // the project list fills it with its own
     rc().reminderProject->addItems(
         {QStringLiteral("General"), QStringLiteral("alpha"), QStringLiteral("Zeta")});
     auto addIn = [&](const char *name, int day, int project) {
@@ -292,6 +294,17 @@ TEST_F(ListTest, WillTerminateWritesTheStoreAndANewWindowReadsItBack)
     EXPECT_EQ(r->repeats(), QStringLiteral("Monthly"));
     EXPECT_EQ(r->repeatIndex(), 6);
     EXPECT_FALSE(r->logging());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReminderTest, TheProjectListFillsThePopUpAndANewReminderTakesTheFirstProject)
+{
+    ASSERT_EQ(rc().reminderProject->count(), 1); // a first run: the list holds "General"
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
+    EXPECT_EQ(rc().reminderAt(0)->project(), QStringLiteral("General"));
 }
 
 } // namespace

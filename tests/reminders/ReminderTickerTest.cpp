@@ -147,6 +147,7 @@ TEST_F(TickerTest, TheDueSheetShowsTheReminder)
 
 TEST_F(TickerTest, TheLogBoxDecidesTheJournalEntryAndANonRepeatingReminderGoes)
 {
+    rc().reminderProject->clear(); // the project list fills it with its own
     rc().reminderProject->addItem(QStringLiteral("General"));
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31), 0, QStringLiteral("Make PBS"));
     add(QStringLiteral("Gel"), at(2024, 3, 15, 10, 32), 0);
