@@ -7,6 +7,7 @@
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
 #include "todos/ToDoController.h"
+#include "reminders/ReminderController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ MainWindow::~MainWindow()
     StoreFile::setFailureReporter(nullptr);
     m_toDos.reset();
     m_projects.reset();
+    m_reminders.reset();
     m_corvantimble.reset();
 }
 
@@ -68,6 +70,7 @@ void MainWindow::createControllers()
     // Each controller's constructor is its init: the page controllers load their stores here.
     m_corvantimble = std::make_unique<CorvantimbleController>();
     m_toDos = std::make_unique<ToDoController>();
+    m_reminders = std::make_unique<ReminderController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
     m_projects = std::make_unique<ProjectController>();
@@ -103,11 +106,21 @@ void MainWindow::connectOutlets()
     t->toDoTableView = ui->toDoTableView;
     t->labjournalTextView = ui->labjournalTextView;
 
+    ReminderController *r = m_reminders.get();
+    r->mainWindow = this;
+    r->itemDrawer = ui->itemDrawer;
+    r->drawerReminder = ui->drawerReminder;
+    r->descriptionField = ui->reminderDescriptionField;
+    r->reminderTableView = ui->reminderTableView;
+    r->tableViewSortButton = ui->reminderSortButton;
+    r->labjournalTextView = ui->labjournalTextView;
+    r->installInterface(); // the editor and the due sheet, with their outlets
     // The project table lives in a window of its own; the list fills the editors' pop-ups.
     m_projectsWindow = new ProjectsWindow(this);
     m_projectsWindow->connectController(m_projects.get());
     m_projects->experimentProject = ui->experimentProject;
     m_projects->toDoProject = t->toDoProject;
+    m_projects->reminderProject = r->reminderProject;
 }
 
 void MainWindow::connectActions()
@@ -169,6 +182,7 @@ void MainWindow::awakeControllers()
     m_corvantimble->awakeFromNib();
     m_toDos->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
+    m_reminders->awakeFromNib();
     m_projects->awakeFromNib();
 }
 

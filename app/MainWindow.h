@@ -7,6 +7,7 @@ class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
 class ToDoController;
+class ReminderController;
 class ProjectController;
 class ProjectsWindow;
 
@@ -29,6 +30,7 @@ public:
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
     ToDoController *toDoController() const { return m_toDos.get(); }
+    ReminderController *reminderController() const { return m_reminders.get(); }
     ProjectController *projectController() const { return m_projects.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
 
@@ -49,6 +51,7 @@ private:
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
     std::unique_ptr<ToDoController> m_toDos;
+    std::unique_ptr<ReminderController> m_reminders;
     std::unique_ptr<ProjectController> m_projects;
     ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };

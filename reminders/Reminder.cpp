@@ -1,7 +1,7 @@
 #include "reminders/Reminder.h"
 
-#include "common/StringCompare.h"
 #include "common/StoreArchive.h"
+#include "common/StringCompare.h"
 #include "common/TextNumbers.h"
 
 const QString Reminder::kEntrytimeFormat = QStringLiteral("%a %d/%m/%y %I:%M");
@@ -50,18 +50,31 @@ int Reminder::sortRemindersOnProject(const Reminder &other) const
 
 QVariant Reminder::valueForKey(const QString &key) const
 {
-    auto date = [](const CalendarDate &d) { return d.isNull() ? QVariant() : QVariant(d.description()); };
-    if (key == QLatin1String("name")) return m_name;
-    if (key == QLatin1String("description")) return m_description;
-    if (key == QLatin1String("project")) return m_project;
-    if (key == QLatin1String("entrydate")) return date(m_entrydate);
-    if (key == QLatin1String("entrytime")) return m_entrytime;
-    if (key == QLatin1String("duedate")) return date(m_duedate);
-    if (key == QLatin1String("duetime")) return m_duetime;
-    if (key == QLatin1String("secondsTillDue")) return m_secondsTillDue;
-    if (key == QLatin1String("repeats")) return m_repeats;
-    if (key == QLatin1String("repeatIndex")) return m_repeatIndex;
-    if (key == QLatin1String("logging")) return m_logging;
+    auto date = [](const CalendarDate &d) {
+        return d.isNull() ? QVariant() : QVariant(d.description());
+    };
+    if (key == QLatin1String("name"))
+        return m_name;
+    if (key == QLatin1String("description"))
+        return m_description;
+    if (key == QLatin1String("project"))
+        return m_project;
+    if (key == QLatin1String("entrydate"))
+        return date(m_entrydate);
+    if (key == QLatin1String("entrytime"))
+        return m_entrytime;
+    if (key == QLatin1String("duedate"))
+        return date(m_duedate);
+    if (key == QLatin1String("duetime"))
+        return m_duetime;
+    if (key == QLatin1String("secondsTillDue"))
+        return m_secondsTillDue;
+    if (key == QLatin1String("repeats"))
+        return m_repeats;
+    if (key == QLatin1String("repeatIndex"))
+        return m_repeatIndex;
+    if (key == QLatin1String("logging"))
+        return m_logging;
     if (key == QLatin1String("finished") || key == QLatin1String("reminderFinished"))
         return m_reminderFinished;
     return {};

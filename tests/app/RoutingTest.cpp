@@ -61,7 +61,8 @@ using RoutingTest = ShellTest;
 // name opens its editor (edit needs a selected row, which these tests never have).
 bool pageOpensEditor(const QStringList &posted)
 {
-    return posted == QStringList{QStringLiteral("newItemToDo")};
+    return posted == QStringList{QStringLiteral("newItemToDo")} ||
+           posted == QStringList{QStringLiteral("newItemReminder")};
 }
 
 TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)

@@ -1,0 +1,72 @@
+// One tick of the reminder ticker over a store of 10,000 reminders, none of them due: every
+// reminder's progress is brought up to date and the first row goes to the Dock menu.
+#include "common/CalendarDate.h"
+#include "common/Clock.h"
+#include "common/ItemStore.h"
+#include "common/LoopTimer.h"
+#include "reminders/Reminder.h"
+#include "reminders/ReminderController.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+// Writes a store of n reminders due over the coming weeks.
+void writeStore(int n, const CalendarDate &now)
+{
+    ItemStore<Reminder> store(ReminderController::kStoreFileName);
+    for (int i = 0; i < n; ++i) {
+        const CalendarDate key = now.addingTimeInterval(-86400.0 + i * 0.5);
+        auto r = std::make_unique<Reminder>();
+        r->setEntrydate(key);
+        r->setDuedate(now.addingTimeInterval(3600.0 + i * 60.0));
+        r->setName(QStringLiteral("Reminder %1").arg(i));
+        r->setDescription(QStringLiteral("Change the medium of flask %1").arg(i));
+        r->setProject(QStringLiteral("Project %1").arg(i % 7));
+        r->setRepeatIndex(i % 12);
+        r->setRepeats(QStringLiteral("Weekly"));
+        r->setLogging(i % 2);
+        store.insert(key, std::move(r));
+    }
+    store.store();
+}
+
+void BM_ReminderTick(benchmark::State &state)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const CalendarDate now = CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin);
+    FakeClock clock(now.timeIntervalSinceReferenceDate(), kBerlin);
+    Clock::setCurrent(&clock);
+    writeStore(int(state.range(0)), now);
+    {
+        ReminderController controller;
+        controller.awakeFromNib();
+        controller.ticker()->stop();
+        // The clock stands still: moved on, the reminders would fall due and the tick stop
+        // at the first of them.
+        for (auto _ : state)
+            controller.updateReminders();
+        state.counters["reminders"] = double(controller.count());
+    }
+    Clock::setCurrent(nullptr);
+    qputenv("HOME", oldHome);
+}
+BENCHMARK(BM_ReminderTick)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,659 @@
+#include "reminders/ReminderController.h"
+
+#include "common/Clock.h"
+#include "common/DesktopAttention.h"
+#include "common/Drawer.h"
+#include "common/ItemTableModel.h"
+#include "common/JournalAppend.h"
+#include "common/LoopTimer.h"
+#include "common/NotificationCenter.h"
+#include "common/ProjectPopUp.h"
+#include "common/Sheets.h"
+#include "common/Sound.h"
+#include "common/TableNavigation.h"
+#include "common/TextNumbers.h"
+#include "ui_ReminderDuePanel.h"
+#include "ui_ReminderEditor.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtDebug>
+
+const QString ReminderController::kStoreFileName = QStringLiteral("Current Reminders.corvantimble");
+
+namespace {
+
+constexpr int kTickMsec = 5000;
+constexpr int kSheetDelayMsec = 300;
+const QString kNewTitle = QStringLiteral("New Reminder:");
+const QString kEditTitle = QStringLiteral("Edit Reminder:");
+
+int intValue(const QLineEdit *field)
+{
+    return field ? leadingInt(field->text()) : 0;
+}
+
+void setIntValue(QLineEdit *field, int value)
+{
+    if (field)
+        field->setText(QString::number(value));
+}
+
+struct RepeatStep
+{
+    int years, months, days;
+};
+
+// What each repeat choice adds to the previous due date.
+constexpr RepeatStep kRepeatSteps[] = {
+    {0, 0, 0},                                    // 0: not repeated
+    {0, 0, 1},  {0, 0, 2}, {0, 0, 7}, {0, 0, 14}, // days and weeks
+    {0, 0, 21}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},  // three weeks, months
+    {0, 4, 0},  {0, 6, 0}, {1, 0, 0},             // months, a year
+};
+
+} // namespace
+
+ReminderController::ReminderController(QObject *parent) : QObject(parent), m_store(kStoreFileName)
+{
+    m_store.load(&Reminder::sortRemindersOnDuedate);
+}
+
+ReminderController::~ReminderController()
+{
+    if (nc)
+        nc->removeObserver(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void ReminderController::installInterface()
+{
+    if (m_editorView)
+        return;
+    m_editorView = new QWidget(drawerReminder);
+    m_editorUi = std::make_unique<Ui::ReminderEditor>();
+    m_editorUi->setupUi(m_editorView);
+    if (drawerReminder) {
+        if (auto *box = qobject_cast<QBoxLayout *>(drawerReminder->layout()))
+            box->insertWidget(0, m_editorView);
+    }
+    drawerTitle = m_editorUi->drawerTitle;
+    reminderName = m_editorUi->reminderName;
+    reminderDescription = m_editorUi->reminderDescription;
+    reminderDueTimeYear = m_editorUi->reminderDueTimeYear;
+    reminderDueTimeMonth = m_editorUi->reminderDueTimeMonth;
+    reminderDueTimeDay = m_editorUi->reminderDueTimeDay;
+    reminderDueTimeWeekday = m_editorUi->reminderDueTimeWeekday;
+    reminderDueTimeHour = m_editorUi->reminderDueTimeHour;
+    reminderDueTimeMinute = m_editorUi->reminderDueTimeMinute;
+    reminderRepeat = m_editorUi->reminderRepeat;
+    reminderProject = m_editorUi->reminderProject;
+    reminderLogSwitch = m_editorUi->reminderLogSwitch;
+    reminderStartButton = m_editorUi->reminderStartButton;
+    reminderCancelButton = m_editorUi->reminderCancelButton;
+
+    reminderFinishedPanel = new QDialog(mainWindow);
+    m_panelUi = std::make_unique<Ui::ReminderDuePanel>();
+    m_panelUi->setupUi(reminderFinishedPanel);
+    reminderFinishedPanel->hide();
+    finishedTitle = m_panelUi->finishedTitle;
+    finishedReminderName = m_panelUi->finishedReminderName;
+    finishedDuetime = m_panelUi->finishedDuetime;
+    finishedRepeat = m_panelUi->finishedRepeat;
+    finishedLogging = m_panelUi->finishedLogging;
+    finishedCloseButton = m_panelUi->finishedCloseButton;
+}
+
+void ReminderController::awakeFromNib()
+{
+    installInterface();
+
+    alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
+    if (!playAlarm)
+        playAlarm = [this] { alertSound->play(); };
+    if (!activateApplication) {
+        activateApplication = [this] {
+            if (!mainWindow)
+                return;
+            mainWindow->show();
+            mainWindow->raise();
+            mainWindow->activateWindow();
+        };
+    }
+    if (!isWindowActive)
+        isWindowActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
+
+    if (reminderTableView) {
+        m_model = ItemTableModel::attach(reminderTableView);
+        m_model->setDataSource([this] { return m_store.count(); },
+                               [this](int row, const QString &identifier) {
+                                   const Reminder *r = m_store.recordAt(row);
+                                   return r ? r->valueForKey(identifier) : QVariant();
+                               });
+        reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
+        reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        connect(reminderTableView, &QTableView::doubleClicked, this,
+                &ReminderController::tableViewDoubleClicked);
+        connect(reminderTableView, &QTableView::clicked, this, &ReminderController::tableViewClick);
+    }
+    if (tableViewSortButton) {
+        connect(tableViewSortButton, &QComboBox::activated, this,
+                &ReminderController::setTableViewDisplay);
+    }
+    for (QLineEdit *field :
+         {reminderName, reminderDescription, reminderDueTimeYear, reminderDueTimeMonth,
+          reminderDueTimeDay, reminderDueTimeHour, reminderDueTimeMinute}) {
+        connect(field, &QLineEdit::textEdited, this,
+                [this, field] { controlTextDidChange(field); });
+    }
+    connect(reminderStartButton, &QPushButton::clicked, this, &ReminderController::newReminder);
+    connect(reminderCancelButton, &QPushButton::clicked, this, &ReminderController::cancelNew);
+    connect(finishedCloseButton, &QPushButton::clicked, this,
+            &ReminderController::closeFinishedSheet);
+
+    reminderBeingEdited = false;
+    clearFields();
+    tableViewClick();
+
+    nc = &NotificationCenter::defaultCenter();
+    const std::pair<const char *, void (ReminderController::*)()> observed[] = {
+        {"newItemReminder", &ReminderController::prepareNew},
+        {"editItemReminder", &ReminderController::prepareEdit},
+        {"deleteItemReminder", &ReminderController::deleteReminder},
+        {"finishItemReminder", &ReminderController::finishReminder},
+        {"nextItemReminder", &ReminderController::nextReminder},
+        {"previousItemReminder", &ReminderController::previousReminder},
+        {"NSApplicationWillTerminateNotification", &ReminderController::storeReminders},
+    };
+    for (const auto &[name, method] : observed)
+        nc->addObserver(this, QLatin1StringView(name),
+                        [this, method](const QVariant &) { (this->*method)(); });
+
+    m_ticker = new LoopTimer(this);
+    m_sheetTimer = new LoopTimer(this);
+    m_ticker->start(kTickMsec, [this] { updateReminders(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store and table
+
+void ReminderController::storeReminders()
+{
+    m_store.store();
+}
+
+int ReminderController::rowOfKey(const CalendarDate &key) const
+{
+    if (key.isNull())
+        return -1;
+    for (int row = 0; row < m_store.count(); ++row) {
+        if (m_store.keyAt(row).isEqualToDate(key))
+            return row;
+    }
+    return -1;
+}
+
+Reminder *ReminderController::reminderForKey(const CalendarDate &key) const
+{
+    return m_store.recordAt(rowOfKey(key));
+}
+
+int ReminderController::selectedRow() const
+{
+    return reminderTableView ? ItemTableModel::selectedRow(reminderTableView) : -1;
+}
+
+void ReminderController::selectRowOfKey(const CalendarDate &key)
+{
+    if (reminderTableView)
+        ItemTableModel::selectRow(reminderTableView, rowOfKey(key));
+}
+
+void ReminderController::reloadTable()
+{
+    if (m_model)
+        m_model->reloadData();
+}
+
+void ReminderController::removeReminder(const CalendarDate &key)
+{
+    m_store.removeAt(rowOfKey(key));
+}
+
+void ReminderController::setTableViewDisplay()
+{
+    const int index = tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+    ItemStore<Reminder>::Comparator order = nullptr;
+    switch (index) {
+    case 0:
+        order = &Reminder::sortRemindersOnDuedate;
+        break;
+    case 1:
+        order = &Reminder::sortRemindersOnEntrydate;
+        break;
+    case 2:
+        order = &Reminder::sortRemindersOnProject;
+        break;
+    default:
+        return;
+    }
+    m_store.sortKeys(order);
+    // The column of the order is marked in the header; the rows keep their selection.
+    if (reminderTableView)
+        reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
+    reloadTable();
+}
+
+void ReminderController::tableViewClick()
+{
+    if (!descriptionField)
+        return;
+    const Reminder *r = m_store.recordAt(selectedRow());
+    descriptionField->setText(r ? r->description() : QStringLiteral("-"));
+}
+
+void ReminderController::tableViewDoubleClicked()
+{
+    if (itemDrawer && itemDrawer->isOpen()) {
+        cancelNew();
+        return;
+    }
+    if (itemDrawer)
+        itemDrawer->setContentView(drawerReminder);
+    prepareEdit();
+}
+
+void ReminderController::nextReminder()
+{
+    TableNavigation::selectNext(reminderTableView);
+}
+
+void ReminderController::previousReminder()
+{
+    TableNavigation::selectPrevious(reminderTableView);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editor
+
+void ReminderController::prepareNew()
+{
+    if (itemDrawer && itemDrawer->isOpen()) {
+        cancelNew();
+        return;
+    }
+    reminderBeingEdited = false;
+    objectBeingEdited = CalendarDate();
+    clearFields();
+    if (itemDrawer)
+        itemDrawer->open();
+    reminderName->setFocus();
+    reminderName->selectAll();
+}
+
+void ReminderController::prepareEdit()
+{
+    const int row = selectedRow();
+    if (itemDrawer && itemDrawer->isOpen()) {
+        cancelNew();
+        return;
+    }
+    const Reminder *r = m_store.recordAt(row);
+    if (!r)
+        return;
+    objectBeingEdited = m_store.keyAt(row);
+    reminderBeingEdited = true;
+    drawerTitle->setText(kEditTitle);
+    reminderStartButton->setText(QStringLiteral("Update"));
+    reminderStartButton->setEnabled(true);
+    populateFields(r);
+    if (itemDrawer)
+        itemDrawer->open();
+}
+
+void ReminderController::cancelNew()
+{
+    if (reminderBeingEdited) {
+        drawerTitle->setText(kNewTitle);
+        reminderStartButton->setText(QStringLiteral("Set"));
+    }
+    if (itemDrawer)
+        itemDrawer->close();
+    clearFields();
+    reminderStartButton->setEnabled(false);
+    reminderBeingEdited = false;
+    objectBeingEdited = CalendarDate();
+}
+
+void ReminderController::setFieldsToDate(const CalendarDate &date)
+{
+    setIntValue(reminderDueTimeYear, date.yearOfCommonEra());
+    setIntValue(reminderDueTimeMonth, date.monthOfYear());
+    setIntValue(reminderDueTimeDay, date.dayOfMonth());
+    setIntValue(reminderDueTimeHour, date.hourOfDay());
+    setIntValue(reminderDueTimeMinute, date.minuteOfHour());
+    reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
+}
+
+void ReminderController::clearFields()
+{
+    const CalendarDate now = Clock::nowDate();
+    reminderName->clear();
+    reminderDescription->clear();
+    reminderRepeat->setCurrentIndex(0);
+    ProjectPopUp::selectFirst(reminderProject);
+    setFieldsToDate(now);
+    reminderLogSwitch->setChecked(true);
+    reminderName->selectAll();
+    checkStartButton();
+}
+
+void ReminderController::populateFields(const Reminder *reminder)
+{
+    reminderName->setText(reminder->name());
+    reminderDescription->setText(reminder->description());
+    reminderRepeat->setCurrentIndex(reminder->repeatIndex());
+    ProjectPopUp::selectTitle(reminderProject, reminder->project());
+    setFieldsToDate(reminder->duedate());
+    reminderLogSwitch->setChecked(reminder->logging());
+    reminderName->selectAll();
+}
+
+void ReminderController::checkStartButton()
+{
+    reminderStartButton->setEnabled(!reminderName->text().isEmpty());
+}
+
+void ReminderController::controlTextDidChange(QLineEdit *field)
+{
+    const CalendarDate now = Clock::nowDate();
+    const int value = intValue(field);
+    // Each date field: the replacement when above, the replacement when below its range.
+    struct Bounds
+    {
+        QLineEdit *field;
+        bool above, below;
+        int whenAbove, whenBelow;
+    };
+    const Bounds bounds[] = {
+        {reminderDueTimeYear, value > 2200, value < 0, now.yearOfCommonEra(),
+         now.yearOfCommonEra()},
+        {reminderDueTimeMonth, value > 12, value <= 0, 12, 1},
+        {reminderDueTimeDay, value > 31, value <= 0, now.dayOfMonth(), 1},
+        {reminderDueTimeHour, value > 23, value < 0, 23, 0},
+        {reminderDueTimeMinute, value > 59, value < 0, now.minuteOfHour(), 0},
+    };
+    for (const Bounds &b : bounds) {
+        if (field != b.field)
+            continue;
+        if (b.above) {
+            setIntValue(field, b.whenAbove);
+            return;
+        }
+        if (b.below) {
+            setIntValue(field, b.whenBelow);
+            return;
+        }
+        updateTimeFields(1);
+        checkStartButton();
+        return;
+    }
+    if (field == reminderName)
+        checkStartButton();
+}
+
+CalendarDate ReminderController::dateFromFields() const
+{
+    return CalendarDate::fromFields(intValue(reminderDueTimeYear), intValue(reminderDueTimeMonth),
+                                    intValue(reminderDueTimeDay), intValue(reminderDueTimeHour),
+                                    intValue(reminderDueTimeMinute), 0,
+                                    Clock::current().systemTimeZone());
+}
+
+int ReminderController::updateTimeFields(int mode)
+{
+    const CalendarDate due = dateFromFields();
+    const CalendarDate now = Clock::nowDate();
+    if (mode == 0) {
+        if (due.timeIntervalSinceDate(now) >= 0) {
+            reminderDueTimeWeekday->setText(due.format(QStringLiteral("%a")));
+            return 1;
+        }
+        qInfo().noquote() << now.description();
+        qInfo().noquote() << due.description();
+        setFieldsToDate(now);
+        return 0;
+    }
+    if (mode == 1) {
+        reminderDueTimeWeekday->setText(due.format(QStringLiteral("%a")));
+        return 1;
+    }
+    return 0;
+}
+
+void ReminderController::extractFields(Reminder *reminder)
+{
+    reminder->setName(reminderName->text());
+    reminder->setDescription(reminderDescription->text());
+    reminder->setProject(ProjectPopUp::selectedTitle(reminderProject));
+    reminder->setRepeats(reminderRepeat->currentText());
+    reminder->setRepeatIndex(reminderRepeat->currentIndex());
+    reminder->setDuedate(dateFromFields());
+    reminder->updateProgress();
+    reminder->setLogging(reminderLogSwitch->isChecked());
+}
+
+void ReminderController::newReminder()
+{
+    const CalendarDate now = Clock::nowDate();
+    if (reminderBeingEdited && !reminderForKey(objectBeingEdited)) {
+        // Deleted, or finished without repeat, while the editor was open: nothing to update,
+        // and the record is not brought back.
+        cancelNew();
+        Sound::beep();
+        Sheets::instance().beginAlert(
+            mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
+            QStringLiteral("This reminder no longer exists; the changes were not stored."), {});
+        tableViewClick();
+        return;
+    }
+    if (updateTimeFields(0) != 1) {
+        Sound::beep();
+        Sheets::instance().beginAlert(
+            mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
+            QStringLiteral("Please select a due time in the future..."), {});
+        return;
+    }
+    if (reminderBeingEdited) {
+        const CalendarDate key = objectBeingEdited;
+        extractFields(reminderForKey(key));
+        setTableViewDisplay();
+        selectRowOfKey(key);
+        storeReminders();
+    } else {
+        const CalendarDate key = m_store.freshKey(now);
+        Reminder *r = m_store.insert(key, std::make_unique<Reminder>());
+        r->setEntrydate(key);
+        extractFields(r);
+        storeReminders();
+        setTableViewDisplay();
+        selectRowOfKey(key);
+    }
+    cancelNew();
+    tableViewClick();
+    reloadTable();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Questions
+
+void ReminderController::deleteReminder()
+{
+    const int row = selectedRow();
+    if (!m_store.recordAt(row))
+        return;
+    const CalendarDate key = m_store.keyAt(row);
+    Sound::beep();
+    Sheets::instance().beginAlert(
+        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        QStringLiteral("Don't Delete"), QString(),
+        QStringLiteral("Are you sure you want to delete the selected reminder?"),
+        [this, key](int code) { deleteSheetDidEnd(code, key); });
+}
+
+void ReminderController::deleteSheetDidEnd(int returnCode, const CalendarDate &key)
+{
+    if (returnCode != Sheets::DefaultReturn || rowOfKey(key) < 0)
+        return;
+    removeReminder(key);
+    reloadTable();
+    tableViewClick();
+    storeReminders();
+}
+
+void ReminderController::finishReminder()
+{
+    const int row = selectedRow();
+    if (!m_store.recordAt(row))
+        return;
+    const CalendarDate key = m_store.keyAt(row);
+    Sound::beep();
+    Sheets::instance().beginAlert(mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"),
+                                  QStringLiteral("Cancel"), QStringLiteral("No"),
+                                  QStringLiteral("Do you want to log the due reminder item?"),
+                                  [this, key](int code) { finishSheetDidEnd(code, key); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time side
+
+QString ReminderController::dockDateText(const CalendarDate &due)
+{
+    return QString::asprintf("%d-%d-%d %d:%02d", due.dayOfMonth(), due.monthOfYear(),
+                             due.yearOfCommonEra(), due.hourOfDay(), due.minuteOfHour());
+}
+
+void ReminderController::postDockItems(const QString &name, const QString &date)
+{
+    if (nc)
+        nc->post(QStringLiteral("updateDockItemsReminders"),
+                 QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("date"), date}});
+}
+
+void ReminderController::updateReminders()
+{
+    if (m_store.isEmpty()) {
+        postDockItems(QStringLiteral("-"), QStringLiteral("None"));
+        return;
+    }
+    for (int row = 0; row < m_store.count(); ++row) {
+        Reminder *r = m_store.recordAt(row);
+        r->updateProgress();
+        if (!r->finished())
+            continue;
+        const CalendarDate key = m_store.keyAt(row);
+        drawAttention(r);
+        if (activateApplication)
+            activateApplication();
+        if (playAlarm)
+            playAlarm();
+        m_sheetTimer->singleShot(kSheetDelayMsec, [this, key] { openFinishedSheet(key); });
+        return;
+    }
+    const Reminder *first = m_store.recordAt(0);
+    postDockItems(first->name(), dockDateText(first->duedate()));
+}
+
+void ReminderController::drawAttention(const Reminder *reminder)
+{
+    // Asked before the window is brought forward: a window manager may refuse to raise it.
+    if (!mainWindow || (isWindowActive && isWindowActive()))
+        return;
+    DesktopAttention::notify(mainWindow, QStringLiteral("Reminder due"), reminder->name());
+}
+
+void ReminderController::openFinishedSheet(const CalendarDate &key)
+{
+    if (m_sheetTimer)
+        m_sheetTimer->stop();
+    const Reminder *r = reminderForKey(key);
+    if (!r)
+        return;
+    finishedLogging->setChecked(r->logging());
+    finishedTitle->setText(r->name() + QLatin1Char('!'));
+    finishedReminderName->setText(r->description());
+    finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
+                                               r->duedate().minuteOfHour()));
+    finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
+                                                  : QStringLiteral("Repeated ") + r->repeats());
+    const int result = Sheets::instance().runModal(reminderFinishedPanel);
+    // Refused while another panel runs: the reminder stays due and the next tick asks again.
+    if (result == Sheets::RefusedReturn)
+        return;
+    finishSheetDidEnd(result, key);
+}
+
+void ReminderController::closeFinishedSheet()
+{
+    Sheets::instance().stopModal();
+}
+
+CalendarDate ReminderController::nextDueDate(const CalendarDate &due, int repeatIndex)
+{
+    if (repeatIndex < 1 || repeatIndex > 11)
+        return due;
+    const RepeatStep &step = kRepeatSteps[repeatIndex];
+    return due.dateByAdding(step.years, step.months, step.days, 0, 0, 0);
+}
+
+void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &key)
+{
+    if (returnCode == Sheets::AlternateReturn)
+        return;
+    Reminder *r = reminderForKey(key);
+    if (!r)
+        return;
+    if (returnCode == Sheets::DefaultReturn ||
+        (returnCode == Sheets::StoppedReturn && finishedLogging->isChecked()))
+        registerInLabjournal(r);
+    if (r->repeatIndex() <= 0) {
+        removeReminder(key);
+    } else {
+        r->setDuedate(nextDueDate(r->duedate(), r->repeatIndex()));
+        r->setFinished(false);
+        r->updateProgress();
+    }
+    reloadTable();
+    setTableViewDisplay();
+    tableViewClick();
+    storeReminders();
+}
+
+void ReminderController::registerInLabjournal(const Reminder *reminder)
+{
+    qInfo("YWriting");
+    const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
+    const QString entered = reminder->entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
+    if (labjournalTextView) {
+        appendJournalEntry(
+            labjournalTextView,
+            {QStringLiteral("\r\r") + stamp + QStringLiteral(" \tElapsed: ") + reminder->name() +
+                 QStringLiteral(" \r"),
+             QStringLiteral("Project:\t\t ") + reminder->project() + QStringLiteral(" \r"),
+             QStringLiteral("Entered at:\t\t ") + entered + QStringLiteral(" \r"),
+             QStringLiteral("Description:\t ") + reminder->description() + QStringLiteral(" \r")});
+    }
+    if (nc)
+        nc->post(QStringLiteral("saveLabjournal"));
+}

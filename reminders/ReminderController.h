@@ -1,0 +1,170 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "common/ItemStore.h"
+#include "reminders/Reminder.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class Drawer;
+class ItemTableModel;
+class LoopTimer;
+class NotificationCenter;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTextEdit;
+class QWidget;
+class Sound;
+
+namespace Ui {
+class ReminderEditor;
+class ReminderDuePanel;
+} // namespace Ui
+
+// The Reminders page: the reminder store and its table, the editor in the drawer, the
+// 5-second ticker that finds due reminders, the due sheet, the repeats and the journal entry.
+//
+// Questions (delete, log) and the due sheet refer to a reminder by its key, its entry date,
+// so that an answer that comes after the reminder has gone finds nothing and does nothing.
+class ReminderController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString kStoreFileName; // "Current Reminders.corvantimble"
+
+    // Loads the store, in due-date order.
+    explicit ReminderController(QObject *parent = nullptr);
+    ~ReminderController() override;
+
+    // Outlets of the main window, set by MainWindow before installInterface().
+    QWidget *mainWindow = nullptr;
+    Drawer *itemDrawer = nullptr;
+    QWidget *drawerReminder = nullptr; // the drawer's placeholder for the editor
+    QLabel *descriptionField = nullptr;
+    QTableView *reminderTableView = nullptr;
+    QComboBox *tableViewSortButton = nullptr;
+    QTextEdit *labjournalTextView = nullptr;
+
+    // Outlets of the editor and of the due sheet, set by installInterface().
+    QLabel *drawerTitle = nullptr;
+    QLineEdit *reminderName = nullptr;
+    QLineEdit *reminderDescription = nullptr;
+    QLineEdit *reminderDueTimeYear = nullptr;
+    QLineEdit *reminderDueTimeMonth = nullptr;
+    QLineEdit *reminderDueTimeDay = nullptr;
+    QLabel *reminderDueTimeWeekday = nullptr;
+    QLineEdit *reminderDueTimeHour = nullptr;
+    QLineEdit *reminderDueTimeMinute = nullptr;
+    QComboBox *reminderRepeat = nullptr;
+    QComboBox *reminderProject = nullptr;
+    QCheckBox *reminderLogSwitch = nullptr;
+    QPushButton *reminderStartButton = nullptr;
+    QPushButton *reminderCancelButton = nullptr;
+
+    QDialog *reminderFinishedPanel = nullptr;
+    QLabel *finishedTitle = nullptr;
+    QLabel *finishedReminderName = nullptr;
+    QLabel *finishedDuetime = nullptr;
+    QLabel *finishedRepeat = nullptr;
+    QCheckBox *finishedLogging = nullptr;
+    QPushButton *finishedCloseButton = nullptr;
+
+    // Bringing the application forward, the alarm, and whether the main window is the
+    // active one. They default to the window system and the "Temple.aiff" sound; tests
+    // replace them to watch.
+    std::function<void()> activateApplication;
+    std::function<void()> playAlarm;
+    std::function<bool()> isWindowActive;
+
+    // Builds the editor into drawerReminder and the due sheet over mainWindow, and sets their
+    // outlets. Called once, after the main window's outlets and before awakeFromNib().
+    void installInterface();
+    // Once every outlet is set: the table, the observers, the alarm and the ticker.
+    void awakeFromNib();
+
+    // The store, in table order (row i is the reminder at i).
+    int count() const { return m_store.count(); }
+    Reminder *reminderAt(int row) const { return m_store.recordAt(row); }
+    bool isEditing() const { return reminderBeingEdited; }
+
+    // The timers: the repeating ticker and the delayed opening of the due sheet. Tests fire
+    // them by hand.
+    LoopTimer *ticker() const { return m_ticker; }
+    LoopTimer *sheetTimer() const { return m_sheetTimer; }
+
+    // The reminder's next due date after its repeat interval (repeatIndex 1 to 11), added
+    // as calendar units in the due date's own zone; the same date for any other index.
+    static CalendarDate nextDueDate(const CalendarDate &due, int repeatIndex);
+    // The Dock text of a due date: day-month-year hour:minute, "5-3-2007 9:05".
+    static QString dockDateText(const CalendarDate &due);
+
+public slots:
+    // Commands (notifications of the shell).
+    void prepareNew();
+    void prepareEdit();
+    void deleteReminder();
+    void finishReminder();
+    void nextReminder();
+    void previousReminder();
+    void storeReminders();
+
+    // The editor.
+    void newReminder();
+    void cancelNew();
+    void checkStartButton();
+    void controlTextDidChange(QLineEdit *field);
+    int updateTimeFields(int mode);
+    void clearFields();
+    void populateFields(const Reminder *reminder);
+
+    // The table.
+    void setTableViewDisplay();
+    void tableViewClick();
+    void tableViewDoubleClicked();
+
+    // The time side.
+    void updateReminders();
+    void openFinishedSheet(const CalendarDate &key);
+    void closeFinishedSheet();
+    void finishSheetDidEnd(int returnCode, const CalendarDate &key);
+    void deleteSheetDidEnd(int returnCode, const CalendarDate &key);
+    void registerInLabjournal(const Reminder *reminder);
+
+private:
+    int rowOfKey(const CalendarDate &key) const;
+    Reminder *reminderForKey(const CalendarDate &key) const;
+    int selectedRow() const;
+    void selectRowOfKey(const CalendarDate &key);
+    void reloadTable();
+    void removeReminder(const CalendarDate &key);
+    void extractFields(Reminder *reminder);
+    CalendarDate dateFromFields() const;
+    void setFieldsToDate(const CalendarDate &date);
+    void postDockItems(const QString &name, const QString &date);
+    void drawAttention(const Reminder *reminder);
+
+    ItemStore<Reminder> m_store;
+    NotificationCenter *nc = nullptr;
+    Sound *alertSound = nullptr;
+    ItemTableModel *m_model = nullptr;
+    LoopTimer *m_ticker = nullptr;
+    LoopTimer *m_sheetTimer = nullptr;
+    std::unique_ptr<Ui::ReminderEditor> m_editorUi;
+    std::unique_ptr<Ui::ReminderDuePanel> m_panelUi;
+    QWidget *m_editorView = nullptr;
+
+    // The reminder in the editor, by its key: the editor does not hold the record, and an
+    // Update finds out whether it is still in the store.
+    CalendarDate objectBeingEdited;
+    bool reminderBeingEdited = false;
+};

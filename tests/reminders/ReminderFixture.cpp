@@ -1,0 +1,128 @@
+#include "ReminderFixture.h"
+
+#include <QTest>
+#include <QTextDocument>
+
+QStringList ReminderTest::logLines;
+
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+
+void catchLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtInfoMsg)
+        ReminderTest::logLines << message;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
+void ReminderTest::SetUp()
+{
+    AppTest::SetUp();
+    logLines.clear();
+    g_previousHandler = qInstallMessageHandler(catchLog);
+    sheets = std::make_unique<SheetsTestDouble>();
+    sheets->onModal = [this](QWidget *) {
+        rc().finishedLogging->setChecked(closeWithLogBox);
+        rc().finishedCloseButton->click();
+    };
+    NotificationCenter &nc = NotificationCenter::defaultCenter();
+    nc.addObserver(this, QStringLiteral("updateDockItemsReminders"),
+                   [this](const QVariant &items) { dockItems << items.toMap(); });
+    nc.addObserver(this, QStringLiteral("saveLabjournal"),
+                   [this](const QVariant &) { ++saveLabjournalPosts; });
+    restart();
+}
+
+void ReminderTest::TearDown()
+{
+    window.reset();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    sheets.reset();
+    qInstallMessageHandler(g_previousHandler);
+    AppTest::TearDown();
+}
+
+void ReminderTest::restart()
+{
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    rc().playAlarm = [this] { ++alarms; };
+    rc().activateApplication = [this] { ++activations; };
+    rc().isWindowActive = [this] { return windowActive; };
+}
+
+void ReminderTest::add(const QString &name, const CalendarDate &due, int repeatIndex,
+                       const QString &description, bool logging)
+{
+    rc().prepareNew();
+    rc().reminderName->setText(name);
+    rc().reminderDescription->setText(description);
+    rc().reminderDueTimeYear->setText(QString::number(due.yearOfCommonEra()));
+    rc().reminderDueTimeMonth->setText(QString::number(due.monthOfYear()));
+    rc().reminderDueTimeDay->setText(QString::number(due.dayOfMonth()));
+    rc().reminderDueTimeHour->setText(QString::number(due.hourOfDay()));
+    rc().reminderDueTimeMinute->setText(QString::number(due.minuteOfHour()));
+    rc().reminderRepeat->setCurrentIndex(repeatIndex);
+    rc().reminderLogSwitch->setChecked(logging);
+    rc().checkStartButton();
+    rc().newReminder();
+}
+
+void ReminderTest::type(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+QString ReminderTest::tickAndClose(bool logBox)
+{
+    const qsizetype before = sheets->modalPanels().size();
+    rc().updateReminders();
+    if (!rc().sheetTimer()->isActive())
+        return {};
+    closeWithLogBox = logBox;
+    rc().sheetTimer()->fire();
+    if (sheets->modalPanels().size() == before)
+        return {};
+    return rc().finishedTitle->text();
+}
+
+QStringList ReminderTest::handleAllDue(int limit)
+{
+    QStringList titles;
+    for (int i = 0; i < limit; ++i) {
+        const QString title = tickAndClose();
+        if (title.isEmpty())
+            break;
+        titles << title;
+    }
+    return titles;
+}
+
+QStringList ReminderTest::names() const
+{
+    QStringList list;
+    ReminderController *c = window->reminderController();
+    for (int i = 0; i < c->count(); ++i)
+        list << c->reminderAt(i)->name();
+    return list;
+}
+
+QString ReminderTest::journalText() const
+{
+    QString text = window->reminderController()->labjournalTextView->document()->toRawText();
+    return text.replace(QChar(0x2029), QLatin1Char('\r'));
+}
+
+int ReminderTest::storedCount()
+{
+    ItemStore<Reminder> store(ReminderController::kStoreFileName);
+    store.load(&Reminder::sortRemindersOnDuedate);
+    return store.count();
+}

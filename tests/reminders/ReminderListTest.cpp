@@ -1,0 +1,310 @@
+#include "ReminderFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using ListTest = ReminderTest;
+
+TEST_F(ListTest, NewEditorShowsNowAndEnablesSetOnlyWithAName)
+{
+    rc().prepareNew();
+    EXPECT_TRUE(window->itemDrawer()->isOpen());
+    EXPECT_EQ(rc().drawerTitle->text(), QStringLiteral("New Reminder:"));
+    EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Set"));
+    EXPECT_EQ(rc().reminderDueTimeYear->text(), QStringLiteral("2024"));
+    EXPECT_EQ(rc().reminderDueTimeMonth->text(), QStringLiteral("3"));
+    EXPECT_EQ(rc().reminderDueTimeDay->text(), QStringLiteral("15"));
+    EXPECT_EQ(rc().reminderDueTimeHour->text(), QStringLiteral("10"));
+    EXPECT_EQ(rc().reminderDueTimeMinute->text(), QStringLiteral("30"));
+    EXPECT_EQ(rc().reminderDueTimeWeekday->text(), QStringLiteral("Fri"));
+    EXPECT_TRUE(rc().reminderLogSwitch->isChecked());
+    EXPECT_EQ(rc().reminderRepeat->currentIndex(), 0);
+    EXPECT_EQ(rc().reminderRepeat->count(), 12);
+    EXPECT_FALSE(rc().reminderStartButton->isEnabled());
+
+    type(rc().reminderName, QStringLiteral(" "));
+    EXPECT_TRUE(rc().reminderStartButton->isEnabled());
+    type(rc().reminderName, QString());
+    EXPECT_FALSE(rc().reminderStartButton->isEnabled());
+}
+
+struct FieldCase
+{
+    const char *field;
+    const char *typed;
+    const char *shown;
+};
+
+void PrintTo(const FieldCase &c, std::ostream *os)
+{
+    *os << c.field << " \"" << c.typed << "\"";
+}
+
+class Validation : public ReminderTest, public ::testing::WithParamInterface<FieldCase>
+{
+protected:
+    QLineEdit *field(const char *name)
+    {
+        return window->findChild<QLineEdit *>(QLatin1StringView(name));
+    }
+};
+
+TEST_P(Validation, OutOfRangeValuesAreReplacedAtOnce)
+{
+    const FieldCase &c = GetParam();
+    rc().prepareNew();
+    QLineEdit *f = field(c.field);
+    ASSERT_TRUE(f) << c.field;
+    type(f, QLatin1StringView(c.typed));
+    EXPECT_EQ(f->text(), QLatin1StringView(c.shown));
+}
+
+// The fake clock stands at Friday 15 March 2024, 10:30.
+INSTANTIATE_TEST_SUITE_P(Fields, Validation,
+                         ::testing::Values(FieldCase{"reminderDueTimeMonth", "13", "12"},
+                                           FieldCase{"reminderDueTimeMonth", "0", "1"},
+                                           FieldCase{"reminderDueTimeMonth", "", "1"},
+                                           FieldCase{"reminderDueTimeMonth", "11", "11"},
+                                           FieldCase{"reminderDueTimeYear", "2201", "2024"},
+                                           FieldCase{"reminderDueTimeYear", "2200", "2200"},
+                                           FieldCase{"reminderDueTimeYear", "-3", "2024"},
+                                           FieldCase{"reminderDueTimeDay", "32", "15"},
+                                           FieldCase{"reminderDueTimeDay", "31", "31"},
+                                           FieldCase{"reminderDueTimeDay", "", "1"},
+                                           FieldCase{"reminderDueTimeHour", "24", "23"},
+                                           FieldCase{"reminderDueTimeHour", "-1", "0"},
+                                           FieldCase{"reminderDueTimeMinute", "60", "30"},
+                                           FieldCase{"reminderDueTimeMinute", "-5", "0"},
+                                           FieldCase{"reminderDueTimeMinute", "59", "59"}));
+
+TEST_F(ListTest, WeekdayFollowsTheTypedDateButNotAReplacedValue)
+{
+    rc().prepareNew();
+    type(rc().reminderDueTimeDay, QStringLiteral("16"));
+    EXPECT_EQ(rc().reminderDueTimeWeekday->text(), QStringLiteral("Sat"));
+    type(rc().reminderDueTimeDay, QStringLiteral("32")); // "3" is a Sunday, "32" is replaced
+    EXPECT_EQ(rc().reminderDueTimeDay->text(), QStringLiteral("15"));
+    EXPECT_EQ(rc().reminderDueTimeWeekday->text(), QStringLiteral("Sun"));
+}
+
+TEST_F(ListTest, TheCurrentMinuteIsRefusedAndTheNextAccepted)
+{
+    clock().advance(30); // 10:30:30
+    rc().prepareNew();
+    type(rc().reminderName, QStringLiteral("Buffer"));
+    type(rc().reminderDueTimeHour, QStringLiteral("10"));
+    type(rc().reminderDueTimeMinute, QStringLiteral("5"));
+    logLines.clear();
+    rc().reminderStartButton->click();
+
+    ASSERT_EQ(sheets->alerts().size(), 1u);
+    EXPECT_EQ(sheets->alerts()[0].message,
+              QStringLiteral("Please select a due time in the future..."));
+    EXPECT_EQ(sheets->alerts()[0].defaultButton, QStringLiteral("OK"));
+    EXPECT_TRUE(sheets->alerts()[0].title.isEmpty());
+    EXPECT_EQ(rc().count(), 0);
+    EXPECT_TRUE(window->itemDrawer()->isOpen());
+    EXPECT_EQ(rc().reminderDueTimeMinute->text(), QStringLiteral("30")); // back to now
+    EXPECT_EQ(logLines, (QStringList{QStringLiteral("2024-03-15 10:30:30 +0100"),
+                                     QStringLiteral("2024-03-15 10:05:00 +0100")}));
+
+    rc().reminderStartButton->click(); // 10:30 of today: still in the past
+    EXPECT_EQ(sheets->alerts().size(), 2u);
+    EXPECT_EQ(rc().count(), 0);
+
+    type(rc().reminderDueTimeMinute, QStringLiteral("31"));
+    rc().reminderStartButton->click();
+    EXPECT_EQ(sheets->alerts().size(), 2u);
+    ASSERT_EQ(rc().count(), 1);
+    EXPECT_EQ(rc().reminderAt(0)->duetime(), QStringLiteral("Fri 15 Mar 2024 10:31"));
+    EXPECT_FALSE(window->itemDrawer()->isOpen());
+    EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(ListTest, SetStoresTheEditorAndSelectsTheNewRowInItsPlace)
+{
+    rc().reminderProject->clear(); // the project list fills it with its own
+    rc().reminderProject->addItems({QStringLiteral("General"), QStringLiteral("Lab")});
+    add(QStringLiteral("Late"), at(2024, 3, 20, 9, 0));
+    rc().prepareNew();
+    type(rc().reminderName, QStringLiteral("Early"));
+    type(rc().reminderDescription, QStringLiteral("Feed cells"));
+    type(rc().reminderDueTimeDay, QStringLiteral("16"));
+    rc().reminderProject->setCurrentIndex(1);
+    rc().reminderRepeat->setCurrentIndex(3);
+    rc().reminderLogSwitch->setChecked(false);
+    rc().reminderStartButton->click();
+
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Early"), QStringLiteral("Late")}));
+    const Reminder *r = rc().reminderAt(0);
+    EXPECT_EQ(r->description(), QStringLiteral("Feed cells"));
+    EXPECT_EQ(r->project(), QStringLiteral("Lab"));
+    EXPECT_EQ(r->repeatIndex(), 3);
+    EXPECT_EQ(r->repeats(), QStringLiteral("Weekly"));
+    EXPECT_FALSE(r->logging());
+    EXPECT_NEAR(r->entrydate().timeIntervalSinceDate(Clock::nowDate()), 0, 0.01);
+    EXPECT_EQ(r->duedate().compare(at(2024, 3, 16, 10, 30)), 0);
+    EXPECT_EQ(ItemTableModel::selectedRow(rc().reminderTableView), 0);
+    EXPECT_EQ(rc().descriptionField->text(), QStringLiteral("Feed cells"));
+    EXPECT_EQ(rc().reminderTableView->model()->index(0, 0).data().toString(),
+              QStringLiteral("Sat 16 Mar 2024 10:30"));
+
+    // Same name again: both stay, each under its own key.
+    add(QStringLiteral("Early"), at(2024, 3, 16, 10, 30));
+    EXPECT_EQ(rc().count(), 3);
+    EXPECT_EQ(storedCount(), 3);
+}
+
+TEST_F(ListTest, EditUpdatesTheRecordAndAnUnchangedPastDueTimeIsRefused)
+{
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31), 0, QStringLiteral("Tris"));
+    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    rc().prepareEdit();
+    EXPECT_EQ(rc().drawerTitle->text(), QStringLiteral("Edit Reminder:"));
+    EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Update"));
+    EXPECT_EQ(rc().reminderDescription->text(), QStringLiteral("Tris"));
+    EXPECT_EQ(rc().reminderDueTimeMinute->text(), QStringLiteral("31"));
+
+    clock().advance(61); // the due time has just passed
+    rc().reminderStartButton->click();
+    EXPECT_EQ(sheets->alerts().size(), 1u);
+    EXPECT_TRUE(rc().isEditing());
+
+    type(rc().reminderName, QStringLiteral("Buffer B"));
+    type(rc().reminderDueTimeHour, QStringLiteral("12"));
+    rc().reminderStartButton->click();
+    EXPECT_FALSE(rc().isEditing());
+    EXPECT_EQ(rc().drawerTitle->text(), QStringLiteral("New Reminder:"));
+    EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Set"));
+    ASSERT_EQ(rc().count(), 1);
+    EXPECT_EQ(rc().reminderAt(0)->name(), QStringLiteral("Buffer B"));
+    EXPECT_EQ(rc().reminderAt(0)->duetime(), QStringLiteral("Fri 15 Mar 2024 12:31"));
+    EXPECT_EQ(rc().descriptionField->text(), QStringLiteral("Tris"));
+}
+
+TEST_F(ListTest, UpdateOfAReminderDeletedMeanwhileClosesTheEditorAndStoresNothing)
+{
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
+    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    rc().prepareEdit();
+    rc().deleteReminder();
+    sheets->answer(1);
+    ASSERT_EQ(rc().count(), 0);
+
+    type(rc().reminderName, QStringLiteral("Buffer again"));
+    rc().reminderStartButton->click();
+    EXPECT_EQ(rc().count(), 0);
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_FALSE(window->itemDrawer()->isOpen());
+    EXPECT_FALSE(rc().isEditing());
+    ASSERT_EQ(sheets->alerts().size(), 2u);
+    EXPECT_EQ(sheets->alerts()[1].message,
+              QStringLiteral("This reminder no longer exists; the changes were not stored."));
+}
+
+TEST_F(ListTest, CommandsWithTheDrawerOpenCloseItAndClearTheEditor)
+{
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
+    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    for (void (ReminderController::*command)() :
+         {&ReminderController::prepareNew, &ReminderController::prepareEdit,
+          &ReminderController::tableViewDoubleClicked}) {
+        rc().prepareEdit();
+        ASSERT_TRUE(window->itemDrawer()->isOpen());
+        (rc().*command)();
+        EXPECT_FALSE(window->itemDrawer()->isOpen());
+        EXPECT_TRUE(rc().reminderName->text().isEmpty());
+        EXPECT_FALSE(rc().reminderStartButton->isEnabled());
+        EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Set"));
+    }
+    rc().tableViewDoubleClicked(); // closed: opens the editor on the row
+    EXPECT_EQ(window->itemDrawer()->contentView()->objectName(), QStringLiteral("drawerReminder"));
+    EXPECT_TRUE(rc().isEditing());
+}
+
+TEST_F(ListTest, SortOrdersAndARestartInDueOrder)
+{
+    rc().reminderProject->clear(); // the project list fills it with its own
+    rc().reminderProject->addItems(
+        {QStringLiteral("General"), QStringLiteral("alpha"), QStringLiteral("Zeta")});
+    auto addIn = [&](const char *name, int day, int project) {
+        rc().prepareNew();
+        rc().reminderProject->setCurrentIndex(project);
+        rc().reminderName->setText(QLatin1StringView(name));
+        rc().reminderDueTimeDay->setText(QString::number(day));
+        rc().newReminder();
+        clock().advance(1);
+    };
+    addIn("c", 20, 1);
+    addIn("a", 18, 2);
+    addIn("b", 19, 0);
+    EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
+    for (const auto &[index, order] :
+         {std::pair{1, QStringList{"c", "a", "b"}}, std::pair{2, QStringList{"b", "a", "c"}},
+          std::pair{0, QStringList{"a", "b", "c"}}}) {
+        rc().tableViewSortButton->setCurrentIndex(index);
+        rc().setTableViewDisplay();
+        EXPECT_EQ(names(), order) << index;
+    }
+    rc().tableViewSortButton->setCurrentIndex(2);
+    rc().setTableViewDisplay();
+    restart();
+    EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(ListTest, DeleteAsksAndOnlyDeleteRemovesAndRewritesTheStore)
+{
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
+    add(QStringLiteral("Gel"), at(2024, 3, 15, 12, 0));
+    rc().deleteReminder(); // the last added row is selected
+    ASSERT_EQ(sheets->alerts().size(), 1u);
+    const SheetsTestDouble::Alert &a = sheets->alerts()[0];
+    EXPECT_EQ(a.title, QStringLiteral("Warning!"));
+    EXPECT_EQ(a.message, QStringLiteral("Are you sure you want to delete the selected reminder?"));
+    EXPECT_EQ(a.defaultButton, QStringLiteral("Delete"));
+    EXPECT_EQ(a.alternateButton, QStringLiteral("Don't Delete"));
+    sheets->answer(0);
+    EXPECT_EQ(rc().count(), 2);
+
+    rc().deleteReminder();
+    sheets->answer(1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Buffer")});
+    EXPECT_EQ(storedCount(), 1);
+
+    ItemTableModel::selectRow(rc().reminderTableView, -1);
+    rc().reminderTableView->clearSelection();
+    rc().deleteReminder();
+    rc().finishReminder();
+    EXPECT_EQ(sheets->alerts().size(), 2u); // nothing asked with no selected row
+}
+
+TEST_F(ListTest, WillTerminateWritesTheStoreAndANewWindowReadsItBack)
+{
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0), 6, QStringLiteral("Tris"), false);
+    QFile::remove(dataFile(ReminderController::kStoreFileName));
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("NSApplicationWillTerminateNotification"));
+    restart();
+    ASSERT_EQ(rc().count(), 1);
+    const Reminder *r = rc().reminderAt(0);
+    EXPECT_EQ(r->name(), QStringLiteral("Buffer"));
+    EXPECT_EQ(r->description(), QStringLiteral("Tris"));
+    EXPECT_EQ(r->repeats(), QStringLiteral("Monthly"));
+    EXPECT_EQ(r->repeatIndex(), 6);
+    EXPECT_FALSE(r->logging());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReminderTest, TheProjectListFillsThePopUpAndANewReminderTakesTheFirstProject)
+{
+    ASSERT_EQ(rc().reminderProject->count(), 1); // a first run: the list holds "General"
+    add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
+    EXPECT_EQ(rc().reminderAt(0)->project(), QStringLiteral("General"));
+}
+
+} // namespace
