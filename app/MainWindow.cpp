@@ -3,11 +3,16 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/StoreFile.h"
+#include "journal/JournalTextView.h"
+#include "journal/LabjournalController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QStatusBar>
 
 namespace {
 
@@ -29,6 +34,11 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
+    // The journal view takes pictures in: it replaces the plain text edit of the interface
+    // file before any controller is handed it.
+    ui->labjournalTextView = JournalTextView::replace(ui->labjournalTextView);
+    StoreFile::setFailureReporter(
+        [this](const QString &message) { statusBar()->showMessage(message); });
 
     createControllers();
     connectOutlets();
@@ -40,7 +50,9 @@ MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    m_labjournal.reset();
     m_corvantimble.reset();
+    StoreFile::setFailureReporter({});
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -54,6 +66,7 @@ void MainWindow::createControllers()
     m_corvantimble = std::make_unique<CorvantimbleController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
+    m_labjournal = std::make_unique<LabjournalController>();
 }
 
 void MainWindow::connectOutlets()
@@ -75,6 +88,11 @@ void MainWindow::connectOutlets()
     // The page controllers get their outlets here, the same way, e.g.
     //   e->mainWindow = this; e->itemDrawer = ui->itemDrawer;
     //   e->experimentTableView = ui->experimentTableView; ...
+
+    LabjournalController *j = m_labjournal.get();
+    j->mainWindow = this;
+    j->tabView = ui->tabView;
+    j->labjournalTextView = ui->labjournalTextView;
 }
 
 void MainWindow::connectActions()
@@ -120,6 +138,26 @@ void MainWindow::connectActions()
 
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
+
+    // The journal's commands, in the File menu above Quit.
+    LabjournalController *j = m_labjournal.get();
+    auto journalAction = [this](const char *name, const QString &text) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1StringView(name));
+        ui->menuFile->insertAction(ui->actionQuit, action);
+        return action;
+    };
+    QAction *exportLog =
+        journalAction("actionExportLabjournal", QStringLiteral("Export Labjournal..."));
+    QAction *printLog =
+        journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
+    QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
+    ui->menuFile->insertSeparator(ui->actionQuit);
+    setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
+    setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
+    connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
+    connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
+    connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 }
 
 void MainWindow::awakeControllers()
@@ -128,6 +166,7 @@ void MainWindow::awakeControllers()
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
+    m_labjournal->awakeFromNib();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

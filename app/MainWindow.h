@@ -6,6 +6,7 @@
 class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
+class LabjournalController;
 
 namespace Ui {
 class MainWindow;
@@ -25,6 +26,7 @@ public:
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
+    LabjournalController *labjournalController() const { return m_labjournal.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,4 +42,5 @@ private:
     // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
+    std::unique_ptr<LabjournalController> m_labjournal;
 };
