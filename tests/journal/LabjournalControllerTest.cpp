@@ -282,6 +282,28 @@ TEST_F(LabjournalTest, UnreadableJournalIsMovedAsideAndNeverOverwritten)
     EXPECT_EQ(testsupport::readFile(aside + QStringLiteral("/TXT.rtf")), garbage);
 }
 
+TEST_F(LabjournalTest, AnUnreadableLeftoverOfAnInterruptedSaveGivesWayToTheWholeOne)
+{
+    // A crash between the two renames of a save: no journal under its own name, a new bundle
+    // that turned out unreadable, and the previous one.
+    const QByteArray garbage("no rich text here");
+    writeFile(storePath() + QStringLiteral(".new/TXT.rtf"), garbage);
+    QTextDocument old;
+    old.setPlainText(QStringLiteral("yesterday\r"));
+    ASSERT_TRUE(rtf::writeRtfd(&old, dataFile(QStringLiteral("previous.rtfd"))).ok);
+    ASSERT_TRUE(QDir().rename(dataFile(QStringLiteral("previous.rtfd")),
+                              storePath() + QStringLiteral(".old")));
+    start();
+
+    EXPECT_TRUE(log.contains(QStringLiteral("Restoring labjournal")));
+    EXPECT_EQ(text(), QStringLiteral("yesterday\r"));
+    const QString aside = storePath() + QStringLiteral(".unreadable-20240315-103000");
+    EXPECT_EQ(testsupport::readFile(aside + QStringLiteral("/TXT.rtf")), garbage);
+    quit();
+    EXPECT_EQ(storedText(), QStringLiteral("yesterday\r"));
+    EXPECT_EQ(testsupport::readFile(aside + QStringLiteral("/TXT.rtf")), garbage);
+}
+
 // A dropped file, as a file manager sends it, at the end of the journal.
 void dropFile(QTextEdit *view, const QString &path)
 {
