@@ -115,6 +115,8 @@ void LabjournalController::restoreLabjournal()
             break;
     }
     clearLog();
+    // The journal starts here: nothing before it to undo.
+    journal->clearUndoRedoStacks();
 }
 
 bool LabjournalController::moveAside(const QString &from, const QString &reason)
@@ -168,11 +170,18 @@ void LabjournalController::quickEntry()
 
 void LabjournalController::clearLog()
 {
-    // On the document itself: QTextEdit::setPlainText would keep the character format that
-    // the cursor had, and a cleared journal is plain.
-    labjournalTextView->document()->setPlainText(header);
+    // Text, pictures, paragraph and character formats all go; the header is plain. Done as
+    // one edit, so that a clearing chosen by mistake can be undone until the next restart.
+    QTextCursor cursor(labjournalTextView->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.insertText(header, QTextCharFormat());
+    cursor.endEditBlock();
+    labjournalTextView->setTextCursor(cursor);
     labjournalTextView->setCurrentCharFormat(QTextCharFormat());
-    labjournalTextView->moveCursor(QTextCursor::End);
 }
 
 void LabjournalController::exportLog()

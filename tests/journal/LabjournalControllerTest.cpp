@@ -116,6 +116,7 @@ TEST_F(LabjournalTest, FirstStartHoldsTheHeaderAndIsRestoredAfterQuit)
     EXPECT_EQ(text(), kHeader);
     EXPECT_FALSE(log.contains(QStringLiteral("Restoring labjournal")));
     EXPECT_FALSE(QFileInfo::exists(storePath()));
+    EXPECT_FALSE(view()->document()->isUndoAvailable());
 
     restart();
     EXPECT_TRUE(QFileInfo(storePath() + QStringLiteral("/TXT.rtf")).isFile());
@@ -161,6 +162,9 @@ TEST_F(LabjournalTest, ClearingReplacesEverythingAndReachesTheStoreAtTheNextSave
 {
     QTextCursor cursor(view()->document());
     cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     cursor.insertText(QStringLiteral("bold words"), bold);
@@ -175,6 +179,13 @@ TEST_F(LabjournalTest, ClearingReplacesEverythingAndReachesTheStoreAtTheNextSave
     EXPECT_NE(view()->document()->firstBlock().begin().fragment().charFormat().fontWeight(),
               QFont::Bold);
     EXPECT_NE(view()->currentCharFormat().fontWeight(), QFont::Bold);
+    for (QTextBlock b = view()->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignLeft);
+    // A clearing chosen by mistake can be taken back.
+    view()->undo();
+    EXPECT_EQ(text(), kHeader + "bold words" + QChar::ObjectReplacementCharacter);
+    view()->redo();
+    EXPECT_EQ(text(), kHeader);
     // Nothing is saved at this moment.
     EXPECT_EQ(storedText(), kHeader + "bold words" + QChar::ObjectReplacementCharacter);
 
