@@ -1,9 +1,20 @@
 #include "app/CorvantimbleController.h"
 
+#include "app/VersionCheck.h"
+#include "common/Clock.h"
 #include "common/Drawer.h"
+#include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/Sheets.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QWidget>
 #include <array>
@@ -64,6 +75,41 @@ QString notificationName(const char *command, int page)
     return QLatin1StringView(command) + kPages[page].kind;
 }
 
+// The summary menu: titles at wake-up, in order. Entry 0 is "Start..." with the new-item
+// submenu; the empty titles are blank lines, not separators.
+const std::array<const char *, 13> kDockTitles = {
+    "Start...", "", "Next to finish:", "   None", "   -", "", "To do:", "   -",
+    "   -",     "", "Reminders:",      "   None", "   -"};
+
+// The lines rewritten at each refresh: entry, the stored dictionary, its key, and the text
+// around the value.
+using DockItems = QVariantMap CorvantimbleController::*;
+struct DockLine
+{
+    int index;
+    DockItems items;
+    QStringView key;
+    QStringView prefix;
+    QStringView suffix;
+};
+const std::array<DockLine, 6> kDockLines = {{
+    {3, &CorvantimbleController::dockMenuItemsExperiments, u"name", u"   ", u""},
+    {4, &CorvantimbleController::dockMenuItemsExperiments, u"remaining", u"   ", u" remaining"},
+    {7, &CorvantimbleController::dockMenuItemsToDos, u"name1", u"   \u2022 ", u""},
+    {8, &CorvantimbleController::dockMenuItemsToDos, u"name2", u"   \u2022 ", u""},
+    {11, &CorvantimbleController::dockMenuItemsReminders, u"name", u"   ", u""},
+    {12, &CorvantimbleController::dockMenuItemsReminders, u"date", u"   ", u""},
+}};
+
+// A menu entry shows its text as typed: '&' would otherwise mark a mnemonic.
+QString menuText(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+const char kUpdatesMarker[] = "updates";
+
 } // namespace
 
 CorvantimbleController::CorvantimbleController(QObject *parent) : QObject(parent)
@@ -80,12 +126,23 @@ CorvantimbleController::CorvantimbleController(QObject *parent) : QObject(parent
         mainWindow->raise();
         mainWindow->activateWindow();
     };
+    openUrl = [](const QUrl &url) { VersionCheck::openUrl(url); };
+    m_clockTimer = new LoopTimer(this);
+    m_versionReportTimer = new LoopTimer(this);
 }
 
 CorvantimbleController::~CorvantimbleController()
 {
     if (nc)
         nc->removeObserver(this);
+    // The tray lets go of the menu before the menu goes.
+    m_trayIcon.reset();
+    dynamicDockMenu.reset();
+}
+
+const void *CorvantimbleController::updatesContext()
+{
+    return kUpdatesMarker;
 }
 
 void CorvantimbleController::awakeFromNib()
@@ -98,10 +155,40 @@ void CorvantimbleController::awakeFromNib()
                     [this](const QVariant &items) { updateDockItemsToDos(items); });
     nc->addObserver(this, QStringLiteral("updateDockItemsReminders"),
                     [this](const QVariant &items) { updateDockItemsReminders(items); });
+    dockMenuCounter = 0;
     dockMenuItemsExperiments.clear();
     dockMenuItemsToDos.clear();
     dockMenuItemsReminders.clear();
-    // The dock menu, the start-up version check and the clock start here.
+    buildDockMenu();
+    // Returns at once: the fetches run in the background and the window does not wait.
+    checkForUpdatesAtStartup();
+    // The first tick comes a second from now; until then the fields keep what they show.
+    m_clockTimer->start(1000, [this] { updateCurrentDateAndTime(); });
+}
+
+void CorvantimbleController::buildDockMenu()
+{
+    dynamicDockMenu = std::make_unique<QMenu>();
+    dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
+    // The entries have no action: apart from "Start..." they only show text.
+    for (const char *title : kDockTitles)
+        dynamicDockMenu->addAction(QString::fromUtf8(title));
+    if (dockSubMenu)
+        dynamicDockMenu->actions().constFirst()->setMenu(dockSubMenu);
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayIcon =
+        std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+    m_trayIcon->setToolTip(QStringLiteral("Corvantimble"));
+    m_trayIcon->setContextMenu(dynamicDockMenu.get());
+    // A click on the icon itself brings the window forward; the menu is on the other button.
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && activateApplication)
+                    activateApplication();
+            });
+    m_trayIcon->show();
 }
 
 void CorvantimbleController::post(const QString &name)
@@ -266,14 +353,117 @@ void CorvantimbleController::previousTabViewItem()
 void CorvantimbleController::updateDockItemsExperiments(const QVariant &items)
 {
     dockMenuItemsExperiments = items.toMap();
+    updateDockMenu();
 }
 
 void CorvantimbleController::updateDockItemsToDos(const QVariant &items)
 {
     dockMenuItemsToDos = items.toMap();
+    updateDockMenu();
 }
 
 void CorvantimbleController::updateDockItemsReminders(const QVariant &items)
 {
     dockMenuItemsReminders = items.toMap();
+    updateDockMenu();
+}
+
+void CorvantimbleController::updateDockMenu()
+{
+    // One counter for the three kinds: every seventh notification, whatever its kind,
+    // rewrites all six lines from the latest dictionaries.
+    if (dockMenuCounter <= 5) {
+        ++dockMenuCounter;
+        return;
+    }
+    if (dynamicDockMenu) {
+        const QList<QAction *> entries = dynamicDockMenu->actions();
+        for (const DockLine &line : kDockLines) {
+            const QVariantMap &items = this->*line.items;
+            const auto value = items.constFind(line.key.toString());
+            // A kind that has not posted yet (or lacks the key) keeps the line as it is.
+            if (value == items.cend())
+                continue;
+            QString text = line.prefix.toString();
+            text += value->toString();
+            text += line.suffix;
+            entries.at(line.index)->setText(menuText(text));
+        }
+    }
+    dockMenuCounter = 0;
+}
+
+void CorvantimbleController::updateCurrentDateAndTime()
+{
+    m_currentDate = Clock::nowDate();
+    if (currentDay)
+        currentDay->setText(m_currentDate.format(QStringLiteral("%A")));
+    if (currentTime)
+        currentTime->setText(m_currentDate.format(QStringLiteral("%H:%M:%S")));
+}
+
+void CorvantimbleController::checkForUpdatesAtStartup()
+{
+    if (m_versionCheck)
+        return;
+    m_versionCheck = new VersionCheck(VersionCheck::configuredHost(), this);
+    // The report waits 3.0 s on a timer that also waits while a modal panel runs.
+    m_versionCheck->setOneShot([this](int delayMs, std::function<void()> call) {
+        m_versionReportTimer->singleShot(delayMs, std::move(call));
+    });
+    connect(m_versionCheck, &VersionCheck::reportReady, this,
+            &CorvantimbleController::reportNewVersion);
+    m_versionCheck->checkForUpdatesAtStartup();
+}
+
+void CorvantimbleController::reportNewVersion(const QString &title, const QString &message)
+{
+    QPointer<CorvantimbleController> self(this);
+    Sheets::instance().beginAlert(mainWindow, title, QStringLiteral("Visit Web Site"),
+                                  QStringLiteral("Cancel"), QString(), message,
+                                  [self](int returnCode) {
+                                      if (self)
+                                          self->sheetDidEnd(returnCode, updatesContext());
+                                  });
+}
+
+void CorvantimbleController::sheetDidEnd(int returnCode, const void *contextInfo)
+{
+    if (contextInfo == updatesContext() && returnCode == Sheets::DefaultReturn && m_versionCheck &&
+        openUrl)
+        openUrl(m_versionCheck->productPageUrl());
+}
+
+void CorvantimbleController::openWebPage(const QUrl &url)
+{
+    if (url.isValid()) {
+        if (openUrl)
+            openUrl(url);
+        return;
+    }
+    // Without a host there is no page to open; say so rather than do nothing.
+    Sheets::instance().beginAlert(
+        mainWindow, QStringLiteral("No Web Site Configured"), QStringLiteral("OK"), QString(),
+        QString(),
+        QStringLiteral("The address of the maker's web site has not been set, so there is no "
+                       "page to open. To use the web links and the version check at start, "
+                       "set \"%1\" to the site's host name in %2")
+            .arg(VersionCheck::hostSettingsKey(), QSettings().fileName()),
+        nullptr);
+}
+
+void CorvantimbleController::checkForUpdates()
+{
+    // Only opens the product page: the version is checked once, at start.
+    openWebPage(m_versionCheck ? m_versionCheck->productPageUrl() : QUrl());
+}
+
+void CorvantimbleController::giveFeedback()
+{
+    openWebPage(m_versionCheck ? m_versionCheck->feedbackPageUrl() : QUrl());
+}
+
+void CorvantimbleController::goToWebPage()
+{
+    openWebPage(m_versionCheck ? m_versionCheck->homePageUrl() : QUrl());
 }

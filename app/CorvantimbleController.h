@@ -1,21 +1,33 @@
 #pragma once
 
+#include "common/CalendarDate.h"
+
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class Drawer;
+class LoopTimer;
 class NotificationCenter;
+class QAction;
 class QLabel;
 class QMenu;
+class QSystemTrayIcon;
 class QTabWidget;
 class QWidget;
+class VersionCheck;
 
 // The application controller: routes the item commands to the page that is shown (or that
 // a menu title names), chooses the drawer's content view for them, turns the pages, and
 // answers the application's questions. It never opens or closes the drawer and never calls
 // another controller: it posts the page's notification and the page's controller acts.
+//
+// It also keeps the summary menu (the tray icon's menu, also shown in the window's menu bar)
+// from the dock items the page controllers post, shows the weekday and the time, runs the
+// start-up version check and opens the pages of the maker's web site.
 class CorvantimbleController : public QObject
 {
     Q_OBJECT
@@ -43,7 +55,12 @@ public:
     std::function<bool()> isApplicationActive;
     std::function<void()> activateApplication;
 
-    // Once every outlet is set: fetches the notification centre and registers the observers.
+    // Opens an address in the user's web browser; defaults to QDesktopServices::openUrl.
+    std::function<void(const QUrl &)> openUrl;
+
+    // Once every outlet is set: registers the observers, builds the summary menu (and the
+    // tray icon where the desktop has a tray), starts the version check in the background
+    // and the clock.
     void awakeFromNib();
 
     // The application quits when its main window is closed.
@@ -56,6 +73,26 @@ public:
     QVariantMap dockMenuItemsExperiments;
     QVariantMap dockMenuItemsToDos;
     QVariantMap dockMenuItemsReminders;
+    // Dock-items notifications since the summary lines were last rewritten (0 to 6).
+    qint32 dockMenuCounter = 0;
+
+    // The summary menu: the same object every time, null before awakeFromNib(). Its 13
+    // entries are also what the window's "Summary" menu shows.
+    QMenu *applicationDockMenu() const { return dynamicDockMenu.get(); }
+    // The tray icon, or null where the desktop has no tray.
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
+
+    // The date of the latest clock tick.
+    const CalendarDate &currentDate() const { return m_currentDate; }
+    // The clock's repeating 1.0 s timer and the one-shot of the version report; tests expire
+    // them by hand.
+    LoopTimer *clockTimer() const { return m_clockTimer; }
+    LoopTimer *versionReportTimer() const { return m_versionReportTimer; }
+    // The start-up check; null before awakeFromNib().
+    VersionCheck *versionCheck() const { return m_versionCheck; }
+
+    // The context of the version report's sheet: compared by identity in sheetDidEnd().
+    static const void *updatesContext();
 
 public slots:
     // Page commands: routed by the identifier of the page shown.
@@ -85,6 +122,23 @@ public slots:
     void updateDockItemsExperiments(const QVariant &items);
     void updateDockItemsToDos(const QVariant &items);
     void updateDockItemsReminders(const QVariant &items);
+    // Counts a dock-items notification and rewrites the summary lines on every seventh.
+    void updateDockMenu();
+
+    // The clock tick: the weekday and the time of day into their fields.
+    void updateCurrentDateAndTime();
+    // Starts the version check; the report, if any, comes 3.0 s after both fetches ended.
+    void checkForUpdatesAtStartup();
+    // Shows the version report's sheet on the main window.
+    void reportNewVersion(const QString &title, const QString &message);
+    // The end of a sheet this controller opened: "Visit Web Site" on the version report
+    // opens the product page; every other answer does nothing.
+    void sheetDidEnd(int returnCode, const void *contextInfo);
+
+    // The pages of the maker's web site. With no host set, the user is told so instead.
+    void checkForUpdates();
+    void giveFeedback();
+    void goToWebPage();
 
 private:
     enum class Command { New, Edit, Delete, Finish, Next, Previous };
@@ -94,5 +148,14 @@ private:
     void post(const QString &name);
     QWidget *editorView(int page, Command command) const;
 
+    void buildDockMenu();
+    void openWebPage(const QUrl &url);
+
     NotificationCenter *nc = nullptr;
+    std::unique_ptr<QMenu> dynamicDockMenu;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    CalendarDate m_currentDate;
+    LoopTimer *m_clockTimer = nullptr;         // child of this
+    LoopTimer *m_versionReportTimer = nullptr; // child of this
+    VersionCheck *m_versionCheck = nullptr;    // child of this
 };

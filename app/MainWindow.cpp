@@ -6,12 +6,15 @@
 #include "common/StoreFile.h"
 #include "journal/JournalTextView.h"
 #include "journal/LabjournalController.h"
+#include "projects/ProjectController.h"
+#include "projects/ProjectsWindow.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 
 namespace {
@@ -37,6 +40,8 @@ MainWindow::MainWindow(QWidget *parent)
     // The journal view takes pictures in: it replaces the plain text edit of the interface
     // file before any controller is handed it.
     ui->labjournalTextView = JournalTextView::replace(ui->labjournalTextView);
+    // Store failures (an unreadable file moved aside, a write that failed) are shown to the
+    // user here; the controllers' constructors may already report one.
     StoreFile::setFailureReporter(
         [this](const QString &message) { statusBar()->showMessage(message); });
 
@@ -44,15 +49,17 @@ MainWindow::MainWindow(QWidget *parent)
     connectOutlets();
     connectActions();
     awakeControllers();
+    addShellMenus();
 }
 
 MainWindow::~MainWindow()
 {
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
+    StoreFile::setFailureReporter(nullptr);
+    m_projects.reset();
     m_labjournal.reset();
     m_corvantimble.reset();
-    StoreFile::setFailureReporter({});
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -67,6 +74,7 @@ void MainWindow::createControllers()
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
     m_labjournal = std::make_unique<LabjournalController>();
+    m_projects = std::make_unique<ProjectController>();
 }
 
 void MainWindow::connectOutlets()
@@ -93,6 +101,11 @@ void MainWindow::connectOutlets()
     j->mainWindow = this;
     j->tabView = ui->tabView;
     j->labjournalTextView = ui->labjournalTextView;
+
+    // The project table lives in a window of its own; the list fills the editors' pop-ups.
+    m_projectsWindow = new ProjectsWindow(this);
+    m_projectsWindow->connectController(m_projects.get());
+    m_projects->experimentProject = ui->experimentProject;
 }
 
 void MainWindow::connectActions()
@@ -136,6 +149,13 @@ void MainWindow::connectActions()
     connect(ui->actionDockNewProtocol, &QAction::triggered, c,
             &CorvantimbleController::newProtocolFromDockMenu);
 
+    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    showProjects->setObjectName(QStringLiteral("actionShowProjects"));
+    addAction(showProjects);
+    ui->menuPage->addSeparator();
+    ui->menuPage->addAction(showProjects);
+    connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
+
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
 
@@ -166,7 +186,38 @@ void MainWindow::awakeControllers()
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
+    m_projects->awakeFromNib();
     m_labjournal->awakeFromNib();
+}
+
+void MainWindow::addShellMenus()
+{
+    CorvantimbleController *c = m_corvantimble.get();
+
+    // The summary menu of the tray icon, also in the menu bar: the same entries, so the
+    // two always read alike, and a desktop without a tray still shows it.
+    QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
+    summary->setObjectName(QStringLiteral("summaryMenu"));
+    if (QMenu *dock = c->applicationDockMenu())
+        summary->addActions(dock->actions());
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    const struct
+    {
+        const char *name;
+        const char *title;
+        void (CorvantimbleController::*action)();
+    } links[] = {
+        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+    };
+    for (const auto &link : links) {
+        QAction *a = help->addAction(QLatin1StringView(link.title));
+        a->setObjectName(QLatin1StringView(link.name));
+        connect(a, &QAction::triggered, c, link.action);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -7,6 +7,8 @@ class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
 class LabjournalController;
+class ProjectController;
+class ProjectsWindow;
 
 namespace Ui {
 class MainWindow;
@@ -27,6 +29,8 @@ public:
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
     LabjournalController *labjournalController() const { return m_labjournal.get(); }
+    ProjectController *projectController() const { return m_projects.get(); }
+    ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -36,6 +40,8 @@ private:
     void connectOutlets();
     void connectActions();
     void awakeControllers();
+    // The summary (tray) menu and the Help menu with the web links, added to the menu bar.
+    void addShellMenus();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<ApplicationLifecycle> m_lifecycle;
@@ -43,4 +49,6 @@ private:
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
     std::unique_ptr<LabjournalController> m_labjournal;
+    std::unique_ptr<ProjectController> m_projects;
+    ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };

@@ -8,6 +8,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The settings (the maker's web site host) live in ~/.config/Corvantimble/Corvantimble.conf.
+    QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
     QApplication::setApplicationName(QStringLiteral("Corvantimble"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("corvantimble"));

@@ -52,7 +52,11 @@ public:
         // Everything goes into the main text, which honours the plain-text format; the
         // informative text would be read as rich text.
         box->setTextFormat(Qt::PlainText);
-        box->setText(message.isEmpty() ? title : title + QStringLiteral("\n\n") + message);
+        // Messages may break their lines with carriage returns, which a label does not.
+        QString shown = message;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        box->setText(shown.isEmpty() ? title : title + QStringLiteral("\n\n") + shown);
 
         QPushButton *def = box->addButton(
             buttonText(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton),

@@ -13,11 +13,42 @@ ts::ObjectPtr ArchiveDates::object(const CalendarDate &date)
     return ts::makeCalendarDate(date.timeIntervalSinceReferenceDate(), zone, format);
 }
 
+std::optional<CalendarDate> ArchiveDateReader::read(const ts::ObjectPtr &object)
+{
+    if (!object)
+        return std::nullopt;
+    if (object->className() != "NSCalendarDate") {
+        if (auto seconds = ts::readDate(object))
+            return CalendarDate(*seconds, Clock::current().systemTimeZone());
+        return std::nullopt;
+    }
+    ts::Decoder d(object);
+    const double seconds = d.decodeDouble('d');
+    const ts::ObjectPtr zone = d.decodeObject();
+    const ts::ObjectPtr format = d.decodeObject();
+    if (!d.ok() || !d.atEnd() || !zone)
+        return std::nullopt;
+    auto zoneName = m_zoneNames.constFind(zone.get());
+    if (zoneName == m_zoneNames.constEnd()) {
+        const std::optional<QString> name = ts::readTimeZoneName(zone);
+        if (!name)
+            return std::nullopt;
+        zoneName = m_zoneNames.insert(zone.get(), *name);
+    }
+    if (!format)
+        return CalendarDate(seconds, *zoneName, CalendarDate::kDefaultFormat);
+    auto formatText = m_formats.constFind(format.get());
+    if (formatText == m_formats.constEnd()) {
+        const std::optional<QString> text = ts::readString(format);
+        if (!text)
+            return std::nullopt;
+        formatText = m_formats.insert(format.get(), *text);
+    }
+    return CalendarDate(seconds, *zoneName, *formatText);
+}
+
 std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object)
 {
-    if (auto date = ts::readCalendarDate(object))
-        return date;
-    if (auto seconds = ts::readDate(object))
-        return CalendarDate(*seconds, Clock::current().systemTimeZone());
-    return std::nullopt;
+    ArchiveDateReader reader;
+    return reader.read(object);
 }

@@ -27,8 +27,21 @@ private:
     QHash<QString, ts::ObjectPtr> m_formats;
 };
 
-// A calendar date from an archive: an NSCalendarDate, or a plain NSDate taken in the system
-// time zone.
+// Calendar dates read from one archive. A store's dates all refer to a few zone and format
+// objects; their names are decoded once per object.
+class ArchiveDateReader
+{
+public:
+    // An NSCalendarDate, or a plain NSDate taken in the system time zone.
+    std::optional<CalendarDate> read(const ts::ObjectPtr &object);
+
+private:
+    // The objects stay alive in the graph being read while this reader is in use.
+    QHash<const ts::Object *, QString> m_zoneNames;
+    QHash<const ts::Object *, QString> m_formats;
+};
+
+// One date on its own.
 std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object);
 
 // One store's content: creation date -> record, in the order written.
@@ -66,19 +79,27 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
     const ts::ReadResult read = ts::readArchive(data);
     if (!read.ok())
         return failed(read.error);
-    const auto pairs = ts::readDictionary(read.rootObject());
+    // A hostile file may make objects refer to each other in a circle: break every link once
+    // the records are out.
+    struct Dismantle {
+        ts::ObjectPtr root;
+        ~Dismantle() { ts::dismantle(root); }
+    } dismantle{read.rootObject()};
+    const auto pairs = ts::readDictionary(dismantle.root);
     if (!pairs)
         return failed(QStringLiteral("the archive does not hold a dictionary"));
     StoreEntries<Record> entries;
+    entries.reserve(pairs->size());
+    ArchiveDateReader dates;
     for (const auto &[keyObject, valueObject] : *pairs) {
-        const std::optional<CalendarDate> key = readArchivedDate(keyObject);
+        const std::optional<CalendarDate> key = dates.read(keyObject);
         if (!key)
             return failed(QStringLiteral("an entry's key is not a date"));
         if (!valueObject || valueObject->className() != QByteArray(Record::kClassName))
             return failed(QStringLiteral("an entry is not a %1 record").arg(QLatin1String(Record::kClassName)));
         ts::Decoder coder(valueObject);
         auto record = std::make_unique<Record>();
-        if (!record->initWithCoder(coder) || !coder.ok())
+        if (!record->initWithCoder(coder, dates) || !coder.ok())
             return failed(QStringLiteral("a %1 record cannot be read: %2")
                               .arg(QLatin1String(Record::kClassName), coder.error()));
         entries.emplace_back(*key, std::move(record));

@@ -117,9 +117,9 @@ void Experiment::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
     coder.encodeInt('s', m_logging ? 1 : 0);
 }
 
-bool Experiment::initWithCoder(ts::Decoder &coder)
+bool Experiment::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
 {
-    const std::optional<CalendarDate> start = readArchivedDate(coder.decodeObject());
+    const std::optional<CalendarDate> start = dates.read(coder.decodeObject());
     if (!start) {
         coder.fail(QStringLiteral("the start is not a date"));
         return false;

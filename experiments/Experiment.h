@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class ArchiveDates;
+class ArchiveDateReader;
 namespace ts {
 class Encoder;
 class Decoder;
@@ -66,7 +67,7 @@ public:
     void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
     // Reads the seven archived items through the setters and refreshes the record.
     // Returns false (with the decoder's error set) when the object has another shape.
-    bool initWithCoder(ts::Decoder &coder);
+    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

@@ -79,10 +79,10 @@ void Reminder::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
     coder.encodeInt('s', m_logging ? 1 : 0);
 }
 
-bool Reminder::initWithCoder(ts::Decoder &coder)
+bool Reminder::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
 {
-    const std::optional<CalendarDate> entry = readArchivedDate(coder.decodeObject());
-    const std::optional<CalendarDate> due = readArchivedDate(coder.decodeObject());
+    const std::optional<CalendarDate> entry = dates.read(coder.decodeObject());
+    const std::optional<CalendarDate> due = dates.read(coder.decodeObject());
     if (!entry || !due) {
         coder.fail(QStringLiteral("a reminder's dates are not dates"));
         return false;

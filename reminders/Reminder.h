@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class ArchiveDates;
+class ArchiveDateReader;
 namespace ts {
 class Encoder;
 class Decoder;
@@ -53,7 +54,7 @@ public:
     QVariant valueForKey(const QString &key) const;
 
     void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
-    bool initWithCoder(ts::Decoder &coder);
+    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

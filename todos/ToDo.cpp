@@ -50,9 +50,9 @@ void ToDo::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
     coder.encodeString(m_project);
 }
 
-bool ToDo::initWithCoder(ts::Decoder &coder)
+bool ToDo::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
 {
-    const std::optional<CalendarDate> entry = readArchivedDate(coder.decodeObject());
+    const std::optional<CalendarDate> entry = dates.read(coder.decodeObject());
     if (!entry) {
         coder.fail(QStringLiteral("the entry date is not a date"));
         return false;

@@ -385,6 +385,8 @@ int inspectStore(const QStringList &args)
         printer.group(result.root, 0);
         out = printer.out;
     }
+    for (const ts::Value &v : result.root.values)
+        ts::dismantle(v.object);
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
     return 0;

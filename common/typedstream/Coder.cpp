@@ -7,11 +7,12 @@ namespace ts {
 Encoder::Encoder(const QByteArray &className, qint64 version)
     : m_object(std::make_shared<Object>(customClass(className, version)))
 {
+    m_object->groups.reserve(8); // the records write six to eight values
 }
 
 Encoder &Encoder::encodeObject(const ObjectPtr &o)
 {
-    m_object->append("@", Value::fromObject(o));
+    m_object->append('@', Value::fromObject(o));
     return *this;
 }
 
@@ -22,13 +23,13 @@ Encoder &Encoder::encodeString(const QString &s)
 
 Encoder &Encoder::encodeInt(char type, qint64 v)
 {
-    m_object->append(QByteArray(1, type), Value::fromInteger(type, v));
+    m_object->append(type, Value::fromInteger(type, v));
     return *this;
 }
 
 Encoder &Encoder::encodeDouble(char type, double v)
 {
-    m_object->append(QByteArray(1, type), Value::fromReal(type, v));
+    m_object->append(type, Value::fromReal(type, v));
     return *this;
 }
 

@@ -43,7 +43,12 @@ QHash<QByteArray, ClassPtr> buildFoundationClasses()
 
 ObjectPtr makeObject(const char *className)
 {
-    return std::make_shared<Object>(foundationClass(className));
+    // Called with the class names above as literals: the class is looked up once per literal.
+    thread_local QHash<const char *, ClassPtr> byLiteral;
+    auto it = byLiteral.constFind(className);
+    if (it == byLiteral.constEnd())
+        it = byLiteral.insert(className, foundationClass(className));
+    return std::make_shared<Object>(*it);
 }
 
 // The whole object was read and nothing is left over.
@@ -78,9 +83,10 @@ std::optional<std::vector<ObjectPtr>> readObjects(const ObjectPtr &o)
 ObjectPtr makeCollection(const char *className, const std::vector<ObjectPtr> &items)
 {
     ObjectPtr o = makeObject(className);
-    o->append("i", Value::fromInteger('i', qint64(items.size())));
+    o->groups.reserve(items.size() + 1);
+    o->append('i', Value::fromInteger('i', qint64(items.size())));
     for (const ObjectPtr &item : items)
-        o->append("@", Value::fromObject(item));
+        o->append('@', Value::fromObject(item));
     return o;
 }
 
@@ -116,7 +122,7 @@ ClassPtr customClass(const QByteArray &name, qint64 version)
 ObjectPtr makeString(const QString &s, Mutability m)
 {
     ObjectPtr o = makeObject(pick(m, "NSString", "NSMutableString"));
-    o->append("+", Value::fromBytes(s.toUtf8()));
+    o->append('+', Value::fromBytes(s.toUtf8()));
     return o;
 }
 
@@ -158,10 +164,11 @@ std::optional<std::vector<ObjectPtr>> readSet(const ObjectPtr &o)
 ObjectPtr makeDictionary(const Pairs &pairs, Mutability m)
 {
     ObjectPtr o = makeObject(pick(m, "NSDictionary", "NSMutableDictionary"));
-    o->append("i", Value::fromInteger('i', qint64(pairs.size())));
+    o->groups.reserve(pairs.size() * 2 + 1);
+    o->append('i', Value::fromInteger('i', qint64(pairs.size())));
     for (const auto &[key, value] : pairs) {
-        o->append("@", Value::fromObject(key));
-        o->append("@", Value::fromObject(value));
+        o->append('@', Value::fromObject(key));
+        o->append('@', Value::fromObject(value));
     }
     return o;
 }
@@ -186,7 +193,7 @@ std::optional<Pairs> readDictionary(const ObjectPtr &o)
 ObjectPtr makeData(const QByteArray &bytes, Mutability m)
 {
     ObjectPtr o = makeObject(pick(m, "NSData", "NSMutableData"));
-    o->append("i", Value::fromInteger('i', bytes.size()));
+    o->append('i', Value::fromInteger('i', bytes.size()));
     o->append("[" + QByteArray::number(bytes.size()) + "c]", Value::fromByteArray(bytes));
     return o;
 }
@@ -206,7 +213,7 @@ std::optional<QByteArray> readData(const ObjectPtr &o)
 ObjectPtr makeDate(double secondsSinceReference)
 {
     ObjectPtr o = makeObject("NSDate");
-    o->append("d", Value::fromReal('d', secondsSinceReference));
+    o->append('d', Value::fromReal('d', secondsSinceReference));
     return o;
 }
 
@@ -221,7 +228,7 @@ std::optional<double> readDate(const ObjectPtr &o)
 ObjectPtr makeTimeZone(const QString &name)
 {
     ObjectPtr o = makeObject("NSTimeZone");
-    o->append("@", Value::fromObject(makeString(name)));
+    o->append('@', Value::fromObject(makeString(name)));
     return o;
 }
 
@@ -252,9 +259,9 @@ ObjectPtr makeCalendarDate(double secondsSinceReference, const ObjectPtr &timeZo
                            const ObjectPtr &calendarFormat)
 {
     ObjectPtr o = makeObject("NSCalendarDate");
-    o->append("d", Value::fromReal('d', secondsSinceReference));
-    o->append("@", Value::fromObject(timeZone));
-    o->append("@", Value::fromObject(calendarFormat));
+    o->append('d', Value::fromReal('d', secondsSinceReference));
+    o->append('@', Value::fromObject(timeZone));
+    o->append('@', Value::fromObject(calendarFormat));
     return o;
 }
 
@@ -301,7 +308,7 @@ std::optional<CalendarDate> readCalendarDate(const ObjectPtr &o)
 ObjectPtr makeNumber(char type, qint64 v)
 {
     ObjectPtr o = makeObject("NSNumber");
-    o->append("*", Value::fromCString(QByteArray(1, type)));
+    o->append('*', Value::fromCString(QByteArray(1, type)));
     o->append(QByteArray(1, type), Value::fromInteger(type, v));
     return o;
 }
@@ -309,8 +316,8 @@ ObjectPtr makeNumber(char type, qint64 v)
 ObjectPtr makeNumber(double v)
 {
     ObjectPtr o = makeObject("NSNumber");
-    o->append("*", Value::fromCString("d"));
-    o->append("d", Value::fromReal('d', v));
+    o->append('*', Value::fromCString("d"));
+    o->append('d', Value::fromReal('d', v));
     return o;
 }
 

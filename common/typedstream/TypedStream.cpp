@@ -853,6 +853,17 @@ Value Value::fromCString(const QByteArray &string)
     return v;
 }
 
+const QByteArray &typeString(char code)
+{
+    static const std::vector<QByteArray> strings = [] {
+        std::vector<QByteArray> v(256);
+        for (int c = 0; c < 256; ++c)
+            v[size_t(c)] = QByteArray(1, char(c));
+        return v;
+    }();
+    return strings[uchar(code)];
+}
+
 Group Group::single(const QByteArray &types, Value value)
 {
     Group g;
@@ -882,6 +893,21 @@ Object::~Object()
             next.reset();
         }
         t_draining = false;
+    }
+}
+
+void dismantle(const ObjectPtr &root)
+{
+    std::vector<ObjectPtr> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const ObjectPtr o = std::move(pending.back());
+        pending.pop_back();
+        std::vector<Group> groups = std::move(o->groups);
+        o->groups.clear();
+        for (Group &g : groups)
+            collectObjects(g.values, pending);
     }
 }
 

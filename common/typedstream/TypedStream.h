@@ -70,6 +70,10 @@ struct Value
 };
 
 // The values written by one coder call.
+// The type string of one single-character type code ("@", "i", "d" ...), shared so that
+// building a group allocates nothing for it.
+const QByteArray &typeString(char code);
+
 struct Group
 {
     QByteArray types;          // as written: "@", "i", "@@", "[6c]"
@@ -99,10 +103,13 @@ struct Object
     {
         groups.push_back(Group::single(types, std::move(value)));
     }
+    void append(char type, Value value) { append(typeString(type), std::move(value)); }
 };
 
-// Objects nested deeper than this are refused by the reader and the writer.
-constexpr int kMaxDepth = 2000;
+// Objects nested deeper than this are refused by the reader and the writer. Stores nest a
+// handful of levels; the limit keeps the recursive reader far from the end of any stack, also
+// in sanitizer builds whose frames are several times larger.
+constexpr int kMaxDepth = 512;
 
 struct ReadResult
 {
@@ -115,6 +122,10 @@ struct ReadResult
     // The root object, or null (nil root, non-object root or an error).
     ObjectPtr rootObject() const;
 };
+
+// Empties every object reachable from `root`. Objects that refer to each other in a circle
+// (possible in any archive) keep each other alive; this releases them.
+void dismantle(const ObjectPtr &root);
 
 // Header plus one "@" value holding `root` (which may be null: a nil root).
 QByteArray writeArchive(const ObjectPtr &root, QString *error = nullptr);

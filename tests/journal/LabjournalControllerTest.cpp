@@ -218,6 +218,7 @@ TEST_F(LabjournalTest, ExportWritesAnRtfdBundleAndLeavesTheStoreAlone)
         {"Notes.RTFD", "Notes.RTFD"},
         {"week 11.v2", "week 11.v2.rtfd"},
     };
+    ASSERT_TRUE(journal().storeLabjournal());
     QTest::keyClicks(view(), QStringLiteral("exported"));
     for (const Case &c : cases) {
         const QString typed = home() + QLatin1Char('/') + QLatin1StringView(c.typed);
@@ -233,12 +234,13 @@ TEST_F(LabjournalTest, ExportWritesAnRtfdBundleAndLeavesTheStoreAlone)
         EXPECT_EQ(rtftest::journalText(doc), kHeader + "exported") << c.typed;
         QDir(written).removeRecursively();
     }
-    EXPECT_FALSE(QFileInfo::exists(storePath()));
+    EXPECT_EQ(storedText(), kHeader);
 
     // Cancelled: nothing is written.
     journal().chooseExportPath = [](QWidget *) { return QString(); };
     trigger("actionExportLabjournal");
-    EXPECT_TRUE(QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(home()).entryList({QStringLiteral("*.rtfd")}, QDir::AllEntries).isEmpty());
+    EXPECT_EQ(storedText(), kHeader);
 }
 
 TEST_F(LabjournalTest, FailedExportIsShownInAnAlert)
@@ -259,6 +261,7 @@ TEST_F(LabjournalTest, FailedExportIsShownInAnAlert)
 TEST_F(LabjournalTest, FailedSaveIsShownAndTheJournalKept)
 {
     // The data folder's name is taken by a file: it cannot be created.
+    ASSERT_TRUE(QDir(dataFolder()).removeRecursively());
     writeFile(dataFolder(), "in the way");
     QTest::keyClicks(view(), QStringLiteral("keep me"));
     EXPECT_FALSE(journal().storeLabjournal());
@@ -269,6 +272,7 @@ TEST_F(LabjournalTest, FailedSaveIsShownAndTheJournalKept)
 
 TEST_F(LabjournalTest, MissingDataFolderIsCreated)
 {
+    ASSERT_TRUE(QDir(dataFolder()).removeRecursively());
     ASSERT_FALSE(QFileInfo::exists(dataFolder()));
     EXPECT_TRUE(journal().storeLabjournal());
     EXPECT_EQ(storedText(), kHeader);

@@ -487,7 +487,7 @@ TEST(TypedStreamReader, HostileInputGivesClearErrors)
         {"data after the root value", header() + hex("84016900") + hex("00"),
          "unexpected data after the root value"},
         {"object without a class", header() + hex("840140") + hex("8485"), "object without a class"},
-        {"nesting 100,000 deep", deepNesting(100000), "nested deeper than 2000"},
+        {"nesting 100,000 deep", deepNesting(100000), "nested deeper than 512"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,7 +500,7 @@ TEST(TypedStreamReader, HostileInputGivesClearErrors)
 
 TEST(TypedStreamReader, NestingWithinTheLimitAndLongReferenceChainsAreFine)
 {
-    const ts::ReadResult r = ts::readArchive(deepNesting(1500));
+    const ts::ReadResult r = ts::readArchive(deepNesting(ts::kMaxDepth - 12));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ts::ObjectPtr o = r.rootObject();
     int depth = 0;
@@ -510,7 +510,7 @@ TEST(TypedStreamReader, NestingWithinTheLimitAndLongReferenceChainsAreFine)
         o = (*items)[0];
         ++depth;
     }
-    EXPECT_EQ(depth, 1500);
+    EXPECT_EQ(depth, ts::kMaxDepth - 12);
 
     // 200,000 objects each referring to the one before: released without deep recursion.
     std::vector<ts::ObjectPtr> objects;
@@ -620,7 +620,7 @@ TEST(InspectStore, JsonOfOtherShapes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ts::writeArchive(root));
     f.close();
-    node->groups.clear(); // let the cycle go
+    ts::dismantle(root); // let the cycle go
 
     const ToolRun r = inspect({QStringLiteral("--json"), path});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();

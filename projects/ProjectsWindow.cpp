@@ -1,0 +1,62 @@
+#include "projects/ProjectsWindow.h"
+
+#include "projects/ProjectController.h"
+#include "ui_ProjectsWindow.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+ProjectsWindow::ProjectsWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::ProjectsWindow>())
+{
+    ui->setupUi(this);
+}
+
+ProjectsWindow::~ProjectsWindow() = default;
+
+QTableView *ProjectsWindow::projectTableView() const
+{
+    return ui->projectTableView;
+}
+
+QPushButton *ProjectsWindow::projectAddButton() const
+{
+    return ui->projectAddButton;
+}
+
+QPushButton *ProjectsWindow::projectDeleteButton() const
+{
+    return ui->projectDeleteButton;
+}
+
+void ProjectsWindow::connectController(ProjectController *controller)
+{
+    controller->projectTableView = ui->projectTableView;
+    controller->projectDeleteButton = ui->projectDeleteButton;
+    connect(ui->projectAddButton, &QPushButton::clicked, controller,
+            &ProjectController::newProject);
+    connect(ui->projectDeleteButton, &QPushButton::clicked, controller,
+            &ProjectController::deleteProject);
+
+    // Keys of this window. A cell being edited takes Delete for its own text first.
+    auto *add = new QAction(QStringLiteral("Add Project"), this);
+    add->setObjectName(QStringLiteral("actionAddProject"));
+    add->setShortcuts(QKeySequence::New);
+    connect(add, &QAction::triggered, controller, &ProjectController::newProject);
+    auto *remove = new QAction(QStringLiteral("Delete Project"), this);
+    remove->setObjectName(QStringLiteral("actionDeleteProject"));
+    remove->setShortcuts(QKeySequence::Delete);
+    connect(remove, &QAction::triggered, controller, &ProjectController::deleteProject);
+    auto *close = new QAction(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("actionCloseProjects"));
+    close->setShortcuts(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addActions({add, remove, close});
+}
+
+void ProjectsWindow::showAndRaise()
+{
+    show();
+    raise();
+    activateWindow();
+}

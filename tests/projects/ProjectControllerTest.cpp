@@ -1,0 +1,221 @@
+#include "ProjectFixture.h"
+#include "common/typedstream/Foundation.h"
+#include "common/typedstream/TypedStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+QStringList list(std::initializer_list<const char *> names)
+{
+    QStringList result;
+    for (const char *name : names)
+        result << QString::fromUtf8(name);
+    return result;
+}
+
+TEST_F(ProjectTest, FirstRunStartsWithGeneralAndStoresItAtOnce)
+{
+    start();
+    EXPECT_EQ(rows(), list({"General"}));
+    EXPECT_EQ(storedList(), list({"General"}));
+    EXPECT_EQ(storeLines(),
+              QStringList{QStringLiteral("Storing projectlist in %1 ...").arg(storePath())});
+    EXPECT_EQ(logCount(QStringLiteral("Restoring projectlist")), 0);
+    for (const QComboBox *popUp : {&experimentProject, &toDoProject, &reminderProject})
+        EXPECT_EQ(items(*popUp), list({"General"}));
+    // Nothing is selected yet, so there is nothing to delete.
+    EXPECT_FALSE(window->projectDeleteButton()->isEnabled());
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(ProjectTest, StoredListIsRestoredInCaseInsensitiveOrderWithoutWriting)
+{
+    writeStoredList(list({"beta", "Alpha", "gamma"}));
+    start();
+    EXPECT_EQ(rows(), list({"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(items(reminderProject), list({"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(logCount(QStringLiteral("Restoring projectlist")), 1);
+    EXPECT_TRUE(storeLines().isEmpty());
+    EXPECT_EQ(storedList(), list({"beta", "Alpha", "gamma"}));
+}
+
+TEST_F(ProjectTest, AddAppendsUntitledProjectAndSelectsTheLastRowBeforeSorting)
+{
+    struct Case
+    {
+        QStringList stored;
+        int adds;
+        QStringList expected;
+        int selected;
+    };
+    const Case cases[] = {
+        {list({"General"}), 1, list({"General", "Untitled project"}), 1},
+        {list({"General"}), 2, list({"General", "Untitled project", "Untitled project"}), 2},
+        // The selection stays on the last row, which is "Zebra", not the new project.
+        {list({"General", "Zebra"}), 1, list({"General", "Untitled project", "Zebra"}), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.join(QLatin1Char(',')).toStdString());
+        writeStoredList(c.stored);
+        restart();
+        for (int i = 0; i < c.adds; ++i)
+            clickAdd();
+        EXPECT_EQ(rows(), c.expected);
+        EXPECT_EQ(selectedRow(), c.selected);
+        EXPECT_EQ(storedList(), c.expected);
+        EXPECT_EQ(storeLines().size(), c.adds);
+        for (const QComboBox *popUp : {&experimentProject, &toDoProject, &reminderProject})
+            EXPECT_EQ(items(*popUp), c.expected);
+    }
+}
+
+TEST_F(ProjectTest, DeleteWithoutSelectionChangesAndWritesNothing)
+{
+    writeStoredList(list({"General", "Lab"}));
+    start();
+    ASSERT_TRUE(removeStoreFile());
+    EXPECT_FALSE(window->projectDeleteButton()->isEnabled());
+    clickDelete();
+    controller->deleteProject();
+    window->findChild<QAction *>(QStringLiteral("actionDeleteProject"))->trigger();
+    EXPECT_EQ(rows(), list({"General", "Lab"}));
+    EXPECT_EQ(items(experimentProject), list({"General", "Lab"}));
+    EXPECT_FALSE(QFileInfo::exists(storePath()));
+    EXPECT_TRUE(storeLines().isEmpty());
+}
+
+TEST_F(ProjectTest, DeletingGeneralPersistsAndSelectsTheLastRow)
+{
+    writeStoredList(list({"General", "Lab", "Zebra"}));
+    start();
+    clickRow(0);
+    ASSERT_EQ(selectedRow(), 0);
+    EXPECT_TRUE(window->projectDeleteButton()->isEnabled());
+    clickDelete();
+    EXPECT_EQ(rows(), list({"Lab", "Zebra"}));
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(items(toDoProject), list({"Lab", "Zebra"}));
+    EXPECT_EQ(storedList(), list({"Lab", "Zebra"}));
+
+    // "General" comes back only when there is no store file at all.
+    restart();
+    EXPECT_EQ(rows(), list({"Lab", "Zebra"}));
+    EXPECT_TRUE(storeLines().isEmpty());
+}
+
+TEST_F(ProjectTest, DeletingTheOnlyProjectLeavesEverythingEmpty)
+{
+    start();
+    clickRow(0);
+    clickDelete();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(selectedRow(), -1);
+    EXPECT_FALSE(window->projectDeleteButton()->isEnabled());
+    for (const QComboBox *popUp : {&experimentProject, &toDoProject, &reminderProject}) {
+        EXPECT_EQ(popUp->count(), 0);
+        EXPECT_EQ(popUp->currentIndex(), -1);
+    }
+    EXPECT_EQ(storedList(), QStringList{});
+
+    restart();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(logCount(QStringLiteral("Restoring projectlist")), 1);
+}
+
+TEST_F(ProjectTest, RenameInPlaceWritesOnlyAChange)
+{
+    struct Case
+    {
+        const char *newName;
+        bool writes;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"General", false, list({"General", "Lab"})},
+        // A change of letter case alone is a rename.
+        {"general", true, list({"general", "Lab"})},
+        {"Zoo", true, list({"Lab", "Zoo"})},
+        // Any text is a name, the empty one included, and a name may repeat.
+        {"", true, list({"", "Lab"})},
+        {"Lab", true, list({"Lab", "Lab"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.newName);
+        writeStoredList(list({"General", "Lab"}));
+        restart();
+        ASSERT_TRUE(removeStoreFile());
+        renameRow(0, QString::fromUtf8(c.newName));
+        EXPECT_EQ(rows(), c.expected);
+        EXPECT_EQ(items(experimentProject), c.expected);
+        EXPECT_EQ(QFileInfo::exists(storePath()), c.writes);
+        EXPECT_EQ(storeLines().size(), c.writes ? 1 : 0);
+        if (c.writes) {
+            EXPECT_EQ(storedList(), c.expected);
+        }
+    }
+}
+
+TEST_F(ProjectTest, UnreadableListIsMovedAsideAndStartsAgainWithGeneral)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not an archive", QByteArray("projects: General, Lab\n")},
+        {"not a list", ts::writeArchive(ts::makeString(QStringLiteral("General")))},
+        {"not only names",
+         ts::writeArchive(ts::makeArray({ts::makeString(QStringLiteral("Lab")), ts::makeDate(0)},
+                                        ts::Mutability::Mutable))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dataFolder()).removeRecursively();
+        ASSERT_TRUE(StoreFile(QStringLiteral("Projectlist.corvantimble")).write(c.bytes));
+        reported.clear();
+        restart();
+        EXPECT_EQ(rows(), list({"General"}));
+        EXPECT_EQ(storedList(), list({"General"}));
+        EXPECT_EQ(logCount(QStringLiteral("Restoring projectlist")), 0);
+        EXPECT_EQ(reported.size(), 1);
+        const QStringList aside = QDir(dataFolder()).entryList({QStringLiteral("*.unreadable-*")});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(testsupport::readFile(dataFile(aside.first())), c.bytes);
+    }
+}
+
+TEST_F(ProjectTest, FailedWriteIsReportedAndTheListStaysInMemory)
+{
+    // A plain file where the data folder should be: nothing can be stored.
+    QDir(home()).mkpath(QStringLiteral("Documents"));
+    QFile blocker(dataFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    start();
+    EXPECT_EQ(rows(), list({"General"}));
+    EXPECT_EQ(storeLines().size(), 1);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains(QLatin1String("Projectlist.corvantimble")));
+    clickAdd();
+    EXPECT_EQ(rows(), list({"General", "Untitled project"}));
+    EXPECT_EQ(reported.size(), 2);
+}
+
+TEST_F(ProjectTest, PopUpsThatAreNotConnectedAreLeftOut)
+{
+    controller = std::make_unique<ProjectController>();
+    controller->experimentProject = &experimentProject;
+    controller->awakeFromNib(); // no table, no button, two pop-ups missing
+    controller->newProject();
+    EXPECT_EQ(items(experimentProject), list({"General", "Untitled project"}));
+    EXPECT_EQ(storedList(), list({"General", "Untitled project"}));
+}
+
+} // namespace
