@@ -4,6 +4,8 @@
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
+#include "journal/JournalTextView.h"
+#include "journal/LabjournalController.h"
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
 #include "todos/ToDoController.h"
@@ -37,6 +39,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     ui->itemDrawer->close();
     ui->tabView->setCurrentIndex(0);
+    // The journal view takes pictures in: it replaces the plain text edit of the interface
+    // file before any controller is handed it.
+    ui->labjournalTextView = JournalTextView::replace(ui->labjournalTextView);
     // Store failures (an unreadable file moved aside, a write that failed) are shown to the
     // user here; the controllers' constructors may already report one.
     StoreFile::setFailureReporter(
@@ -57,6 +62,7 @@ MainWindow::~MainWindow()
     m_toDos.reset();
     m_projects.reset();
     m_reminders.reset();
+    m_labjournal.reset();
     m_corvantimble.reset();
 }
 
@@ -73,6 +79,7 @@ void MainWindow::createControllers()
     m_reminders = std::make_unique<ReminderController>();
     // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
     // reminder, project and journal controllers (the Protocols page has none).
+    m_labjournal = std::make_unique<LabjournalController>();
     m_projects = std::make_unique<ProjectController>();
 }
 
@@ -115,6 +122,11 @@ void MainWindow::connectOutlets()
     r->tableViewSortButton = ui->reminderSortButton;
     r->labjournalTextView = ui->labjournalTextView;
     r->installInterface(); // the editor and the due sheet, with their outlets
+    LabjournalController *j = m_labjournal.get();
+    j->mainWindow = this;
+    j->tabView = ui->tabView;
+    j->labjournalTextView = ui->labjournalTextView;
+
     // The project table lives in a window of its own; the list fills the editors' pop-ups.
     m_projectsWindow = new ProjectsWindow(this);
     m_projectsWindow->connectController(m_projects.get());
@@ -173,6 +185,26 @@ void MainWindow::connectActions()
 
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
+
+    // The journal's commands, in the File menu above Quit.
+    LabjournalController *j = m_labjournal.get();
+    auto journalAction = [this](const char *name, const QString &text) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1StringView(name));
+        ui->menuFile->insertAction(ui->actionQuit, action);
+        return action;
+    };
+    QAction *exportLog =
+        journalAction("actionExportLabjournal", QStringLiteral("Export Labjournal..."));
+    QAction *printLog =
+        journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
+    QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
+    ui->menuFile->insertSeparator(ui->actionQuit);
+    setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
+    setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
+    connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
+    connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
+    connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 }
 
 void MainWindow::awakeControllers()
@@ -184,6 +216,7 @@ void MainWindow::awakeControllers()
     // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
     m_reminders->awakeFromNib();
     m_projects->awakeFromNib();
+    m_labjournal->awakeFromNib();
 }
 
 void MainWindow::addShellMenus()

@@ -8,6 +8,7 @@ class CorvantimbleController;
 class Drawer;
 class ToDoController;
 class ReminderController;
+class LabjournalController;
 class ProjectController;
 class ProjectsWindow;
 
@@ -31,6 +32,7 @@ public:
     Drawer *itemDrawer() const;
     ToDoController *toDoController() const { return m_toDos.get(); }
     ReminderController *reminderController() const { return m_reminders.get(); }
+    LabjournalController *labjournalController() const { return m_labjournal.get(); }
     ProjectController *projectController() const { return m_projects.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<CorvantimbleController> m_corvantimble;
     std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ReminderController> m_reminders;
+    std::unique_ptr<LabjournalController> m_labjournal;
     std::unique_ptr<ProjectController> m_projects;
     ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };

@@ -155,10 +155,13 @@ TEST_F(TickerTest, TheLogBoxDecidesTheJournalEntryAndANonRepeatingReminderGoes)
     logLines.clear();
 
     EXPECT_EQ(tickAndClose(true), QStringLiteral("Buffer!"));
-    EXPECT_EQ(journalText(), QStringLiteral("\r\rFri 15 March 2024 10:45 \tElapsed: Buffer \r"
+    // The entry goes in front of the new journal's final carriage return.
+    EXPECT_EQ(journalText(), QStringLiteral("Corvantimble Logbook \r"
+                                            "\r\rFri 15 March 2024 10:45 \tElapsed: Buffer \r"
                                             "Project:\t\t General \r"
                                             "Entered at:\t\t Fri 15 Mar 2024 10:30 \r"
-                                            "Description:\t Make PBS \r"));
+                                            "Description:\t Make PBS \r"
+                                            "\r"));
     EXPECT_EQ(saveLabjournalPosts, 1);
     EXPECT_EQ(logLines, QStringList{QStringLiteral("YWriting")});
 

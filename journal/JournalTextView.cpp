@@ -1,0 +1,166 @@
+#include "journal/JournalTextView.h"
+
+#include "common/rtf/RtfAttachment.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLayout>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+namespace {
+
+// A selection copied or dragged out of the journal. Besides the usual text and HTML it keeps
+// the fragment itself, so that pasting it back into a journal keeps the attachments' bytes
+// and names (HTML would only keep the picture that is shown).
+class JournalMimeData : public QMimeData
+{
+public:
+    QTextDocumentFragment fragment;
+};
+
+bool isTakenType(rtf::AttachmentType type)
+{
+    switch (type) {
+    case rtf::AttachmentType::Png:
+    case rtf::AttachmentType::Jpeg:
+    case rtf::AttachmentType::Tiff:
+    case rtf::AttachmentType::Gif:
+    case rtf::AttachmentType::Bmp:
+    case rtf::AttachmentType::Pdf:
+        return true;
+    case rtf::AttachmentType::Unknown:
+        break;
+    }
+    return false;
+}
+
+// The local files among the dropped URLs whose content is of a kind the journal takes in.
+// With readAll false only the head of each file is read (enough to tell its kind).
+struct IncomingFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
+QList<IncomingFile> incomingFiles(const QMimeData *source, bool readAll)
+{
+    QList<IncomingFile> files;
+    if (!source->hasUrls())
+        return files;
+    for (const QUrl &url : source->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (!info.isFile())
+            continue;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray head = file.peek(1024);
+        if (!isTakenType(rtf::sniffAttachmentType(head)))
+            continue;
+        files.append({info.fileName(), readAll ? file.readAll() : head});
+    }
+    return files;
+}
+
+// Picture data on the clipboard, byte for byte where it comes in a kind the journal keeps,
+// else the image re-encoded as PNG. Empty when there is none.
+QByteArray incomingPicture(const QMimeData *source)
+{
+    static const char *const kinds[] = {"image/png", "image/jpeg", "image/tiff",
+                                        "image/gif", "image/bmp",  "application/pdf"};
+    for (const char *kind : kinds) {
+        const QString mime = QLatin1StringView(kind);
+        if (!source->hasFormat(mime))
+            continue;
+        QByteArray bytes = source->data(mime);
+        if (isTakenType(rtf::sniffAttachmentType(bytes)))
+            return bytes;
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (!image.isNull()) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (image.save(&buffer, "PNG"))
+                return bytes;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+JournalTextView::JournalTextView(QWidget *parent) : QTextEdit(parent) {}
+
+JournalTextView *JournalTextView::replace(QTextEdit *placeholder)
+{
+    QWidget *parent = placeholder->parentWidget();
+    auto *view = new JournalTextView(parent);
+    view->setObjectName(placeholder->objectName());
+    view->setSizePolicy(placeholder->sizePolicy());
+    view->setAcceptRichText(placeholder->acceptRichText());
+    view->setReadOnly(placeholder->isReadOnly());
+    view->setTabChangesFocus(placeholder->tabChangesFocus());
+    if (parent && parent->layout())
+        delete parent->layout()->replaceWidget(placeholder, view);
+    delete placeholder;
+    return view;
+}
+
+bool JournalTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (dynamic_cast<const JournalMimeData *>(source))
+        return true;
+    if (m_importsGraphics &&
+        (!incomingFiles(source, false).isEmpty() || !incomingPicture(source).isEmpty()))
+        return true;
+    return QTextEdit::canInsertFromMimeData(source);
+}
+
+void JournalTextView::insertFromMimeData(const QMimeData *source)
+{
+    QTextCursor cursor = textCursor();
+    if (const auto *own = dynamic_cast<const JournalMimeData *>(source)) {
+        cursor.insertFragment(own->fragment);
+        rtf::ensureAttachmentResources(document());
+        setTextCursor(cursor);
+        return;
+    }
+    if (m_importsGraphics) {
+        const QList<IncomingFile> files = incomingFiles(source, true);
+        if (!files.isEmpty()) {
+            cursor.beginEditBlock();
+            for (const IncomingFile &file : files)
+                rtf::insertAttachment(cursor, file.bytes, file.name);
+            cursor.endEditBlock();
+            setTextCursor(cursor);
+            return;
+        }
+        const QByteArray picture = incomingPicture(source);
+        if (!picture.isEmpty()) {
+            rtf::insertAttachment(cursor, picture);
+            setTextCursor(cursor);
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+QMimeData *JournalTextView::createMimeDataFromSelection() const
+{
+    const QTextDocumentFragment fragment = textCursor().selection();
+    auto *data = new JournalMimeData;
+    data->fragment = fragment;
+    data->setText(fragment.toPlainText());
+    data->setHtml(fragment.toHtml());
+    return data;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTextEdit>
+
+class QMimeData;
+
+// The lab journal's text view. With graphics import on, pictures pasted or dropped into it
+// become attachments (rtf::insertAttachment): a dropped file keeps its name and its bytes;
+// pasted picture data is named "Pasted Graphic…". PNG, JPEG, TIFF, GIF, BMP and PDF are taken
+// in; a PDF is kept as a file even though it shows as an icon. Text, and pictures copied
+// within the journal, paste with their formatting and attachments intact.
+class JournalTextView : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit JournalTextView(QWidget *parent = nullptr);
+
+    void setImportsGraphics(bool on) { m_importsGraphics = on; }
+    bool importsGraphics() const { return m_importsGraphics; }
+
+    // Puts a journal view in the place of a text edit built by the interface file (same
+    // parent, layout slot, object name and settings) and deletes the old one.
+    static JournalTextView *replace(QTextEdit *placeholder);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+
+private:
+    bool m_importsGraphics = false;
+};
