@@ -390,6 +390,10 @@ public:
             if (m_p != m_end)
                 fail(QStringLiteral("unexpected data after the root value"));
         } catch (const ReadError &e) {
+            // The objects read so far may refer to each other in a circle, and no caller
+            // will ever see them: break their links or they are never released.
+            for (const Entry &entry : m_table)
+                dismantle(entry.object);
             result = ReadResult();
             result.error = QStringLiteral("%1 at byte %2").arg(e.message).arg(e.offset);
         }
