@@ -33,7 +33,8 @@ bool isTag(signed char b)
 
 // Collects the objects held by values so that a destructor can hand them on instead of
 // releasing them (and everything they hold) recursively.
-void collectObjects(std::vector<Value> &values, std::vector<ObjectPtr> &out)
+template <class Values>
+void collectObjects(Values &values, std::vector<ObjectPtr> &out)
 {
     for (Value &v : values) {
         if (v.object)
