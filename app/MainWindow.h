@@ -6,9 +6,12 @@
 class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
+class ExperimentController;
+class QDialog;
 
 namespace Ui {
 class MainWindow;
+class ExperimentFinishedPanel;
 }
 
 // The main window: loads the interface file, creates the controllers, hands each its
@@ -25,6 +28,9 @@ public:
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
+    ExperimentController *experimentController() const { return m_experiments.get(); }
+    // The finished sheet of the Experiments page (a panel of its own interface file).
+    QDialog *experimentFinishedPanel() const { return m_experimentFinishedPanel; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,4 +46,7 @@ private:
     // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
+    std::unique_ptr<ExperimentController> m_experiments;
+    std::unique_ptr<Ui::ExperimentFinishedPanel> m_experimentFinishedUi;
+    QDialog *m_experimentFinishedPanel = nullptr; // child of the window
 };
