@@ -85,22 +85,39 @@ int Experiment::sortExperiments(const Experiment &other) const
 
 QVariant Experiment::valueForKey(const QString &key) const
 {
-    auto date = [](const CalendarDate &d) { return d.isNull() ? QVariant() : QVariant(d.description()); };
-    if (key == QLatin1String("name")) return m_name;
-    if (key == QLatin1String("description")) return m_description;
-    if (key == QLatin1String("project")) return m_project;
-    if (key == QLatin1String("startdate")) return date(m_startdate);
-    if (key == QLatin1String("time")) return m_time;
-    if (key == QLatin1String("stopdate")) return date(m_stopdate);
-    if (key == QLatin1String("duration")) return m_duration;
-    if (key == QLatin1String("elapsed")) return m_elapsed;
-    if (key == QLatin1String("remaining")) return m_remaining;
-    if (key == QLatin1String("starttime")) return m_starttime;
-    if (key == QLatin1String("stoptime")) return m_stoptime;
-    if (key == QLatin1String("progress")) return m_progress;
-    if (key == QLatin1String("elapsedSeconds")) return m_elapsedSeconds;
-    if (key == QLatin1String("remainingSeconds")) return m_remainingSeconds;
-    if (key == QLatin1String("logging")) return m_logging;
+    auto date = [](const CalendarDate &d) {
+        return d.isNull() ? QVariant() : QVariant(d.description());
+    };
+    if (key == QLatin1String("name"))
+        return m_name;
+    if (key == QLatin1String("description"))
+        return m_description;
+    if (key == QLatin1String("project"))
+        return m_project;
+    if (key == QLatin1String("startdate"))
+        return date(m_startdate);
+    if (key == QLatin1String("time"))
+        return m_time;
+    if (key == QLatin1String("stopdate"))
+        return date(m_stopdate);
+    if (key == QLatin1String("duration"))
+        return m_duration;
+    if (key == QLatin1String("elapsed"))
+        return m_elapsed;
+    if (key == QLatin1String("remaining"))
+        return m_remaining;
+    if (key == QLatin1String("starttime"))
+        return m_starttime;
+    if (key == QLatin1String("stoptime"))
+        return m_stoptime;
+    if (key == QLatin1String("progress"))
+        return m_progress;
+    if (key == QLatin1String("elapsedSeconds"))
+        return m_elapsedSeconds;
+    if (key == QLatin1String("remainingSeconds"))
+        return m_remainingSeconds;
+    if (key == QLatin1String("logging"))
+        return m_logging;
     if (key == QLatin1String("finished") || key == QLatin1String("experimentFinished"))
         return m_experimentFinished;
     return {};
