@@ -1,4 +1,5 @@
 #include "ExperimentFixture.h"
+#include "projects/ProjectController.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,6 +411,35 @@ TEST_F(ExperimentPage, AFailedWriteShowsInTheStatusBar)
     startExperiment(QStringLiteral("unsaved"), 0, 1, 0);
     EXPECT_EQ(controller().experimentCount(), 1); // kept in memory
     EXPECT_FALSE(window->statusBar()->currentMessage().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExperimentPage, ARenamedProjectLeavesTheExperimentUnderItsOldName)
+{
+    startExperiment(QStringLiteral("Digest"), 0, 2, 0);
+    ASSERT_EQ(cell(0, 2), QStringLiteral("General")); // a new experiment takes the first project
+
+    ProjectController *projects = window->projectController();
+    projects->setObjectValueForRow(QStringLiteral("Genomics"), 0);
+    ASSERT_EQ(projects->projectArray(), QStringList{QStringLiteral("Genomics")});
+
+    // The row and the stored record keep the text they were filed under.
+    controller().updateExperiments();
+    EXPECT_EQ(cell(0, 2), QStringLiteral("General"));
+    controller().storeExperiments();
+    const auto stored = storedExperiments();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->project(), QStringLiteral("General"));
+
+    // Editing it shows no project selected; Update then files it under none.
+    selectRow(0);
+    controller().prepareEdit();
+    EXPECT_EQ(widget<QComboBox>("experimentProject")->currentIndex(), -1);
+    click("experimentStartButton");
+    EXPECT_TRUE(controller().experimentAt(0)->project().isNull());
 }
 
 } // namespace
