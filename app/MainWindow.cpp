@@ -4,16 +4,19 @@
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
+#include "experiments/ExperimentController.h"
 #include "journal/JournalTextView.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
 #include "todos/ToDoController.h"
 #include "reminders/ReminderController.h"
+#include "ui_ExperimentFinishedPanel.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +41,9 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     ui->itemDrawer->close();
+    m_experimentFinishedPanel = new QDialog(this);
+    m_experimentFinishedUi = std::make_unique<Ui::ExperimentFinishedPanel>();
+    m_experimentFinishedUi->setupUi(m_experimentFinishedPanel);
     ui->tabView->setCurrentIndex(0);
     // The journal view takes pictures in: it replaces the plain text edit of the interface
     // file before any controller is handed it.
@@ -59,6 +65,7 @@ MainWindow::~MainWindow()
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
     StoreFile::setFailureReporter(nullptr);
+    m_experiments.reset();
     m_toDos.reset();
     m_projects.reset();
     m_reminders.reset();
@@ -75,10 +82,10 @@ void MainWindow::createControllers()
 {
     // Each controller's constructor is its init: the page controllers load their stores here.
     m_corvantimble = std::make_unique<CorvantimbleController>();
+    m_experiments = std::make_unique<ExperimentController>();
     m_toDos = std::make_unique<ToDoController>();
     m_reminders = std::make_unique<ReminderController>();
-    // m_experiments = std::make_unique<ExperimentController>(); and likewise for the to-do,
-    // reminder, project and journal controllers (the Protocols page has none).
+    // The Protocols page has no controller.
     m_labjournal = std::make_unique<LabjournalController>();
     m_projects = std::make_unique<ProjectController>();
 }
@@ -99,9 +106,42 @@ void MainWindow::connectOutlets()
     c->dockSubMenu = ui->dockSubMenu;
     c->mainWindow = this;
 
-    // The page controllers get their outlets here, the same way, e.g.
-    //   e->mainWindow = this; e->itemDrawer = ui->itemDrawer;
-    //   e->experimentTableView = ui->experimentTableView; ...
+    // The page controllers get their outlets here, the same way.
+    ExperimentController *e = m_experiments.get();
+    e->mainWindow = this;
+    e->itemDrawer = ui->itemDrawer;
+    e->drawerExperiment = ui->drawerExperiment;
+    e->descriptionField = ui->descriptionField;
+    e->drawerTitle = ui->drawerTitle;
+    e->experimentName = ui->experimentName;
+    e->experimentDescription = ui->experimentDescription;
+    e->experimentEndTimeHour = ui->experimentEndTimeHour;
+    e->experimentEndTimeMinute = ui->experimentEndTimeMinute;
+    e->experimentDayDuration = ui->experimentDayDuration;
+    e->experimentHourDuration = ui->experimentHourDuration;
+    e->experimentMinuteDuration = ui->experimentMinuteDuration;
+    e->experimentStepperDays = ui->experimentStepperDays;
+    e->experimentStepperHours = ui->experimentStepperHours;
+    e->experimentStepperMinutes = ui->experimentStepperMinutes;
+    e->experimentProject = ui->experimentProject;
+    e->experimentLogSwitch = ui->experimentLogSwitch;
+    e->experimentStartButton = ui->experimentStartButton;
+    e->experimentCancelButton = ui->experimentCancelButton;
+    e->experimentTableView = ui->experimentTableView;
+    e->timeDisplayPopUp = ui->timeDisplayPopUp;
+    e->nextToFinishExperiment = ui->nextToFinishExperiment;
+    e->nextToFinishProgressBar = ui->nextToFinishProgressBar;
+    e->nextToFinishStartTime = ui->nextToFinishStartTime;
+    e->nextToFinishStopTime = ui->nextToFinishStopTime;
+    e->nextToFinishTitle = ui->nextToFinishTitle;
+    e->experimentFinishedPanel = m_experimentFinishedPanel;
+    e->finishedExpName = m_experimentFinishedUi->finishedExpName;
+    e->finishedStoptime = m_experimentFinishedUi->finishedStoptime;
+    e->finishedDuration = m_experimentFinishedUi->finishedDuration;
+    e->finishedLogging = m_experimentFinishedUi->finishedLogging;
+    e->finishedCloseButton = m_experimentFinishedUi->finishedCloseButton;
+    e->labjournalTextView = ui->labjournalTextView;
+    e->statusBar = ui->statusbar;
 
     ToDoController *t = m_toDos.get();
     t->mainWindow = this;
@@ -212,8 +252,9 @@ void MainWindow::awakeControllers()
     // The shell wakes first, so that it already listens for the dock items that the to-do
     // controller posts during its own wake-up.
     m_corvantimble->awakeFromNib();
+    // Then the page controllers, in any order.
+    m_experiments->awakeFromNib();
     m_toDos->awakeFromNib();
-    // Then m_experiments->awakeFromNib(); and the other page controllers, in any order.
     m_reminders->awakeFromNib();
     m_projects->awakeFromNib();
     m_labjournal->awakeFromNib();

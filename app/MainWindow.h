@@ -6,6 +6,8 @@
 class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
+class ExperimentController;
+class QDialog;
 class ToDoController;
 class ReminderController;
 class LabjournalController;
@@ -14,6 +16,7 @@ class ProjectsWindow;
 
 namespace Ui {
 class MainWindow;
+class ExperimentFinishedPanel;
 }
 
 // The main window: loads the interface file, creates the controllers, hands each its
@@ -30,6 +33,9 @@ public:
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
+    ExperimentController *experimentController() const { return m_experiments.get(); }
+    // The finished sheet of the Experiments page (a panel of its own interface file).
+    QDialog *experimentFinishedPanel() const { return m_experimentFinishedPanel; }
     ToDoController *toDoController() const { return m_toDos.get(); }
     ReminderController *reminderController() const { return m_reminders.get(); }
     LabjournalController *labjournalController() const { return m_labjournal.get(); }
@@ -52,6 +58,9 @@ private:
     // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
     // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
+    std::unique_ptr<ExperimentController> m_experiments;
+    std::unique_ptr<Ui::ExperimentFinishedPanel> m_experimentFinishedUi;
+    QDialog *m_experimentFinishedPanel = nullptr; // child of the window
     std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ReminderController> m_reminders;
     std::unique_ptr<LabjournalController> m_labjournal;

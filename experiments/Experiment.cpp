@@ -3,6 +3,9 @@
 #include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 // "%d:%02d" of two small numbers, built by hand: QString::arg costs more than the rest of a
 // record's restore.
@@ -18,6 +21,48 @@ QString hourMinute(int hour, int minute)
 QString clockText(const CalendarDate &date)
 {
     return hourMinute(date.hourOfDay(), date.minuteOfHour());
+}
+
+// What the short-time text of s seconds shows, as one number: hours * 60 + minutes, -1 for
+// "0:00" from no time left, -2 for lengths too large to be worth keeping track of.
+long long shownMinutes(double seconds)
+{
+    if (!(seconds > 0))
+        return -1;
+    const double hours = std::trunc(seconds / 3600.0);
+    if (hours >= 1e12)
+        return -2;
+    const auto wholeHours = (long long)hours;
+    const auto minutes = (long long)std::trunc((seconds - double(wholeHours * 3600LL)) / 60.0);
+    return wholeHours * 60 + minutes;
+}
+
+// Rebuilds a short-time text only when what it shows changes, in the string's own buffer
+// when nobody else holds it.
+void refreshShortTime(QString &text, long long &shown, double seconds)
+{
+    const long long now = shownMinutes(seconds);
+    if (now == shown && now != -2)
+        return;
+    shown = now;
+    if (now < 0) {
+        text = convertShortTime(seconds);
+        return;
+    }
+    char buffer[32];
+    char *end = std::to_chars(buffer, buffer + 24, now / 60).ptr;
+    *end++ = ':';
+    *end++ = char('0' + (now % 60) / 10);
+    *end++ = char('0' + now % 10);
+    const auto length = qsizetype(end - buffer);
+    if (!text.isDetached() || text.capacity() < length) {
+        text = QString::fromLatin1(buffer, length);
+        return;
+    }
+    text.resize(length);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = QLatin1Char(buffer[i]);
 }
 } // namespace
 
@@ -51,12 +96,12 @@ void Experiment::setStopdate()
 
 void Experiment::setElapsed()
 {
-    m_elapsed = convertShortTime(m_elapsedSeconds);
+    refreshShortTime(m_elapsed, m_elapsedShown, m_elapsedSeconds);
 }
 
 void Experiment::setRemaining()
 {
-    m_remaining = convertShortTime(m_remainingSeconds);
+    refreshShortTime(m_remaining, m_remainingShown, m_remainingSeconds);
 }
 
 void Experiment::setElapsedRemainingProgress()
@@ -85,22 +130,39 @@ int Experiment::sortExperiments(const Experiment &other) const
 
 QVariant Experiment::valueForKey(const QString &key) const
 {
-    auto date = [](const CalendarDate &d) { return d.isNull() ? QVariant() : QVariant(d.description()); };
-    if (key == QLatin1String("name")) return m_name;
-    if (key == QLatin1String("description")) return m_description;
-    if (key == QLatin1String("project")) return m_project;
-    if (key == QLatin1String("startdate")) return date(m_startdate);
-    if (key == QLatin1String("time")) return m_time;
-    if (key == QLatin1String("stopdate")) return date(m_stopdate);
-    if (key == QLatin1String("duration")) return m_duration;
-    if (key == QLatin1String("elapsed")) return m_elapsed;
-    if (key == QLatin1String("remaining")) return m_remaining;
-    if (key == QLatin1String("starttime")) return m_starttime;
-    if (key == QLatin1String("stoptime")) return m_stoptime;
-    if (key == QLatin1String("progress")) return m_progress;
-    if (key == QLatin1String("elapsedSeconds")) return m_elapsedSeconds;
-    if (key == QLatin1String("remainingSeconds")) return m_remainingSeconds;
-    if (key == QLatin1String("logging")) return m_logging;
+    auto date = [](const CalendarDate &d) {
+        return d.isNull() ? QVariant() : QVariant(d.description());
+    };
+    if (key == QLatin1String("name"))
+        return m_name;
+    if (key == QLatin1String("description"))
+        return m_description;
+    if (key == QLatin1String("project"))
+        return m_project;
+    if (key == QLatin1String("startdate"))
+        return date(m_startdate);
+    if (key == QLatin1String("time"))
+        return m_time;
+    if (key == QLatin1String("stopdate"))
+        return date(m_stopdate);
+    if (key == QLatin1String("duration"))
+        return m_duration;
+    if (key == QLatin1String("elapsed"))
+        return m_elapsed;
+    if (key == QLatin1String("remaining"))
+        return m_remaining;
+    if (key == QLatin1String("starttime"))
+        return m_starttime;
+    if (key == QLatin1String("stoptime"))
+        return m_stoptime;
+    if (key == QLatin1String("progress"))
+        return m_progress;
+    if (key == QLatin1String("elapsedSeconds"))
+        return m_elapsedSeconds;
+    if (key == QLatin1String("remainingSeconds"))
+        return m_remainingSeconds;
+    if (key == QLatin1String("logging"))
+        return m_logging;
     if (key == QLatin1String("finished") || key == QLatin1String("experimentFinished"))
         return m_experimentFinished;
     return {};

@@ -10,7 +10,7 @@ class ArchiveDateReader;
 namespace ts {
 class Encoder;
 class Decoder;
-}
+} // namespace ts
 
 // One running experiment: a named count-down timer started at `startdate` for `time` seconds.
 // The derived texts and the refresh snapshot are rebuilt by the setters and by
@@ -86,4 +86,9 @@ private:
     double m_remainingSeconds = 0;
     bool m_logging = false;
     bool m_experimentFinished = false;
+    // Hours and minutes that `elapsed` and `remaining` were last built from: the texts change
+    // once a minute, and the ticker refreshes every record every second.
+    long long m_elapsedShown = kNotShown;
+    long long m_remainingShown = kNotShown;
+    static constexpr long long kNotShown = -3;
 };

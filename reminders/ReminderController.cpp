@@ -88,7 +88,7 @@ void ReminderController::installInterface()
         if (auto *box = qobject_cast<QBoxLayout *>(drawerReminder->layout()))
             box->insertWidget(0, m_editorView);
     }
-    drawerTitle = m_editorUi->drawerTitle;
+    drawerTitle = m_editorUi->drawerReminderTitle;
     reminderName = m_editorUi->reminderName;
     reminderDescription = m_editorUi->reminderDescription;
     reminderDueTimeYear = m_editorUi->reminderDueTimeYear;

@@ -376,7 +376,7 @@ int inspectStore(const QStringList &args)
         } else {
             ts::Value all; // a root group of several values prints as a list of them
             all.kind = ts::Value::Kind::Array;
-            all.items = result.root.values;
+            all.items.assign(result.root.values.begin(), result.root.values.end());
             printer.value(all, 0);
         }
         out = printer.out + '\n';

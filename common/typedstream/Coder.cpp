@@ -62,7 +62,7 @@ bool Decoder::atEnd() const
         return true;
     size_t g = m_group;
     size_t v = m_value;
-    while (g < m_object->groups.size() && v >= m_object->groups[g].values.size()) {
+    while (g < m_object->groups.size() && v >= size_t(m_object->groups[g].values.size())) {
         ++g;
         v = 0;
     }
@@ -74,14 +74,15 @@ const Value *Decoder::next(char type)
     if (!ok())
         return nullptr;
     const auto &groups = m_object->groups;
-    while (m_group < groups.size() && m_value >= groups[m_group].values.size()) {
+    while (m_group < groups.size() && m_value >= size_t(groups[m_group].values.size())) {
         ++m_group;
         m_value = 0;
     }
-    const QString name = QString::fromLatin1(m_object->className());
+    // The class name only goes into an error message: built when one is needed.
+    auto name = [this] { return QString::fromLatin1(m_object->className()); };
     if (m_group >= groups.size()) {
         fail(QStringLiteral("%1: value %2 ('%3') asked for, but the object holds only %4")
-                 .arg(name)
+                 .arg(name())
                  .arg(m_taken + 1)
                  .arg(QLatin1Char(type))
                  .arg(m_taken));
@@ -90,7 +91,7 @@ const Value *Decoder::next(char type)
     const Value &v = groups[m_group].values[m_value];
     if (v.type != type) {
         fail(QStringLiteral("%1: value %2 is of type '%3' in the file, '%4' was asked for")
-                 .arg(name)
+                 .arg(name())
                  .arg(m_taken + 1)
                  .arg(QLatin1Char(v.type))
                  .arg(QLatin1Char(type)));

@@ -33,7 +33,8 @@ bool isTag(signed char b)
 
 // Collects the objects held by values so that a destructor can hand them on instead of
 // releasing them (and everything they hold) recursively.
-void collectObjects(std::vector<Value> &values, std::vector<ObjectPtr> &out)
+template <class Values>
+void collectObjects(Values &values, std::vector<ObjectPtr> &out)
 {
     for (Value &v : values) {
         if (v.object)
@@ -420,7 +421,6 @@ private:
     std::vector<QByteArray> m_strings;
     std::vector<std::shared_ptr<const std::vector<TypeNode>>> m_parsedTypes; // by string index
     std::deque<Entry> m_table; // grows without moving: no large reallocations
-    std::vector<std::vector<Group>> m_scratch; // groups being read, by depth
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
     {
@@ -764,17 +764,11 @@ private:
             fail(QStringLiteral("object without a class"), at);
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
-        // Collected in a reused buffer so that the object's own list is allocated once.
-        if (m_scratch.size() <= size_t(depth))
-            m_scratch.resize(size_t(depth) + 1);
-        for (signed char h = readHead(); h != kTagEnd; h = readHead()) {
-            Group g = readGroup(h, depth); // may grow m_scratch: index it afterwards
-            m_scratch[size_t(depth)].push_back(std::move(g));
-        }
-        std::vector<Group> &groups = m_scratch[size_t(depth)];
-        object->groups.reserve(groups.size());
-        std::move(groups.begin(), groups.end(), std::back_inserter(object->groups));
-        groups.clear();
+        // Most objects write a handful of values: strings one, dates three, a record up to
+        // eight. Room for them at once, so each group is moved in only once.
+        object->groups.reserve(object->cls->name.startsWith("NS") ? 3 : 8);
+        for (signed char h = readHead(); h != kTagEnd; h = readHead())
+            object->groups.push_back(readGroup(h, depth));
         return object;
     }
 };

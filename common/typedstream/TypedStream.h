@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -74,10 +75,13 @@ struct Value
 // building a group allocates nothing for it.
 const QByteArray &typeString(char code);
 
+// Nearly every group holds one value: it is kept inline, without an allocation of its own.
+using ValueList = QVarLengthArray<Value, 1>;
+
 struct Group
 {
-    QByteArray types;          // as written: "@", "i", "@@", "[6c]"
-    std::vector<Value> values; // one per type in `types`
+    QByteArray types; // as written: "@", "i", "@@", "[6c]"
+    ValueList values; // one per type in `types`
 
     static Group single(const QByteArray &types, Value value);
 };

@@ -1,5 +1,9 @@
 #include "ShellFixture.h"
 #include "app/ApplicationLifecycle.h"
+#include "common/ItemStore.h"
+#include "common/StoreArchive.h"
+#include "experiments/Experiment.h"
+#include "experiments/ExperimentController.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,6 +48,32 @@ TEST_F(LifecycleTest, ClosingTheMainWindowQuitsAndPostsOnce)
     EXPECT_EQ(willTerminate, 1);
     EXPECT_EQ(quits, 1);
 }
+
+// The experiment store is written at the end however the program ends: the file is gone
+// before, and back (holding the running experiments) after.
+class QuitWritesStoreTest : public LifecycleTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(QuitWritesStoreTest, TheExperimentStoreIsWritten)
+{
+    const QString path = dataFile(ExperimentController::storeFileName);
+    ASSERT_FALSE(QFile::exists(path));
+    if (GetParam()) {
+        trigger("actionQuit");
+    } else {
+        window->show();
+        window->close();
+    }
+    EXPECT_EQ(willTerminate, 1);
+    ASSERT_TRUE(QFile::exists(path));
+    QString error;
+    const auto entries = decodeStore<Experiment>(testsupport::readFile(path), &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    EXPECT_TRUE(entries->empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitAndClose, QuitWritesStoreTest, ::testing::Bool());
 
 // The handler only writes into the self-pipe; the event loop turns it into a quit.
 class SignalTest : public LifecycleTest, public ::testing::WithParamInterface<int>
@@ -97,6 +127,15 @@ TEST_P(ProgramSignalTest, TheProgramEndsNormallyOnTheSignal)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home());
     process.setProcessEnvironment(env);
+
+    // One experiment running for a day, by the real clock the program uses.
+    Experiment running;
+    running.setStartdate(CalendarDate(SystemClock().now(), QTimeZone("Europe/Berlin")));
+    running.setName(QStringLiteral("overnight digest"));
+    running.setTime(86400);
+    StoreFile store(ExperimentController::storeFileName);
+    ASSERT_TRUE(store.write(encodeStore<Experiment>({{running.startdate(), &running}})));
+
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted(10000));
 
@@ -105,11 +144,20 @@ TEST_P(ProgramSignalTest, TheProgramEndsNormallyOnTheSignal)
     while (!catchesSignal(process.processId(), GetParam()) && !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_TRUE(catchesSignal(process.processId(), GetParam()));
+    // The store was read before the handlers were installed; its file goes, so that only
+    // the write at the end can bring it back.
+    ASSERT_TRUE(QFile::remove(store.path()));
 
     ::kill(pid_t(process.processId()), GetParam());
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+    ASSERT_TRUE(QFile::exists(store.path()));
+    QString error;
+    const auto entries = decodeStore<Experiment>(testsupport::readFile(store.path()), &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(entries->front().second->name(), QStringLiteral("overnight digest"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, ProgramSignalTest, ::testing::Values(SIGTERM, SIGINT));

@@ -55,7 +55,17 @@ const Command kCommands[] = {
     &CorvantimbleController::nextItem,   &CorvantimbleController::previousItem};
 const char *const kCommandNames[] = {"new", "edit", "delete", "finish", "next", "previous"};
 
-using RoutingTest = ShellTest;
+// The shell's part alone: the page controllers' own reactions to the posts (the experiment
+// editor opening the drawer) are theirs to test.
+class RoutingTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        NotificationCenter::defaultCenter().removeObserver(window->experimentController());
+    }
+};
 
 // The routing itself never opens the drawer; a page controller that observes the new-item
 // name opens its editor (edit needs a selected row, which these tests never have).

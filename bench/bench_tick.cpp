@@ -1,0 +1,105 @@
+// One tick of the experiment ticker over a store of 1,000 and of 10,000 running experiments:
+// every record refreshed, the panel filled, the dock items posted, the table redrawn.
+#include "common/Clock.h"
+#include "common/ItemStore.h"
+#include "common/LoopTimer.h"
+#include "experiments/Experiment.h"
+#include "experiments/ExperimentController.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+void writeStore(int n, double now)
+{
+    std::vector<std::unique_ptr<Experiment>> records;
+    std::vector<std::pair<CalendarDate, const Experiment *>> entries;
+    for (int i = 0; i < n; ++i) {
+        auto e = std::make_unique<Experiment>();
+        e->setStartdate(CalendarDate(now - 60 - i, kBerlin));
+        e->setName(QStringLiteral("Experiment %1").arg(i));
+        e->setDescription(QStringLiteral("Incubate sample %1 at 37 °C").arg(i));
+        e->setProject(QStringLiteral("General"));
+        e->setTime(86400 + i * 7);
+        e->setDuration(QStringLiteral("1d 00h 00m"));
+        entries.emplace_back(e->startdate(), e.get());
+        records.push_back(std::move(e));
+    }
+    StoreFile(ExperimentController::storeFileName).write(encodeStore<Experiment>(entries));
+}
+
+// step: how far the clock moves between ticks; a minute makes every time text change.
+void runTicks(benchmark::State &state, double step)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    const double start =
+        CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).timeIntervalSinceReferenceDate();
+    FakeClock clock(start, kBerlin);
+    Clock::setCurrent(&clock);
+    writeStore(int(state.range(0)), start);
+
+    QWidget window;
+    QTableView table(&window);
+    table.setProperty("columnIdentifiers",
+                      QStringList{"name", "description", "project", "remaining", "duration"});
+    QLabel title, name, description, startTime, stopTime;
+    QProgressBar progress;
+    ExperimentController controller;
+    controller.mainWindow = &window;
+    controller.experimentTableView = &table;
+    controller.nextToFinishTitle = &title;
+    controller.nextToFinishExperiment = &name;
+    controller.descriptionField = &description;
+    controller.nextToFinishStartTime = &startTime;
+    controller.nextToFinishStopTime = &stopTime;
+    controller.nextToFinishProgressBar = &progress;
+    controller.awakeFromNib();
+    controller.ticker()->stop();
+    table.resize(800, 400);
+    window.show();
+    table.selectRow(0);
+    QCoreApplication::processEvents();
+    if (controller.experimentCount() != state.range(0))
+        state.SkipWithError("the store did not load");
+
+    // Back and forth by a whole minute, so that no experiment runs out during the run.
+    double direction = 1;
+    for (auto _ : state) {
+        clock.advance(step >= 60 ? step * direction : step);
+        direction = -direction;
+        controller.updateExperiments();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Clock::setCurrent(nullptr);
+}
+void BM_Tick(benchmark::State &state)
+{
+    runTicks(state, 1);
+}
+// The worst tick: every record's elapsed and remaining texts are rebuilt.
+void BM_TickEveryTextChanges(benchmark::State &state)
+{
+    runTicks(state, 60);
+}
+BENCHMARK(BM_Tick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickEveryTextChanges)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

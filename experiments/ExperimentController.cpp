@@ -1,0 +1,763 @@
+#include "experiments/ExperimentController.h"
+
+#include "common/Clock.h"
+#include "common/DesktopAttention.h"
+#include "common/Drawer.h"
+#include "common/ItemTableModel.h"
+#include "common/JournalAppend.h"
+#include "common/LoopTimer.h"
+#include "common/NotificationCenter.h"
+#include "common/Sheets.h"
+#include "common/Sound.h"
+#include "common/TableNavigation.h"
+#include "common/TextNumbers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVariantMap>
+#include <QtGlobal>
+#include <algorithm>
+#include <array>
+
+const QString ExperimentController::storeFileName =
+    QStringLiteral("Current Experiments.corvantimble");
+
+namespace {
+
+const QString kNewItem = QStringLiteral("newItemExperiment");
+const QString kEditItem = QStringLiteral("editItemExperiment");
+const QString kDeleteItem = QStringLiteral("deleteItemExperiment");
+const QString kFinishItem = QStringLiteral("finishItemExperiment");
+const QString kNextItem = QStringLiteral("nextItemExperiment");
+const QString kPreviousItem = QStringLiteral("previousItemExperiment");
+const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
+const QString kDockItems = QStringLiteral("updateDockItemsExperiments");
+const QString kSaveLabjournal = QStringLiteral("saveLabjournal");
+
+constexpr int kTimeColumn = 3;
+constexpr int kTickMsec = 1000;
+constexpr int kSheetDelayMsec = 300;
+
+// "%d:%02d" of an hour and a minute, built by hand (the ticker makes one every second).
+QString hourMinute(int hour, int minute)
+{
+    QString s = QString::number(hour);
+    s += QLatin1Char(':');
+    s += QLatin1Char(char('0' + minute / 10));
+    s += QLatin1Char(char('0' + minute % 10));
+    return s;
+}
+
+int intValue(const QLineEdit *field)
+{
+    return field ? leadingInt(field->text()) : 0;
+}
+
+void setIntValue(QLineEdit *field, qint64 value)
+{
+    if (field)
+        field->setText(QString::number(value));
+}
+
+// Sets a stepper without it acting as if the user had clicked it.
+void setStepper(QSpinBox *stepper, qint64 value)
+{
+    if (!stepper)
+        return;
+    const QSignalBlocker blocker(stepper);
+    stepper->setValue(int(std::clamp<qint64>(value, stepper->minimum(), stepper->maximum())));
+}
+
+void selectText(QLineEdit *field)
+{
+    if (!field)
+        return;
+    field->selectAll();
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+// A length in whole days, hours and minutes, each truncated toward zero.
+struct Split
+{
+    qint64 days, hours, minutes;
+};
+
+Split splitSeconds(double seconds)
+{
+    const auto days = qint64(seconds / 86400.0);
+    const auto hours = qint64((seconds - double(days) * 86400.0) / 3600.0);
+    const auto minutes = qint64((seconds - double(days) * 86400.0 - double(hours) * 3600.0) / 60.0);
+    return {days, hours, minutes};
+}
+
+qint64 totalSeconds(qint64 days, qint64 hours, qint64 minutes)
+{
+    return days * 86400 + hours * 3600 + minutes * 60;
+}
+
+} // namespace
+
+ExperimentController::ExperimentController(QObject *parent)
+    : QObject(parent), m_store(storeFileName)
+{
+    if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
+        qInfo("Restoring experiments");
+
+    isApplicationActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
+    activateApplication = [this] {
+        if (!mainWindow)
+            return;
+        if (mainWindow->isMinimized())
+            mainWindow->showNormal();
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    };
+    soundAlarm = [this] {
+        if (m_alertSound)
+            m_alertSound->play();
+    };
+}
+
+ExperimentController::~ExperimentController()
+{
+    if (nc)
+        nc->removeObserver(this);
+}
+
+void ExperimentController::awakeFromNib()
+{
+    // The table.
+    if (experimentTableView) {
+        m_model = ItemTableModel::attach(experimentTableView);
+        m_model->setDataSource([this] { return m_store.count(); },
+                               [this](int row, const QString &identifier) {
+                                   const Experiment *e = m_store.recordAt(row);
+                                   return e ? e->valueForKey(identifier) : QVariant();
+                               });
+        connect(experimentTableView, &QTableView::doubleClicked, this,
+                &ExperimentController::tableViewDoubleClicked);
+    }
+    if (timeDisplayPopUp)
+        connect(timeDisplayPopUp, &QComboBox::activated, this,
+                &ExperimentController::setTimeDisplay);
+
+    // The editor: the five number fields report the user's typing, the steppers their clicks.
+    for (QLineEdit *field :
+         {experimentDayDuration, experimentHourDuration, experimentMinuteDuration,
+          experimentEndTimeHour, experimentEndTimeMinute}) {
+        if (field)
+            connect(field, &QLineEdit::textEdited, this,
+                    [this, field] { controlTextDidChange(field); });
+    }
+    if (experimentStepperDays)
+        connect(experimentStepperDays, &QSpinBox::valueChanged, this,
+                &ExperimentController::stepperDays);
+    if (experimentStepperHours)
+        connect(experimentStepperHours, &QSpinBox::valueChanged, this,
+                &ExperimentController::stepperHours);
+    if (experimentStepperMinutes)
+        connect(experimentStepperMinutes, &QSpinBox::valueChanged, this,
+                &ExperimentController::stepperMinutes);
+    if (experimentStartButton)
+        connect(experimentStartButton, &QPushButton::clicked, this,
+                &ExperimentController::newExperiment);
+    if (experimentCancelButton)
+        connect(experimentCancelButton, &QPushButton::clicked, this,
+                &ExperimentController::cancelNew);
+    if (finishedCloseButton)
+        connect(finishedCloseButton, &QPushButton::clicked, this,
+                &ExperimentController::closeFinishedSheet);
+
+    m_experimentBeingEdited = false;
+    m_counter = 0;
+
+    m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
+
+    nc = &NotificationCenter::defaultCenter();
+    nc->addObserver(this, kNewItem, [this](const QVariant &) { prepareNew(); });
+    nc->addObserver(this, kEditItem, [this](const QVariant &) { prepareEdit(); });
+    nc->addObserver(this, kDeleteItem, [this](const QVariant &) { deleteExperiment(); });
+    nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
+    nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
+    nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
+    nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeExperiments(); });
+
+    m_sheetTimer = new LoopTimer(this);
+    m_ticker = new LoopTimer(this);
+    m_ticker->start(kTickMsec, [this] { updateExperiments(); });
+}
+
+// --- Store and table -----------------------------------------------------------------------
+
+void ExperimentController::storeExperiments()
+{
+    m_store.store();
+}
+
+int ExperimentController::rowOfKey(const CalendarDate &key) const
+{
+    if (key.isNull())
+        return -1;
+    for (int i = 0; i < m_store.count(); ++i) {
+        if (m_store.keyAt(i).compare(key) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void ExperimentController::sortKeys()
+{
+    m_store.sortKeys(&Experiment::sortExperiments);
+}
+
+void ExperimentController::reloadTable()
+{
+    if (m_model)
+        m_model->reloadData();
+}
+
+int ExperimentController::selectedRow() const
+{
+    return experimentTableView ? ItemTableModel::selectedRow(experimentTableView) : -1;
+}
+
+void ExperimentController::selectRow(int row)
+{
+    if (experimentTableView)
+        ItemTableModel::selectRow(experimentTableView, row);
+}
+
+void ExperimentController::showStatus(const QString &message)
+{
+    if (statusBar)
+        statusBar->showMessage(message);
+}
+
+void ExperimentController::setTimeDisplay(int index)
+{
+    static const std::array<QString, 4> identifiers = {
+        QStringLiteral("remaining"), QStringLiteral("elapsed"), QStringLiteral("starttime"),
+        QStringLiteral("stoptime")};
+    if (m_model && index >= 0 && index < int(identifiers.size()))
+        m_model->setColumnIdentifier(kTimeColumn, identifiers[size_t(index)]);
+    reloadTable();
+}
+
+void ExperimentController::nextExperiment()
+{
+    TableNavigation::selectNext(experimentTableView);
+}
+
+void ExperimentController::previousExperiment()
+{
+    TableNavigation::selectPrevious(experimentTableView);
+}
+
+void ExperimentController::tableViewDoubleClicked()
+{
+    if (itemDrawer && itemDrawer->isOpen()) {
+        cancelNew();
+        return;
+    }
+    if (itemDrawer)
+        itemDrawer->setContentView(drawerExperiment);
+    prepareEdit();
+}
+
+void ExperimentController::deleteExperiment()
+{
+    const int row = selectedRow();
+    if (row < 0 || !m_store.recordAt(row))
+        return;
+    // The record rides along by its key: it may finish and leave the store while the
+    // question is up.
+    const CalendarDate key = m_store.keyAt(row);
+    Sound::beep();
+    QPointer<ExperimentController> self(this);
+    Sheets::instance().beginAlert(
+        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        QStringLiteral("Don't Delete"), QString(),
+        QStringLiteral("Are you sure you want to delete the selected experiment?"),
+        [self, key](int returnCode) {
+            if (self)
+                self->deleteSheetDidEnd(returnCode, key);
+        });
+}
+
+void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate &key)
+{
+    if (returnCode != Sheets::DefaultReturn)
+        return;
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return;
+    m_store.removeAt(row);
+    reloadTable();
+    storeExperiments();
+}
+
+void ExperimentController::finishExperiment()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (const Experiment *record = m_store.recordAt(row))
+        openFinishedSheet(record);
+}
+
+// --- Editor --------------------------------------------------------------------------------
+
+void ExperimentController::prepareNew()
+{
+    if (itemDrawer && itemDrawer->isOpen()) {
+        cancelNew();
+        return;
+    }
+    m_experimentBeingEdited = false;
+    clearFields();
+    if (itemDrawer)
+        itemDrawer->open();
+    selectText(experimentName);
+}
+
+void ExperimentController::prepareEdit()
+{
+    const int row = selectedRow();
+    if (itemDrawer && itemDrawer->isOpen()) {
+        cancelNew();
+        return;
+    }
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    m_objectBeingEdited = record;
+    m_objectBeingEditedKey = m_store.keyAt(row);
+    m_experimentBeingEdited = true;
+    if (drawerTitle)
+        drawerTitle->setText(QStringLiteral("Edit Experiment:"));
+    if (experimentStartButton) {
+        experimentStartButton->setText(QStringLiteral("Update"));
+        experimentStartButton->setEnabled(true);
+    }
+    populateFields(*record);
+    if (itemDrawer)
+        itemDrawer->open();
+}
+
+void ExperimentController::cancelNew()
+{
+    if (m_experimentBeingEdited) {
+        if (drawerTitle)
+            drawerTitle->setText(QStringLiteral("New Experiment:"));
+        if (experimentStartButton)
+            experimentStartButton->setText(QStringLiteral("Start"));
+    }
+    if (itemDrawer)
+        itemDrawer->close();
+    clearFields();
+    if (experimentStartButton)
+        experimentStartButton->setEnabled(false);
+    m_experimentBeingEdited = false;
+    m_objectBeingEdited = nullptr;
+    m_objectBeingEditedKey = CalendarDate();
+}
+
+void ExperimentController::clearFields()
+{
+    const CalendarDate now = Clock::nowDate();
+    if (experimentName)
+        experimentName->setText(QString());
+    if (experimentDescription)
+        experimentDescription->setText(QString());
+    if (experimentProject)
+        experimentProject->setCurrentIndex(experimentProject->count() > 0 ? 0 : -1);
+    setIntValue(experimentEndTimeHour, now.hourOfDay());
+    setIntValue(experimentEndTimeMinute, now.minuteOfHour());
+    setLengthFields(0, 0, 0);
+    if (experimentLogSwitch)
+        experimentLogSwitch->setChecked(true);
+    selectText(experimentName);
+    checkStartButton();
+}
+
+void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 minutes)
+{
+    setIntValue(experimentDayDuration, days);
+    setIntValue(experimentHourDuration, hours);
+    setIntValue(experimentMinuteDuration, minutes);
+    setStepper(experimentStepperDays, days);
+    setStepper(experimentStepperHours, hours);
+    setStepper(experimentStepperMinutes, minutes);
+}
+
+void ExperimentController::populateFields(const Experiment &record)
+{
+    // In edit mode the length fields show the time still to run.
+    const Split left = splitSeconds(record.stopdate().timeIntervalSinceNow());
+    if (experimentName)
+        experimentName->setText(record.name());
+    if (experimentDescription)
+        experimentDescription->setText(record.description());
+    if (experimentProject)
+        experimentProject->setCurrentIndex(experimentProject->findText(record.project()));
+    setLengthFields(left.days, left.hours, left.minutes);
+    setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
+    setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
+    if (experimentLogSwitch)
+        experimentLogSwitch->setChecked(record.logging());
+    selectText(experimentName);
+}
+
+QString ExperimentController::selectedProject() const
+{
+    if (!experimentProject || experimentProject->currentIndex() < 0)
+        return QString();
+    return experimentProject->currentText();
+}
+
+void ExperimentController::newExperiment()
+{
+    const CalendarDate now = Clock::nowDate();
+    if (m_experimentBeingEdited) {
+        if (rowOfKey(m_objectBeingEditedKey) < 0 ||
+            m_store.recordAt(rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
+            // It finished or was deleted while the editor was open: leave everything alone.
+            cancelNew();
+            showStatus(QStringLiteral("The experiment you were editing is no longer running; "
+                                      "nothing was changed."));
+            reloadTable();
+            return;
+        }
+        extractUpdatedFields();
+    } else {
+        const CalendarDate key = m_store.freshKey(now);
+        Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
+        extractFields(*record, key);
+        sortKeys();
+        reloadTable();
+        selectRow(rowOfKey(key));
+    }
+    m_counter = 0;
+    cancelNew();
+    reloadTable();
+}
+
+void ExperimentController::extractFields(Experiment &record, const CalendarDate &startDate)
+{
+    if (experimentName)
+        record.setName(experimentName->text());
+    if (experimentDescription)
+        record.setDescription(experimentDescription->text());
+    record.setProject(selectedProject());
+    record.setStartdate(startDate);
+    const int days = intValue(experimentDayDuration);
+    const int hours = intValue(experimentHourDuration);
+    const int minutes = intValue(experimentMinuteDuration);
+    record.setTime(double(std::min(totalSeconds(days, hours, minutes), kMaxLengthSeconds)));
+    record.setDuration(QString::asprintf("%dd %02dh %02dm", days, hours, minutes));
+    record.setElapsedRemainingProgress();
+    record.setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
+    storeExperiments();
+}
+
+void ExperimentController::extractUpdatedFields()
+{
+    const int row = rowOfKey(m_objectBeingEditedKey);
+    Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    const double run = record->startdate().timeIntervalSinceNow(); // minus the time run
+    if (experimentName)
+        record->setName(experimentName->text());
+    if (experimentDescription)
+        record->setDescription(experimentDescription->text());
+    record->setProject(selectedProject());
+    const qint64 entered =
+        std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
+                              intValue(experimentMinuteDuration)),
+                 kMaxLengthSeconds);
+    const double total = double(entered) - run;
+    record->setTime(total);
+    record->setDuration(dayHourMinuteText(total));
+    record->setElapsedRemainingProgress();
+    record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
+    sortKeys();
+    reloadTable();
+    selectRow(rowOfKey(m_objectBeingEditedKey));
+    storeExperiments();
+}
+
+void ExperimentController::checkStartButton()
+{
+    if (!experimentStartButton)
+        return;
+    const qint64 days = intValue(experimentDayDuration);
+    const qint64 hours = intValue(experimentHourDuration);
+    const qint64 minutes = intValue(experimentMinuteDuration);
+    const bool positive = days > 0 || hours > 0 || minutes > 0;
+    experimentStartButton->setEnabled(positive &&
+                                      totalSeconds(days, hours, minutes) <= kMaxLengthSeconds);
+}
+
+void ExperimentController::controlTextDidChange(QLineEdit *field)
+{
+    if (!field)
+        return;
+    if (field == experimentDayDuration || field == experimentHourDuration ||
+        field == experimentMinuteDuration) {
+        updateTimeFields(1);
+    } else if (field == experimentEndTimeHour || field == experimentEndTimeMinute) {
+        updateTimeFields(2);
+    } else {
+        return;
+    }
+    checkStartButton();
+}
+
+void ExperimentController::stepperDays()
+{
+    if (experimentStepperDays)
+        setIntValue(experimentDayDuration, experimentStepperDays->value());
+    updateTimeFields(1);
+    checkStartButton();
+}
+
+void ExperimentController::stepperHours()
+{
+    if (experimentStepperHours)
+        setIntValue(experimentHourDuration, experimentStepperHours->value());
+    updateTimeFields(1);
+    checkStartButton();
+}
+
+void ExperimentController::stepperMinutes()
+{
+    if (experimentStepperMinutes)
+        setIntValue(experimentMinuteDuration, experimentStepperMinutes->value());
+    updateTimeFields(1);
+    checkStartButton();
+}
+
+void ExperimentController::updateTimeFields(int mode)
+{
+    const CalendarDate now = Clock::nowDate();
+    if (mode == 1) {
+        qint64 days = intValue(experimentDayDuration);
+        qint64 hours = intValue(experimentHourDuration);
+        qint64 minutes = intValue(experimentMinuteDuration);
+        if (minutes > 59) {
+            hours += minutes / 60;
+            minutes %= 60;
+        }
+        if (hours > 23) {
+            days += hours / 24;
+            hours %= 24;
+        }
+        // Beyond the longest length the fields stop at it, so the count of seconds always
+        // fits.
+        if (totalSeconds(days, hours, minutes) > kMaxLengthSeconds) {
+            const Split max = splitSeconds(double(kMaxLengthSeconds));
+            days = max.days;
+            hours = max.hours;
+            minutes = max.minutes;
+        }
+        const CalendarDate end = now.dateByAdding(0, 0, int(days), int(hours), int(minutes), 0);
+        setIntValue(experimentEndTimeHour, end.hourOfDay());
+        setIntValue(experimentEndTimeMinute, end.minuteOfHour());
+        setLengthFields(days, hours, minutes);
+    } else if (mode == 2) {
+        int hour = intValue(experimentEndTimeHour);
+        int minute = intValue(experimentEndTimeMinute);
+        if (minute > 59)
+            minute %= 60;
+        if (hour > 23)
+            hour %= 24;
+        setIntValue(experimentEndTimeHour, hour);
+        setIntValue(experimentEndTimeMinute, minute);
+        const int end = hour * 60 + minute;
+        const int present = now.hourOfDay() * 60 + now.minuteOfHour();
+        const int diff = end > present ? end - present : 1440 - present + end;
+        setIntValue(experimentHourDuration, diff / 60);
+        setIntValue(experimentMinuteDuration, diff % 60);
+        setStepper(experimentStepperHours, diff / 60);
+        setStepper(experimentStepperMinutes, diff % 60);
+        // Days already at the limit: the length stops at the longest one instead.
+        if (totalSeconds(intValue(experimentDayDuration), diff / 60, diff % 60) > kMaxLengthSeconds)
+            updateTimeFields(1);
+    }
+}
+
+// --- Ticker and finished sheet -------------------------------------------------------------
+
+void ExperimentController::setPanel(const QString &title, const Experiment &record)
+{
+    if (nextToFinishTitle)
+        nextToFinishTitle->setText(title);
+    if (nextToFinishExperiment)
+        nextToFinishExperiment->setText(record.name());
+    if (descriptionField)
+        descriptionField->setText(record.description());
+    if (nextToFinishStartTime)
+        nextToFinishStartTime->setText(record.starttime());
+    if (nextToFinishStopTime)
+        nextToFinishStopTime->setText(record.stoptime());
+    if (nextToFinishProgressBar) {
+        // Past its stop an experiment is over 100 percent; the bar shows it full.
+        const float progress = record.progress();
+        const int value = progress > 0 ? int(std::min(progress, 100.0f)) : 0;
+        nextToFinishProgressBar->setValue(std::clamp(value, nextToFinishProgressBar->minimum(),
+                                                     nextToFinishProgressBar->maximum()));
+    }
+}
+
+void ExperimentController::updateExperiments()
+{
+    const CalendarDate now = Clock::nowDate();
+    const int row = selectedRow();
+
+    if (m_store.isEmpty()) {
+        if (nextToFinishTitle)
+            nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        if (nextToFinishExperiment)
+            nextToFinishExperiment->setText(QStringLiteral("-"));
+        if (descriptionField)
+            descriptionField->setText(QStringLiteral("-"));
+        if (nextToFinishStartTime)
+            nextToFinishStartTime->setText(QString());
+        if (nextToFinishStopTime)
+            nextToFinishStopTime->setText(hourMinute(now.hourOfDay(), now.minuteOfHour()));
+        if (nextToFinishProgressBar)
+            nextToFinishProgressBar->setValue(0);
+        if (nc)
+            nc->post(kDockItems,
+                     QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
+                                 {QStringLiteral("remaining"), QStringLiteral("None")}});
+        reloadTable();
+        return;
+    }
+
+    // In stop order, so the first finished record met is the one that stopped first.
+    for (int i = 0; i < m_store.count(); ++i) {
+        Experiment *record = m_store.recordAt(i);
+        record->setElapsedRemainingProgress();
+        if (!record->finished())
+            continue;
+        // Its sheet is already on the way: one alarm per sheet.
+        if (m_sheetTimer && m_sheetTimer->isActive())
+            return;
+        const bool wasActive = isApplicationActive && isApplicationActive();
+        if (activateApplication)
+            activateApplication();
+        // A window manager may refuse to raise a window the user did not click.
+        if (!wasActive && mainWindow)
+            DesktopAttention::notify(mainWindow, QStringLiteral("Experiment finished"),
+                                     record->name());
+        if (soundAlarm)
+            soundAlarm();
+        m_pendingSheetKey = m_store.keyAt(i);
+        if (m_sheetTimer) {
+            m_sheetTimer->singleShot(kSheetDelayMsec, [this] {
+                const int pending = rowOfKey(m_pendingSheetKey);
+                if (const Experiment *r = m_store.recordAt(pending))
+                    openFinishedSheet(r);
+            });
+        }
+        return;
+    }
+
+    const Experiment *first = m_store.recordAt(0);
+    if (nc)
+        nc->post(kDockItems,
+                 QVariantMap{{QStringLiteral("name"), QString(first->name())},
+                             {QStringLiteral("remaining"), QString(first->remaining())}});
+
+    if (row > 0) {
+        if (const Experiment *shown = m_store.recordAt(row))
+            setPanel(QStringLiteral("Running:"), *shown);
+        if (m_counter > 19) {
+            m_counter = 0;
+            selectRow(0);
+        } else if (!m_experimentBeingEdited) {
+            ++m_counter;
+        }
+    } else if (row == 0) {
+        setPanel(QStringLiteral("Next to finish:"), *first);
+    }
+    reloadTable();
+}
+
+void ExperimentController::openFinishedSheet(const Experiment *record)
+{
+    // One sheet at a time: while one runs, nothing else opens (or is removed).
+    if (Sheets::isModalRunning())
+        return;
+    // A finish by hand drops the automatic opening; the ticker rings anew for anything else.
+    if (m_sheetTimer)
+        m_sheetTimer->stop();
+    const int row = m_store.rowOf(record);
+    if (row < 0)
+        return;
+    const CalendarDate key = m_store.keyAt(row);
+    const CalendarDate now = Clock::nowDate();
+    const double elapsed = -record->startdate().timeIntervalSinceNow();
+    if (finishedLogging)
+        finishedLogging->setChecked(record->logging());
+    if (finishedExpName)
+        finishedExpName->setText(record->name());
+    if (finishedDuration)
+        finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
+    if (finishedStoptime)
+        finishedStoptime->setText(QStringLiteral("Finished at: ") +
+                                  hourMinute(now.hourOfDay(), now.minuteOfHour()));
+    if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
+        return;
+    finishSheetDidEnd(key);
+}
+
+void ExperimentController::closeFinishedSheet()
+{
+    Sheets::instance().stopModal();
+}
+
+void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
+{
+    // Logged or not, a finished experiment leaves the store.
+    const int row = rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (finishedLogging && finishedLogging->isChecked())
+        registerInLabjournal(*record);
+    m_store.removeAt(row);
+    reloadTable();
+    storeExperiments();
+}
+
+void ExperimentController::registerInLabjournal(const Experiment &record)
+{
+    if (!labjournalTextView)
+        return;
+    const double elapsed = -record.startdate().timeIntervalSinceNow();
+    const QString run = dayHourMinuteText(elapsed);
+    const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
+    const QString end = QStringLiteral(" \r");
+    appendJournalEntry(
+        labjournalTextView,
+        {QStringLiteral("\r\r") + stamp + QStringLiteral(" \t") + record.name() + end,
+         QStringLiteral("Project:\t\t ") + record.project() + end,
+         QStringLiteral("Started at:\t\t ") + record.starttime() + end,
+         QStringLiteral("Duration:\t\t ") + run + end,
+         QStringLiteral("Description:\t ") + record.description() + end});
+    if (nc)
+        nc->post(kSaveLabjournal);
+}

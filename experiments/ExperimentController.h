@@ -1,0 +1,167 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "common/ItemStore.h"
+#include "experiments/Experiment.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Drawer;
+class ItemTableModel;
+class LoopTimer;
+class NotificationCenter;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTableView;
+class QTextEdit;
+class QWidget;
+class Sound;
+
+// The Experiments page: the store of running experiments (keyed by start date, rows in stop
+// order), the experiment table, the editor in the drawer, the one-second ticker with its
+// alarm, and the finished sheet that logs an experiment to the journal and removes it.
+//
+// Other controllers reach it only through notifications ("newItemExperiment", ...).
+class ExperimentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString storeFileName; // "Current Experiments.corvantimble"
+
+    // The longest length the editor accepts: the last whole minute below 2^31 seconds, so
+    // that the count of seconds always fits a 32-bit signed integer.
+    static constexpr qint64 kMaxLengthSeconds = 35791394LL * 60;
+
+    // Loads the store; logs "Restoring experiments" when a dictionary was read.
+    explicit ExperimentController(QObject *parent = nullptr);
+    ~ExperimentController() override;
+
+    // Outlets, set by MainWindow before awakeFromNib().
+    QWidget *mainWindow = nullptr;
+    Drawer *itemDrawer = nullptr;
+    QWidget *drawerExperiment = nullptr;
+    QLabel *descriptionField = nullptr;
+    QLabel *drawerTitle = nullptr;
+    QLineEdit *experimentName = nullptr;
+    QLineEdit *experimentDescription = nullptr;
+    QLineEdit *experimentEndTimeHour = nullptr;
+    QLineEdit *experimentEndTimeMinute = nullptr;
+    QLineEdit *experimentDayDuration = nullptr;
+    QLineEdit *experimentHourDuration = nullptr;
+    QLineEdit *experimentMinuteDuration = nullptr;
+    QSpinBox *experimentStepperDays = nullptr;
+    QSpinBox *experimentStepperHours = nullptr;
+    QSpinBox *experimentStepperMinutes = nullptr;
+    QComboBox *experimentProject = nullptr;
+    QCheckBox *experimentLogSwitch = nullptr;
+    QPushButton *experimentStartButton = nullptr;
+    QPushButton *experimentCancelButton = nullptr;
+    QTableView *experimentTableView = nullptr;
+    QComboBox *timeDisplayPopUp = nullptr;
+    QLabel *nextToFinishExperiment = nullptr;
+    QProgressBar *nextToFinishProgressBar = nullptr;
+    QLabel *nextToFinishStartTime = nullptr;
+    QLabel *nextToFinishStopTime = nullptr;
+    QLabel *nextToFinishTitle = nullptr;
+    QWidget *experimentFinishedPanel = nullptr;
+    QLabel *finishedExpName = nullptr;
+    QLabel *finishedStoptime = nullptr;
+    QLabel *finishedDuration = nullptr;
+    QCheckBox *finishedLogging = nullptr;
+    QPushButton *finishedCloseButton = nullptr;
+    QTextEdit *labjournalTextView = nullptr;
+    QStatusBar *statusBar = nullptr; // where the editor says why it closed
+
+    // Bringing the application forward when an experiment finishes, and the alarm. They
+    // default to the main window and the bundled sound; tests replace them to watch.
+    std::function<bool()> isApplicationActive;
+    std::function<void()> activateApplication;
+    std::function<void()> soundAlarm;
+
+    // Once every outlet is set: table, observers, alarm sound, ticker.
+    void awakeFromNib();
+
+    // The store as the table shows it (row 0 finishes next).
+    int experimentCount() const { return m_store.count(); }
+    const Experiment *experimentAt(int row) const { return m_store.recordAt(row); }
+    int counter() const { return m_counter; }
+    bool experimentBeingEdited() const { return m_experimentBeingEdited; }
+
+    // The one-second ticker and the delayed opening of the finished sheet.
+    LoopTimer *ticker() const { return m_ticker; }
+    LoopTimer *sheetTimer() const { return m_sheetTimer; }
+
+public slots:
+    void storeExperiments();
+
+    // Table and selection.
+    void setTimeDisplay(int index);
+    void nextExperiment();
+    void previousExperiment();
+    void tableViewDoubleClicked();
+    void deleteExperiment();
+    void finishExperiment();
+
+    // Editor.
+    void prepareNew();
+    void prepareEdit();
+    void cancelNew();
+    void newExperiment();
+    void clearFields();
+    void checkStartButton();
+    void controlTextDidChange(QLineEdit *field);
+    void stepperDays();
+    void stepperHours();
+    void stepperMinutes();
+    void updateTimeFields(int mode);
+
+    // Ticker and finished sheet.
+    void updateExperiments();
+    // Fills and runs the finished sheet for the record; returns once it has been closed and
+    // the record logged (if asked) and removed. Nothing happens while another sheet runs or
+    // when the record is no longer in the store.
+    void openFinishedSheet(const Experiment *record);
+    void closeFinishedSheet();
+
+private:
+    void populateFields(const Experiment &record);
+    void extractFields(Experiment &record, const CalendarDate &startDate);
+    void extractUpdatedFields();
+    void deleteSheetDidEnd(int returnCode, const CalendarDate &key);
+    void finishSheetDidEnd(const CalendarDate &key);
+    void registerInLabjournal(const Experiment &record);
+
+    void setPanel(const QString &title, const Experiment &record);
+    int rowOfKey(const CalendarDate &key) const;
+    void sortKeys();
+    void reloadTable();
+    int selectedRow() const;
+    void selectRow(int row);
+    void showStatus(const QString &message);
+    void setLengthFields(qint64 days, qint64 hours, qint64 minutes);
+    QString selectedProject() const;
+
+    ItemStore<Experiment> m_store;
+    NotificationCenter *nc = nullptr;
+    ItemTableModel *m_model = nullptr;
+    LoopTimer *m_ticker = nullptr;
+    LoopTimer *m_sheetTimer = nullptr;
+    std::unique_ptr<Sound> m_alertSound;
+    int m_counter = 0;
+    bool m_experimentBeingEdited = false;
+    // The record being edited, by its key: the record itself may leave the store meanwhile.
+    CalendarDate m_objectBeingEditedKey;
+    const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
+    // The finished record whose sheet opens shortly, by its key.
+    CalendarDate m_pendingSheetKey;
+};
