@@ -1,5 +1,6 @@
 // One tick of the reminder ticker over a store of 10,000 reminders, none of them due: every
 // reminder's progress is brought up to date and the first row goes to the Dock menu.
+#include "BenchSummary.h"
 #include "common/CalendarDate.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
@@ -65,8 +66,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::run(argc, argv, {{"BM_ReminderTick/10000", "", 5}});
 }

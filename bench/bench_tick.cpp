@@ -1,5 +1,6 @@
 // One tick of the experiment ticker over a store of 1,000 and of 10,000 running experiments:
 // every record refreshed, the panel filled, the dock items posted, the table redrawn.
+#include "BenchSummary.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
@@ -98,8 +99,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::run(argc, argv, {{"BM_Tick/10000", "", 5}, {"BM_TickEveryTextChanges/10000", "", 0}});
 }
