@@ -23,6 +23,9 @@ struct Figure
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
+    // No colours: the output is read from files and pipes.
+    Reporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
