@@ -7,6 +7,7 @@
 #include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
@@ -108,7 +109,9 @@ qint64 totalSeconds(qint64 days, qint64 hours, qint64 minutes)
 } // namespace
 
 ExperimentController::ExperimentController(QObject *parent)
-    : QObject(parent), m_store(storeFileName)
+    : QObject(parent), m_store(storeFileName),
+      m_session({QStringLiteral("New Experiment:"), QStringLiteral("Start"),
+                 QStringLiteral("Edit Experiment:"), QStringLiteral("Update")})
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qInfo("Restoring experiments");
@@ -136,6 +139,17 @@ ExperimentController::~ExperimentController()
 
 void ExperimentController::awakeFromNib()
 {
+    m_session.drawer = itemDrawer;
+    m_session.editorView = drawerExperiment;
+    m_session.title = drawerTitle;
+    m_session.startButton = experimentStartButton;
+    m_session.nameField = experimentName;
+    m_session.clearFields = [this] { clearFields(); };
+    m_session.forgetItem = [this] {
+        m_objectBeingEdited = nullptr;
+        m_objectBeingEditedKey = CalendarDate();
+    };
+
     // The table.
     if (experimentTableView) {
         m_model = ItemTableModel::attach(experimentTableView);
@@ -178,7 +192,6 @@ void ExperimentController::awakeFromNib()
         connect(finishedCloseButton, &QPushButton::clicked, this,
                 &ExperimentController::closeFinishedSheet);
 
-    m_experimentBeingEdited = false;
     m_counter = 0;
 
     m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
@@ -265,13 +278,7 @@ void ExperimentController::previousExperiment()
 
 void ExperimentController::tableViewDoubleClicked()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    if (itemDrawer)
-        itemDrawer->setContentView(drawerExperiment);
-    prepareEdit();
+    m_session.doubleClicked([this] { prepareEdit(); });
 }
 
 void ExperimentController::deleteExperiment()
@@ -319,57 +326,23 @@ void ExperimentController::finishExperiment()
 
 void ExperimentController::prepareNew()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    m_experimentBeingEdited = false;
-    clearFields();
-    if (itemDrawer)
-        itemDrawer->open();
-    selectText(experimentName);
+    m_session.prepareNew();
 }
 
 void ExperimentController::prepareEdit()
 {
     const int row = selectedRow();
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
     const Experiment *record = m_store.recordAt(row);
-    if (!record)
-        return;
-    m_objectBeingEdited = record;
-    m_objectBeingEditedKey = m_store.keyAt(row);
-    m_experimentBeingEdited = true;
-    if (drawerTitle)
-        drawerTitle->setText(QStringLiteral("Edit Experiment:"));
-    if (experimentStartButton) {
-        experimentStartButton->setText(QStringLiteral("Update"));
-        experimentStartButton->setEnabled(true);
-    }
-    populateFields(*record);
-    if (itemDrawer)
-        itemDrawer->open();
+    m_session.prepareEdit(record != nullptr, [this, record, row] {
+        m_objectBeingEdited = record;
+        m_objectBeingEditedKey = m_store.keyAt(row);
+        populateFields(*record);
+    });
 }
 
 void ExperimentController::cancelNew()
 {
-    if (m_experimentBeingEdited) {
-        if (drawerTitle)
-            drawerTitle->setText(QStringLiteral("New Experiment:"));
-        if (experimentStartButton)
-            experimentStartButton->setText(QStringLiteral("Start"));
-    }
-    if (itemDrawer)
-        itemDrawer->close();
-    clearFields();
-    if (experimentStartButton)
-        experimentStartButton->setEnabled(false);
-    m_experimentBeingEdited = false;
-    m_objectBeingEdited = nullptr;
-    m_objectBeingEditedKey = CalendarDate();
+    m_session.cancel();
 }
 
 void ExperimentController::clearFields()
@@ -379,8 +352,7 @@ void ExperimentController::clearFields()
         experimentName->setText(QString());
     if (experimentDescription)
         experimentDescription->setText(QString());
-    if (experimentProject)
-        experimentProject->setCurrentIndex(experimentProject->count() > 0 ? 0 : -1);
+    ProjectPopUp::selectFirst(experimentProject);
     setIntValue(experimentEndTimeHour, now.hourOfDay());
     setIntValue(experimentEndTimeMinute, now.minuteOfHour());
     setLengthFields(0, 0, 0);
@@ -408,8 +380,7 @@ void ExperimentController::populateFields(const Experiment &record)
         experimentName->setText(record.name());
     if (experimentDescription)
         experimentDescription->setText(record.description());
-    if (experimentProject)
-        experimentProject->setCurrentIndex(experimentProject->findText(record.project()));
+    ProjectPopUp::selectTitle(experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
     setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
     setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
@@ -418,17 +389,10 @@ void ExperimentController::populateFields(const Experiment &record)
     selectText(experimentName);
 }
 
-QString ExperimentController::selectedProject() const
-{
-    if (!experimentProject || experimentProject->currentIndex() < 0)
-        return QString();
-    return experimentProject->currentText();
-}
-
 void ExperimentController::newExperiment()
 {
     const CalendarDate now = Clock::nowDate();
-    if (m_experimentBeingEdited) {
+    if (m_session.isEditing()) {
         if (rowOfKey(m_objectBeingEditedKey) < 0 ||
             m_store.recordAt(rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
             // It finished or was deleted while the editor was open: leave everything alone.
@@ -458,7 +422,7 @@ void ExperimentController::extractFields(Experiment &record, const CalendarDate 
         record.setName(experimentName->text());
     if (experimentDescription)
         record.setDescription(experimentDescription->text());
-    record.setProject(selectedProject());
+    record.setProject(ProjectPopUp::selectedTitle(experimentProject));
     record.setStartdate(startDate);
     const int days = intValue(experimentDayDuration);
     const int hours = intValue(experimentHourDuration);
@@ -481,7 +445,7 @@ void ExperimentController::extractUpdatedFields()
         record->setName(experimentName->text());
     if (experimentDescription)
         record->setDescription(experimentDescription->text());
-    record->setProject(selectedProject());
+    record->setProject(ProjectPopUp::selectedTitle(experimentProject));
     const qint64 entered =
         std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
                               intValue(experimentMinuteDuration)),
@@ -687,7 +651,7 @@ void ExperimentController::updateExperiments()
         if (m_counter > 19) {
             m_counter = 0;
             selectRow(0);
-        } else if (!m_experimentBeingEdited) {
+        } else if (!m_session.isEditing()) {
             ++m_counter;
         }
     } else if (row == 0) {
