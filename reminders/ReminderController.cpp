@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kTickMsec = 5000;
 constexpr int kSheetDelayMsec = 300;
-const QString kNewTitle = QStringLiteral("New Reminder:");
-const QString kEditTitle = QStringLiteral("Edit Reminder:");
 
 int intValue(const QLineEdit *field)
 {
@@ -63,7 +61,10 @@ constexpr RepeatStep kRepeatSteps[] = {
 
 } // namespace
 
-ReminderController::ReminderController(QObject *parent) : QObject(parent), m_store(kStoreFileName)
+ReminderController::ReminderController(QObject *parent)
+    : QObject(parent), m_store(kStoreFileName),
+      m_session({QStringLiteral("New Reminder:"), QStringLiteral("Set"),
+                 QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
 }
@@ -119,6 +120,14 @@ void ReminderController::awakeFromNib()
 {
     installInterface();
 
+    m_session.drawer = itemDrawer;
+    m_session.editorView = drawerReminder;
+    m_session.title = drawerTitle;
+    m_session.startButton = reminderStartButton;
+    m_session.nameField = reminderName;
+    m_session.clearFields = [this] { clearFields(); };
+    m_session.forgetItem = [this] { objectBeingEdited = CalendarDate(); };
+
     alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
     if (!playAlarm)
         playAlarm = [this] { alertSound->play(); };
@@ -162,7 +171,6 @@ void ReminderController::awakeFromNib()
     connect(finishedCloseButton, &QPushButton::clicked, this,
             &ReminderController::closeFinishedSheet);
 
-    reminderBeingEdited = false;
     clearFields();
     tableViewClick();
 
@@ -265,13 +273,7 @@ void ReminderController::tableViewClick()
 
 void ReminderController::tableViewDoubleClicked()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    if (itemDrawer)
-        itemDrawer->setContentView(drawerReminder);
-    prepareEdit();
+    m_session.doubleClicked([this] { prepareEdit(); });
 }
 
 void ReminderController::nextReminder()
@@ -289,51 +291,22 @@ void ReminderController::previousReminder()
 
 void ReminderController::prepareNew()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    reminderBeingEdited = false;
-    objectBeingEdited = CalendarDate();
-    clearFields();
-    if (itemDrawer)
-        itemDrawer->open();
-    reminderName->setFocus();
-    reminderName->selectAll();
+    m_session.prepareNew();
 }
 
 void ReminderController::prepareEdit()
 {
     const int row = selectedRow();
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
     const Reminder *r = m_store.recordAt(row);
-    if (!r)
-        return;
-    objectBeingEdited = m_store.keyAt(row);
-    reminderBeingEdited = true;
-    drawerTitle->setText(kEditTitle);
-    reminderStartButton->setText(QStringLiteral("Update"));
-    reminderStartButton->setEnabled(true);
-    populateFields(r);
-    if (itemDrawer)
-        itemDrawer->open();
+    m_session.prepareEdit(r != nullptr, [this, r, row] {
+        objectBeingEdited = m_store.keyAt(row);
+        populateFields(r);
+    });
 }
 
 void ReminderController::cancelNew()
 {
-    if (reminderBeingEdited) {
-        drawerTitle->setText(kNewTitle);
-        reminderStartButton->setText(QStringLiteral("Set"));
-    }
-    if (itemDrawer)
-        itemDrawer->close();
-    clearFields();
-    reminderStartButton->setEnabled(false);
-    reminderBeingEdited = false;
-    objectBeingEdited = CalendarDate();
+    m_session.cancel();
 }
 
 void ReminderController::setFieldsToDate(const CalendarDate &date)
@@ -457,7 +430,7 @@ void ReminderController::extractFields(Reminder *reminder)
 void ReminderController::newReminder()
 {
     const CalendarDate now = Clock::nowDate();
-    if (reminderBeingEdited && !reminderForKey(objectBeingEdited)) {
+    if (m_session.isEditing() && !reminderForKey(objectBeingEdited)) {
         // Deleted, or finished without repeat, while the editor was open: nothing to update,
         // and the record is not brought back.
         cancelNew();
@@ -475,7 +448,7 @@ void ReminderController::newReminder()
             QStringLiteral("Please select a due time in the future..."), {});
         return;
     }
-    if (reminderBeingEdited) {
+    if (m_session.isEditing()) {
         const CalendarDate key = objectBeingEdited;
         extractFields(reminderForKey(key));
         setTableViewDisplay();

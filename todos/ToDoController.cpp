@@ -81,7 +81,9 @@ void ToDoController::awakeFromNib()
     m_session.editorView = drawerToDo;
     m_session.title = drawerTitle;
     m_session.startButton = toDoStartButton;
+    m_session.nameField = toDoName;
     m_session.clearFields = [this] { clearFields(); };
+    m_session.forgetItem = [this] { m_objectBeingEdited = nullptr; };
 
     if (toDoTableView) {
         m_model = ItemTableModel::attach(toDoTableView);
@@ -165,8 +167,6 @@ void ToDoController::setTableViewDisplay()
 
 void ToDoController::prepareNew()
 {
-    if (!m_session.isDrawerOpen())
-        m_objectBeingEdited = nullptr;
     m_session.prepareNew();
 }
 
