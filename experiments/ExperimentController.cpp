@@ -49,16 +49,6 @@ constexpr int kTimeColumn = 3;
 constexpr int kTickMsec = 1000;
 constexpr int kSheetDelayMsec = 300;
 
-// "%d:%02d" of an hour and a minute, built by hand (the ticker makes one every second).
-QString hourMinute(int hour, int minute)
-{
-    QString s = QString::number(hour);
-    s += QLatin1Char(':');
-    s += QLatin1Char(char('0' + minute / 10));
-    s += QLatin1Char(char('0' + minute % 10));
-    return s;
-}
-
 int intValue(const QLineEdit *field)
 {
     return field ? leadingInt(field->text()) : 0;
@@ -599,7 +589,7 @@ void ExperimentController::updateExperiments()
         if (nextToFinishStartTime)
             nextToFinishStartTime->setText(QString());
         if (nextToFinishStopTime)
-            nextToFinishStopTime->setText(hourMinute(now.hourOfDay(), now.minuteOfHour()));
+            nextToFinishStopTime->setText(Experiment::clockText(now));
         if (nextToFinishProgressBar)
             nextToFinishProgressBar->setValue(0);
         if (nc)
@@ -682,7 +672,7 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
         finishedStoptime->setText(QStringLiteral("Finished at: ") +
-                                  hourMinute(now.hourOfDay(), now.minuteOfHour()));
+                                  Experiment::clockText(now));
     if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
         return;
     finishSheetDidEnd(key);
