@@ -55,13 +55,13 @@ private:
 } // namespace bench
 
 // main() of a benchmark program that needs a Qt application object of the given class.
-#define CORVANTIMBLE_BENCHMARK_MAIN(Application)                                             \
-    int main(int argc, char **argv)                                                          \
-    {                                                                                        \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                             \
-        Application app(argc, argv);                                                         \
-        benchmark::Initialize(&argc, argv);                                                  \
-        benchmark::RunSpecifiedBenchmarks();                                                 \
-        benchmark::Shutdown();                                                               \
-        return 0;                                                                            \
+#define CORVANTIMBLE_BENCHMARK_MAIN(Application)                                                   \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        Application app(argc, argv);                                                               \
+        benchmark::Initialize(&argc, argv);                                                        \
+        benchmark::RunSpecifiedBenchmarks();                                                       \
+        benchmark::Shutdown();                                                                     \
+        return 0;                                                                                  \
     }

@@ -73,10 +73,7 @@ public:
     QString description() const { return format(m_format); }
     // A record's date as valueForKey gives it: its description, or a null QVariant for no
     // date.
-    QVariant descriptionValue() const
-    {
-        return isNull() ? QVariant() : QVariant(description());
-    }
+    QVariant descriptionValue() const { return isNull() ? QVariant() : QVariant(description()); }
 
     QDateTime toDateTime() const;
 

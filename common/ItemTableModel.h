@@ -62,7 +62,6 @@ protected:
     int sourceRowCount() const;
 
 private:
-
     RowCount m_rowCount;
     ValueForKey m_valueForKey;
     QStringList m_identifiers;

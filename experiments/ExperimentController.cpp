@@ -671,8 +671,7 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     if (finishedDuration)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
-        finishedStoptime->setText(QStringLiteral("Finished at: ") +
-                                  Experiment::clockText(now));
+        finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
     if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
         return;
     finishSheetDidEnd(key);

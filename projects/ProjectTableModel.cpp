@@ -7,11 +7,11 @@ ProjectTableModel::ProjectTableModel(ProjectController *controller, QTableView *
 {
     setView(view);
     setColumns({QStringLiteral("name")}, {QStringLiteral("Project")});
-    setDataSource(
-        [this] { return m_controller ? m_controller->numberOfRowsInTableView() : 0; },
-        [this](int row, const QString &) -> QVariant {
-            return m_controller ? QVariant(m_controller->objectValueForRow(row)) : QVariant();
-        });
+    setDataSource([this] { return m_controller ? m_controller->numberOfRowsInTableView() : 0; },
+                  [this](int row, const QString &) -> QVariant {
+                      return m_controller ? QVariant(m_controller->objectValueForRow(row))
+                                          : QVariant();
+                  });
 }
 
 QVariant ProjectTableModel::data(const QModelIndex &index, int role) const

@@ -1,11 +1,11 @@
-#include "common/Drawer.h"
 #include "common/EditorSession.h"
 
-#include <gtest/gtest.h>
+#include "common/Drawer.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <gtest/gtest.h>
 
 namespace {
 
