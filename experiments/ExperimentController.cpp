@@ -207,17 +207,6 @@ void ExperimentController::storeExperiments()
     m_store.store();
 }
 
-int ExperimentController::rowOfKey(const CalendarDate &key) const
-{
-    if (key.isNull())
-        return -1;
-    for (int i = 0; i < m_store.count(); ++i) {
-        if (m_store.keyAt(i).compare(key) == 0)
-            return i;
-    }
-    return -1;
-}
-
 void ExperimentController::sortKeys()
 {
     m_store.sortKeys(&Experiment::sortExperiments);
@@ -295,7 +284,7 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
 {
     if (returnCode != Sheets::DefaultReturn)
         return;
-    const int row = rowOfKey(key);
+    const int row = m_store.rowOfKey(key);
     if (row < 0)
         return;
     m_store.removeAt(row);
@@ -383,8 +372,8 @@ void ExperimentController::newExperiment()
 {
     const CalendarDate now = Clock::nowDate();
     if (m_session.isEditing()) {
-        if (rowOfKey(m_objectBeingEditedKey) < 0 ||
-            m_store.recordAt(rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
+        if (m_store.rowOfKey(m_objectBeingEditedKey) < 0 ||
+            m_store.recordAt(m_store.rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
             // It finished or was deleted while the editor was open: leave everything alone.
             cancelNew();
             showStatus(QStringLiteral("The experiment you were editing is no longer running; "
@@ -399,7 +388,7 @@ void ExperimentController::newExperiment()
         extractFields(*record, key);
         sortKeys();
         reloadTable();
-        selectRow(rowOfKey(key));
+        selectRow(m_store.rowOfKey(key));
     }
     m_counter = 0;
     cancelNew();
@@ -426,7 +415,7 @@ void ExperimentController::extractFields(Experiment &record, const CalendarDate 
 
 void ExperimentController::extractUpdatedFields()
 {
-    const int row = rowOfKey(m_objectBeingEditedKey);
+    const int row = m_store.rowOfKey(m_objectBeingEditedKey);
     Experiment *record = m_store.recordAt(row);
     if (!record)
         return;
@@ -447,7 +436,7 @@ void ExperimentController::extractUpdatedFields()
     record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
     sortKeys();
     reloadTable();
-    selectRow(rowOfKey(m_objectBeingEditedKey));
+    selectRow(m_store.rowOfKey(m_objectBeingEditedKey));
     storeExperiments();
 }
 
@@ -621,7 +610,7 @@ void ExperimentController::updateExperiments()
         m_pendingSheetKey = m_store.keyAt(i);
         if (m_sheetTimer) {
             m_sheetTimer->singleShot(kSheetDelayMsec, [this] {
-                const int pending = rowOfKey(m_pendingSheetKey);
+                const int pending = m_store.rowOfKey(m_pendingSheetKey);
                 if (const Experiment *r = m_store.recordAt(pending))
                     openFinishedSheet(r);
             });
@@ -685,7 +674,7 @@ void ExperimentController::closeFinishedSheet()
 void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
     // Logged or not, a finished experiment leaves the store.
-    const int row = rowOfKey(key);
+    const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
     if (!record)
         return;

@@ -143,7 +143,6 @@ private:
     void registerInLabjournal(const Experiment &record);
 
     void setPanel(const QString &title, const Experiment &record);
-    int rowOfKey(const CalendarDate &key) const;
     void sortKeys();
     void reloadTable();
     int selectedRow() const;

@@ -201,20 +201,9 @@ void ReminderController::storeReminders()
     m_store.store();
 }
 
-int ReminderController::rowOfKey(const CalendarDate &key) const
-{
-    if (key.isNull())
-        return -1;
-    for (int row = 0; row < m_store.count(); ++row) {
-        if (m_store.keyAt(row).isEqualToDate(key))
-            return row;
-    }
-    return -1;
-}
-
 Reminder *ReminderController::reminderForKey(const CalendarDate &key) const
 {
-    return m_store.recordAt(rowOfKey(key));
+    return m_store.recordAt(m_store.rowOfKey(key));
 }
 
 int ReminderController::selectedRow() const
@@ -225,7 +214,7 @@ int ReminderController::selectedRow() const
 void ReminderController::selectRowOfKey(const CalendarDate &key)
 {
     if (reminderTableView)
-        ItemTableModel::selectRow(reminderTableView, rowOfKey(key));
+        ItemTableModel::selectRow(reminderTableView, m_store.rowOfKey(key));
 }
 
 void ReminderController::reloadTable()
@@ -236,7 +225,7 @@ void ReminderController::reloadTable()
 
 void ReminderController::removeReminder(const CalendarDate &key)
 {
-    m_store.removeAt(rowOfKey(key));
+    m_store.removeAt(m_store.rowOfKey(key));
 }
 
 void ReminderController::setTableViewDisplay()
@@ -487,7 +476,7 @@ void ReminderController::deleteReminder()
 
 void ReminderController::deleteSheetDidEnd(int returnCode, const CalendarDate &key)
 {
-    if (returnCode != Sheets::DefaultReturn || rowOfKey(key) < 0)
+    if (returnCode != Sheets::DefaultReturn || m_store.rowOfKey(key) < 0)
         return;
     removeReminder(key);
     reloadTable();

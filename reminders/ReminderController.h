@@ -142,7 +142,6 @@ public slots:
     void registerInLabjournal(const Reminder *reminder);
 
 private:
-    int rowOfKey(const CalendarDate &key) const;
     Reminder *reminderForKey(const CalendarDate &key) const;
     int selectedRow() const;
     void selectRowOfKey(const CalendarDate &key);

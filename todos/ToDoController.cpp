@@ -287,12 +287,7 @@ void ToDoController::selectRowWithKey(const CalendarDate &key)
     if (!toDoTableView)
         return;
     reloadTable();
-    for (int row = 0; row < m_store.count(); ++row) {
-        if (m_store.keyAt(row).compare(key) == 0) {
-            ItemTableModel::selectRow(toDoTableView, row);
-            return;
-        }
-    }
+    ItemTableModel::selectRow(toDoTableView, m_store.rowOfKey(key));
 }
 
 // --- Selection ---
