@@ -11,6 +11,7 @@
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
+#include "common/TextFields.h"
 #include "common/TextNumbers.h"
 
 #include <QCheckBox>
@@ -49,16 +50,8 @@ constexpr int kTimeColumn = 3;
 constexpr int kTickMsec = 1000;
 constexpr int kSheetDelayMsec = 300;
 
-int intValue(const QLineEdit *field)
-{
-    return field ? leadingInt(field->text()) : 0;
-}
-
-void setIntValue(QLineEdit *field, qint64 value)
-{
-    if (field)
-        field->setText(QString::number(value));
-}
+using TextFields::intValue;
+using TextFields::setIntValue;
 
 // Sets a stepper without it acting as if the user had clicked it.
 void setStepper(QSpinBox *stepper, qint64 value)

@@ -11,6 +11,7 @@
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
+#include "common/TextFields.h"
 #include "common/TextNumbers.h"
 #include "ui_ReminderDuePanel.h"
 #include "ui_ReminderEditor.h"
@@ -35,16 +36,8 @@ namespace {
 constexpr int kTickMsec = 5000;
 constexpr int kSheetDelayMsec = 300;
 
-int intValue(const QLineEdit *field)
-{
-    return field ? leadingInt(field->text()) : 0;
-}
-
-void setIntValue(QLineEdit *field, int value)
-{
-    if (field)
-        field->setText(QString::number(value));
-}
+using TextFields::intValue;
+using TextFields::setIntValue;
 
 struct RepeatStep
 {
