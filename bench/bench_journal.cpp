@@ -1,4 +1,5 @@
 // Saving and restoring a large journal: 2 MB of styled text and 20 pictures of 200 KB.
+#include "BenchEnvironment.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
@@ -112,12 +113,4 @@ BENCHMARK(BM_RestoreJournal)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CORVANTIMBLE_BENCHMARK_MAIN(QGuiApplication)

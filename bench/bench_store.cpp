@@ -1,5 +1,6 @@
 // Writing and reading the experiment store with 10,000 records, as saving after every change
 // and restoring at start do.
+#include "BenchEnvironment.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
@@ -7,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -64,8 +64,7 @@ BENCHMARK(BM_DecodeStore)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The whole save as the controllers do it: encode and replace the file atomically.
 void BM_StoreFileRoundTrip(benchmark::State &state)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    const bench::TemporaryHome home;
     ItemStore<Experiment> store(QStringLiteral("Current Experiments.corvantimble"));
     for (auto &r : makeExperiments(int(state.range(0)))) {
         const CalendarDate key = r->startdate();
@@ -80,11 +79,4 @@ BENCHMARK(BM_StoreFileRoundTrip)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CORVANTIMBLE_BENCHMARK_MAIN(QCoreApplication)

@@ -1,5 +1,6 @@
 // One tick of the experiment ticker over a store of 1,000 and of 10,000 running experiments:
 // every record refreshed, the panel filled, the dock items posted, the table redrawn.
+#include "BenchEnvironment.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
@@ -10,12 +11,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const QTimeZone kBerlin("Europe/Berlin");
 
 void writeStore(int n, double now)
 {
@@ -23,7 +21,7 @@ void writeStore(int n, double now)
     std::vector<std::pair<CalendarDate, const Experiment *>> entries;
     for (int i = 0; i < n; ++i) {
         auto e = std::make_unique<Experiment>();
-        e->setStartdate(CalendarDate(now - 60 - i, kBerlin));
+        e->setStartdate(CalendarDate(now - 60 - i, bench::berlin()));
         e->setName(QStringLiteral("Experiment %1").arg(i));
         e->setDescription(QStringLiteral("Incubate sample %1 at 37 °C").arg(i));
         e->setProject(QStringLiteral("General"));
@@ -38,13 +36,9 @@ void writeStore(int n, double now)
 // step: how far the clock moves between ticks; a minute makes every time text change.
 void runTicks(benchmark::State &state, double step)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    const double start =
-        CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).timeIntervalSinceReferenceDate();
-    FakeClock clock(start, kBerlin);
-    Clock::setCurrent(&clock);
-    writeStore(int(state.range(0)), start);
+    bench::AppEnvironment environment;
+    FakeClock &clock = environment.clock();
+    writeStore(int(state.range(0)), environment.start().timeIntervalSinceReferenceDate());
 
     QWidget window;
     QTableView table(&window);
@@ -78,7 +72,6 @@ void runTicks(benchmark::State &state, double step)
         controller.updateExperiments();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    Clock::setCurrent(nullptr);
 }
 void BM_Tick(benchmark::State &state)
 {
@@ -94,12 +87,4 @@ BENCHMARK(BM_TickEveryTextChanges)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CORVANTIMBLE_BENCHMARK_MAIN(QApplication)
