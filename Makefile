@@ -40,7 +40,7 @@ bench: deps build
 	  [ -x "$$b" ] || continue; \
 	  QT_QPA_PLATFORM=offscreen "$$b" --benchmark_color=false | tee -a $(BUILD)/bench/results.txt; \
 	done
-	{ echo "== bench summary ($$(date -u '+%Y-%m-%d %H:%M UTC'), $$(nproc) cores, load$$(uptime | sed 's/.*load average//')) =="; \
+	@{ echo "== bench summary ($$(date -u '+%Y-%m-%d %H:%M UTC'), $$(nproc) cores, load$$(uptime | sed 's/.*load average//')) =="; \
 	  grep '^figure:' $(BUILD)/bench/results.txt; } | tee $(BUILD)/bench/summary.txt
 
 # The fuzz targets, built with clang and libFuzzer in build-fuzz/; see fuzz/run.

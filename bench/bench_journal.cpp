@@ -1,4 +1,5 @@
 // Saving and restoring a large journal: 2 MB of styled text and 20 pictures of 200 KB.
+#include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfWriter.h"

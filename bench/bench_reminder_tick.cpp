@@ -1,5 +1,6 @@
 // One tick of the reminder ticker over a store of 10,000 reminders, none of them due: every
 // reminder's progress is brought up to date and the first row goes to the Dock menu.
+#include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "common/CalendarDate.h"
 #include "common/Clock.h"
@@ -9,12 +10,9 @@
 #include "reminders/ReminderController.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const QTimeZone kBerlin("Europe/Berlin");
 
 // Writes a store of n reminders due over the coming weeks.
 void writeStore(int n, const CalendarDate &now)
@@ -38,13 +36,8 @@ void writeStore(int n, const CalendarDate &now)
 
 void BM_ReminderTick(benchmark::State &state)
 {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    const CalendarDate now = CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin);
-    FakeClock clock(now.timeIntervalSinceReferenceDate(), kBerlin);
-    Clock::setCurrent(&clock);
-    writeStore(int(state.range(0)), now);
+    const bench::AppEnvironment environment;
+    writeStore(int(state.range(0)), environment.start());
     {
         ReminderController controller;
         controller.awakeFromNib();
@@ -55,8 +48,6 @@ void BM_ReminderTick(benchmark::State &state)
             controller.updateReminders();
         state.counters["reminders"] = double(controller.count());
     }
-    Clock::setCurrent(nullptr);
-    qputenv("HOME", oldHome);
 }
 BENCHMARK(BM_ReminderTick)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

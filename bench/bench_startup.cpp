@@ -2,6 +2,7 @@
 // shown, with 10,000 experiments, 10,000 to-dos, 10,000 reminders and a journal of 2 MB text
 // and 20 pictures in a temporary HOME (offscreen). Baseline: reading the same files with
 // plain read(2).
+#include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "app/MainWindow.h"
 #include "common/ItemStore.h"
@@ -113,12 +114,8 @@ void writeDataFolder()
 
 struct DataHome
 {
-    QTemporaryDir home;
-    DataHome()
-    {
-        qputenv("HOME", home.path().toLocal8Bit());
-        writeDataFolder();
-    }
+    bench::TemporaryHome home;
+    DataHome() { writeDataFolder(); }
 };
 
 DataHome &dataHome()

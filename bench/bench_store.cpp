@@ -1,5 +1,6 @@
 // Writing and reading the experiment store with 10,000 records, as saving after every change
 // and restoring at start do, against plain write(2) and read(2) of the same bytes.
+#include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
@@ -70,8 +71,7 @@ BENCHMARK(BM_DecodeStore)->Arg(10000)->Unit(benchmark::kMillisecond);
 // a temporary file, written, synced and renamed over the old one).
 void BM_StoreWrite(benchmark::State &state)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    const bench::TemporaryHome home;
     ItemStore<Experiment> store(QStringLiteral("Current Experiments.corvantimble"));
     for (auto &r : makeExperiments(int(state.range(0)))) {
         const CalendarDate key = r->startdate();
@@ -85,8 +85,7 @@ BENCHMARK(BM_StoreWrite)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The restore at start: read the file, decode it, sort the rows.
 void BM_StoreRead(benchmark::State &state)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    const bench::TemporaryHome home;
     ItemStore<Experiment> store(QStringLiteral("Current Experiments.corvantimble"));
     for (auto &r : makeExperiments(int(state.range(0)))) {
         const CalendarDate key = r->startdate();

@@ -1,5 +1,6 @@
 // One tick of the experiment ticker over a store of 1,000 and of 10,000 running experiments:
 // every record refreshed, the panel filled, the dock items posted, the table redrawn.
+#include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
@@ -11,12 +12,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const QTimeZone kBerlin("Europe/Berlin");
 
 void writeStore(int n, double now)
 {
@@ -24,7 +22,7 @@ void writeStore(int n, double now)
     std::vector<std::pair<CalendarDate, const Experiment *>> entries;
     for (int i = 0; i < n; ++i) {
         auto e = std::make_unique<Experiment>();
-        e->setStartdate(CalendarDate(now - 60 - i, kBerlin));
+        e->setStartdate(CalendarDate(now - 60 - i, bench::berlin()));
         e->setName(QStringLiteral("Experiment %1").arg(i));
         e->setDescription(QStringLiteral("Incubate sample %1 at 37 °C").arg(i));
         e->setProject(QStringLiteral("General"));
@@ -39,13 +37,9 @@ void writeStore(int n, double now)
 // step: how far the clock moves between ticks; a minute makes every time text change.
 void runTicks(benchmark::State &state, double step)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    const double start =
-        CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).timeIntervalSinceReferenceDate();
-    FakeClock clock(start, kBerlin);
-    Clock::setCurrent(&clock);
-    writeStore(int(state.range(0)), start);
+    bench::AppEnvironment environment;
+    FakeClock &clock = environment.clock();
+    writeStore(int(state.range(0)), environment.start().timeIntervalSinceReferenceDate());
 
     QWidget window;
     QTableView table(&window);
@@ -79,7 +73,6 @@ void runTicks(benchmark::State &state, double step)
         controller.updateExperiments();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    Clock::setCurrent(nullptr);
 }
 void BM_Tick(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+#include <QVariant>
 
 // An instant held to fractions of a second (seconds since 2001-01-01 00:00:00 UTC, exactly
 // what the store archive keeps), with a time zone and a calendar format attached. Calendar
@@ -70,6 +71,9 @@ public:
     QString format(const QString &calendarFormat) const;
     // The date in its own calendar format.
     QString description() const { return format(m_format); }
+    // A record's date as valueForKey gives it: its description, or a null QVariant for no
+    // date.
+    QVariant descriptionValue() const { return isNull() ? QVariant() : QVariant(description()); }
 
     QDateTime toDateTime() const;
 

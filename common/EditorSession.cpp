@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 
 bool EditorSession::isDrawerOpen() const
 {
@@ -17,10 +18,16 @@ bool EditorSession::prepareNew()
         return false;
     }
     m_editing = false;
+    if (forgetItem)
+        forgetItem();
     if (clearFields)
         clearFields();
     if (drawer)
         drawer->open();
+    if (nameField) {
+        nameField->selectAll();
+        nameField->setFocus(Qt::OtherFocusReason);
+    }
     return true;
 }
 
@@ -73,4 +80,6 @@ void EditorSession::cancel()
     if (startButton)
         startButton->setEnabled(false);
     m_editing = false;
+    if (forgetItem)
+        forgetItem();
 }

@@ -6,6 +6,7 @@
 class Drawer;
 class QAbstractButton;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // The open and close rules that every item editor in the drawer follows. The controller
@@ -14,10 +15,13 @@ class QWidget;
 //
 //  - prepareNew / prepareEdit while the drawer is open close the editor (the command
 //    toggles it);
-//  - a new item: clearFields, open the drawer;
+//  - a new item: clearFields, open the drawer, select the name field's text;
 //  - an existing item: edit title and button text, button enabled, populate, open;
 //  - cancel: leaving edit mode puts the new-item texts back; in every case the drawer
 //    closes, the fields are cleared, the button is disabled and edit mode ends.
+//
+// Whenever edit mode ends, or a new item starts, forgetItem lets the controller drop its
+// objectBeingEdited, so a closed editor never names a record.
 class EditorSession
 {
 public:
@@ -35,7 +39,9 @@ public:
     QWidget *editorView = nullptr; // the page's editor view, put into the drawer on double-click
     QLabel *title = nullptr;
     QAbstractButton *startButton = nullptr;
+    QLineEdit *nameField = nullptr; // focused with its text selected when a new item opens
     std::function<void()> clearFields;
+    std::function<void()> forgetItem;
 
     bool isEditing() const { return m_editing; }
     bool isDrawerOpen() const;

@@ -75,6 +75,16 @@ public:
         return -1;
     }
     bool contains(const Record *record) const { return record && rowOf(record) >= 0; }
+    // The row of the record filed under a key (the same instant), -1 for none or a null key.
+    int rowOfKey(const CalendarDate &key) const
+    {
+        if (key.isNull())
+            return -1;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].first.compare(key) == 0)
+                return int(i);
+        return -1;
+    }
 
     // A key for a new record: `now`, moved on by a millisecond while another record already
     // has that instant, so that no entry ever replaces another.

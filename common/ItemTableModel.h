@@ -55,9 +55,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-private:
+protected:
+    // The table whose selection reloadData() looks after.
+    void setView(QTableView *view) { m_view = view; }
+    // The data source's row count now, which may differ from the rows shown until a reload.
     int sourceRowCount() const;
 
+private:
     RowCount m_rowCount;
     ValueForKey m_valueForKey;
     QStringList m_identifiers;

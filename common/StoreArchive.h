@@ -21,6 +21,11 @@ class ArchiveDates
 {
 public:
     ts::ObjectPtr object(const CalendarDate &date);
+    // A record's own date: a null date is archived as nil.
+    ts::ObjectPtr objectOrNil(const CalendarDate &date)
+    {
+        return date.isNull() ? ts::ObjectPtr() : object(date);
+    }
 
 private:
     QHash<QString, ts::ObjectPtr> m_zones;

@@ -18,11 +18,6 @@ QString hourMinute(int hour, int minute)
     return s;
 }
 
-QString clockText(const CalendarDate &date)
-{
-    return hourMinute(date.hourOfDay(), date.minuteOfHour());
-}
-
 // What the short-time text of s seconds shows, as one number: hours * 60 + minutes, -1 for
 // "0:00" from no time left, -2 for lengths too large to be worth keeping track of.
 long long shownMinutes(double seconds)
@@ -118,6 +113,11 @@ void Experiment::setElapsedRemainingProgress()
     setRemaining();
 }
 
+QString Experiment::clockText(const CalendarDate &date)
+{
+    return hourMinute(date.hourOfDay(), date.minuteOfHour());
+}
+
 QString Experiment::convertShortTime(double seconds)
 {
     return ::convertShortTime(seconds);
@@ -130,9 +130,6 @@ int Experiment::sortExperiments(const Experiment &other) const
 
 QVariant Experiment::valueForKey(const QString &key) const
 {
-    auto date = [](const CalendarDate &d) {
-        return d.isNull() ? QVariant() : QVariant(d.description());
-    };
     if (key == QLatin1String("name"))
         return m_name;
     if (key == QLatin1String("description"))
@@ -140,11 +137,11 @@ QVariant Experiment::valueForKey(const QString &key) const
     if (key == QLatin1String("project"))
         return m_project;
     if (key == QLatin1String("startdate"))
-        return date(m_startdate);
+        return m_startdate.descriptionValue();
     if (key == QLatin1String("time"))
         return m_time;
     if (key == QLatin1String("stopdate"))
-        return date(m_stopdate);
+        return m_stopdate.descriptionValue();
     if (key == QLatin1String("duration"))
         return m_duration;
     if (key == QLatin1String("elapsed"))
@@ -170,7 +167,7 @@ QVariant Experiment::valueForKey(const QString &key) const
 
 void Experiment::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(m_startdate.isNull() ? ts::ObjectPtr() : dates.object(m_startdate));
+    coder.encodeObject(dates.objectOrNil(m_startdate));
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_project);

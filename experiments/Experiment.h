@@ -58,6 +58,8 @@ public:
     bool finished() const { return m_experimentFinished; }
 
     static QString convertShortTime(double seconds);
+    // "%d:%02d" of the date's hour and minute, as the start and stop times show it.
+    static QString clockText(const CalendarDate &date);
     // -1 when this experiment stops first, 0 for the same stop instant, 1 otherwise.
     int sortExperiments(const Experiment &other) const;
 

@@ -7,9 +7,11 @@
 #include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
+#include "common/TextFields.h"
 #include "common/TextNumbers.h"
 
 #include <QCheckBox>
@@ -48,26 +50,8 @@ constexpr int kTimeColumn = 3;
 constexpr int kTickMsec = 1000;
 constexpr int kSheetDelayMsec = 300;
 
-// "%d:%02d" of an hour and a minute, built by hand (the ticker makes one every second).
-QString hourMinute(int hour, int minute)
-{
-    QString s = QString::number(hour);
-    s += QLatin1Char(':');
-    s += QLatin1Char(char('0' + minute / 10));
-    s += QLatin1Char(char('0' + minute % 10));
-    return s;
-}
-
-int intValue(const QLineEdit *field)
-{
-    return field ? leadingInt(field->text()) : 0;
-}
-
-void setIntValue(QLineEdit *field, qint64 value)
-{
-    if (field)
-        field->setText(QString::number(value));
-}
+using TextFields::intValue;
+using TextFields::setIntValue;
 
 // Sets a stepper without it acting as if the user had clicked it.
 void setStepper(QSpinBox *stepper, qint64 value)
@@ -108,7 +92,9 @@ qint64 totalSeconds(qint64 days, qint64 hours, qint64 minutes)
 } // namespace
 
 ExperimentController::ExperimentController(QObject *parent)
-    : QObject(parent), m_store(storeFileName)
+    : QObject(parent), m_store(storeFileName),
+      m_session({QStringLiteral("New Experiment:"), QStringLiteral("Start"),
+                 QStringLiteral("Edit Experiment:"), QStringLiteral("Update")})
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qInfo("Restoring experiments");
@@ -136,6 +122,17 @@ ExperimentController::~ExperimentController()
 
 void ExperimentController::awakeFromNib()
 {
+    m_session.drawer = itemDrawer;
+    m_session.editorView = drawerExperiment;
+    m_session.title = drawerTitle;
+    m_session.startButton = experimentStartButton;
+    m_session.nameField = experimentName;
+    m_session.clearFields = [this] { clearFields(); };
+    m_session.forgetItem = [this] {
+        m_objectBeingEdited = nullptr;
+        m_objectBeingEditedKey = CalendarDate();
+    };
+
     // The table.
     if (experimentTableView) {
         m_model = ItemTableModel::attach(experimentTableView);
@@ -178,7 +175,6 @@ void ExperimentController::awakeFromNib()
         connect(finishedCloseButton, &QPushButton::clicked, this,
                 &ExperimentController::closeFinishedSheet);
 
-    m_experimentBeingEdited = false;
     m_counter = 0;
 
     m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
@@ -202,17 +198,6 @@ void ExperimentController::awakeFromNib()
 void ExperimentController::storeExperiments()
 {
     m_store.store();
-}
-
-int ExperimentController::rowOfKey(const CalendarDate &key) const
-{
-    if (key.isNull())
-        return -1;
-    for (int i = 0; i < m_store.count(); ++i) {
-        if (m_store.keyAt(i).compare(key) == 0)
-            return i;
-    }
-    return -1;
 }
 
 void ExperimentController::sortKeys()
@@ -265,13 +250,7 @@ void ExperimentController::previousExperiment()
 
 void ExperimentController::tableViewDoubleClicked()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    if (itemDrawer)
-        itemDrawer->setContentView(drawerExperiment);
-    prepareEdit();
+    m_session.doubleClicked([this] { prepareEdit(); });
 }
 
 void ExperimentController::deleteExperiment()
@@ -298,7 +277,7 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
 {
     if (returnCode != Sheets::DefaultReturn)
         return;
-    const int row = rowOfKey(key);
+    const int row = m_store.rowOfKey(key);
     if (row < 0)
         return;
     m_store.removeAt(row);
@@ -319,57 +298,23 @@ void ExperimentController::finishExperiment()
 
 void ExperimentController::prepareNew()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    m_experimentBeingEdited = false;
-    clearFields();
-    if (itemDrawer)
-        itemDrawer->open();
-    selectText(experimentName);
+    m_session.prepareNew();
 }
 
 void ExperimentController::prepareEdit()
 {
     const int row = selectedRow();
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
     const Experiment *record = m_store.recordAt(row);
-    if (!record)
-        return;
-    m_objectBeingEdited = record;
-    m_objectBeingEditedKey = m_store.keyAt(row);
-    m_experimentBeingEdited = true;
-    if (drawerTitle)
-        drawerTitle->setText(QStringLiteral("Edit Experiment:"));
-    if (experimentStartButton) {
-        experimentStartButton->setText(QStringLiteral("Update"));
-        experimentStartButton->setEnabled(true);
-    }
-    populateFields(*record);
-    if (itemDrawer)
-        itemDrawer->open();
+    m_session.prepareEdit(record != nullptr, [this, record, row] {
+        m_objectBeingEdited = record;
+        m_objectBeingEditedKey = m_store.keyAt(row);
+        populateFields(*record);
+    });
 }
 
 void ExperimentController::cancelNew()
 {
-    if (m_experimentBeingEdited) {
-        if (drawerTitle)
-            drawerTitle->setText(QStringLiteral("New Experiment:"));
-        if (experimentStartButton)
-            experimentStartButton->setText(QStringLiteral("Start"));
-    }
-    if (itemDrawer)
-        itemDrawer->close();
-    clearFields();
-    if (experimentStartButton)
-        experimentStartButton->setEnabled(false);
-    m_experimentBeingEdited = false;
-    m_objectBeingEdited = nullptr;
-    m_objectBeingEditedKey = CalendarDate();
+    m_session.cancel();
 }
 
 void ExperimentController::clearFields()
@@ -379,8 +324,7 @@ void ExperimentController::clearFields()
         experimentName->setText(QString());
     if (experimentDescription)
         experimentDescription->setText(QString());
-    if (experimentProject)
-        experimentProject->setCurrentIndex(experimentProject->count() > 0 ? 0 : -1);
+    ProjectPopUp::selectFirst(experimentProject);
     setIntValue(experimentEndTimeHour, now.hourOfDay());
     setIntValue(experimentEndTimeMinute, now.minuteOfHour());
     setLengthFields(0, 0, 0);
@@ -408,8 +352,7 @@ void ExperimentController::populateFields(const Experiment &record)
         experimentName->setText(record.name());
     if (experimentDescription)
         experimentDescription->setText(record.description());
-    if (experimentProject)
-        experimentProject->setCurrentIndex(experimentProject->findText(record.project()));
+    ProjectPopUp::selectTitle(experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
     setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
     setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
@@ -418,19 +361,12 @@ void ExperimentController::populateFields(const Experiment &record)
     selectText(experimentName);
 }
 
-QString ExperimentController::selectedProject() const
-{
-    if (!experimentProject || experimentProject->currentIndex() < 0)
-        return QString();
-    return experimentProject->currentText();
-}
-
 void ExperimentController::newExperiment()
 {
     const CalendarDate now = Clock::nowDate();
-    if (m_experimentBeingEdited) {
-        if (rowOfKey(m_objectBeingEditedKey) < 0 ||
-            m_store.recordAt(rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
+    if (m_session.isEditing()) {
+        if (m_store.rowOfKey(m_objectBeingEditedKey) < 0 ||
+            m_store.recordAt(m_store.rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
             // It finished or was deleted while the editor was open: leave everything alone.
             cancelNew();
             showStatus(QStringLiteral("The experiment you were editing is no longer running; "
@@ -445,7 +381,7 @@ void ExperimentController::newExperiment()
         extractFields(*record, key);
         sortKeys();
         reloadTable();
-        selectRow(rowOfKey(key));
+        selectRow(m_store.rowOfKey(key));
     }
     m_counter = 0;
     cancelNew();
@@ -458,7 +394,7 @@ void ExperimentController::extractFields(Experiment &record, const CalendarDate 
         record.setName(experimentName->text());
     if (experimentDescription)
         record.setDescription(experimentDescription->text());
-    record.setProject(selectedProject());
+    record.setProject(ProjectPopUp::selectedTitle(experimentProject));
     record.setStartdate(startDate);
     const int days = intValue(experimentDayDuration);
     const int hours = intValue(experimentHourDuration);
@@ -472,7 +408,7 @@ void ExperimentController::extractFields(Experiment &record, const CalendarDate 
 
 void ExperimentController::extractUpdatedFields()
 {
-    const int row = rowOfKey(m_objectBeingEditedKey);
+    const int row = m_store.rowOfKey(m_objectBeingEditedKey);
     Experiment *record = m_store.recordAt(row);
     if (!record)
         return;
@@ -481,7 +417,7 @@ void ExperimentController::extractUpdatedFields()
         record->setName(experimentName->text());
     if (experimentDescription)
         record->setDescription(experimentDescription->text());
-    record->setProject(selectedProject());
+    record->setProject(ProjectPopUp::selectedTitle(experimentProject));
     const qint64 entered =
         std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
                               intValue(experimentMinuteDuration)),
@@ -493,7 +429,7 @@ void ExperimentController::extractUpdatedFields()
     record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
     sortKeys();
     reloadTable();
-    selectRow(rowOfKey(m_objectBeingEditedKey));
+    selectRow(m_store.rowOfKey(m_objectBeingEditedKey));
     storeExperiments();
 }
 
@@ -635,7 +571,7 @@ void ExperimentController::updateExperiments()
         if (nextToFinishStartTime)
             nextToFinishStartTime->setText(QString());
         if (nextToFinishStopTime)
-            nextToFinishStopTime->setText(hourMinute(now.hourOfDay(), now.minuteOfHour()));
+            nextToFinishStopTime->setText(Experiment::clockText(now));
         if (nextToFinishProgressBar)
             nextToFinishProgressBar->setValue(0);
         if (nc)
@@ -667,7 +603,7 @@ void ExperimentController::updateExperiments()
         m_pendingSheetKey = m_store.keyAt(i);
         if (m_sheetTimer) {
             m_sheetTimer->singleShot(kSheetDelayMsec, [this] {
-                const int pending = rowOfKey(m_pendingSheetKey);
+                const int pending = m_store.rowOfKey(m_pendingSheetKey);
                 if (const Experiment *r = m_store.recordAt(pending))
                     openFinishedSheet(r);
             });
@@ -687,7 +623,7 @@ void ExperimentController::updateExperiments()
         if (m_counter > 19) {
             m_counter = 0;
             selectRow(0);
-        } else if (!m_experimentBeingEdited) {
+        } else if (!m_session.isEditing()) {
             ++m_counter;
         }
     } else if (row == 0) {
@@ -717,8 +653,7 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     if (finishedDuration)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
-        finishedStoptime->setText(QStringLiteral("Finished at: ") +
-                                  hourMinute(now.hourOfDay(), now.minuteOfHour()));
+        finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
     if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
         return;
     finishSheetDidEnd(key);
@@ -732,7 +667,7 @@ void ExperimentController::closeFinishedSheet()
 void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
     // Logged or not, a finished experiment leaves the store.
-    const int row = rowOfKey(key);
+    const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
     if (!record)
         return;

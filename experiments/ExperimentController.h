@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CalendarDate.h"
+#include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
 
@@ -95,7 +96,7 @@ public:
     int experimentCount() const { return m_store.count(); }
     const Experiment *experimentAt(int row) const { return m_store.recordAt(row); }
     int counter() const { return m_counter; }
-    bool experimentBeingEdited() const { return m_experimentBeingEdited; }
+    bool experimentBeingEdited() const { return m_session.isEditing(); }
 
     // The one-second ticker and the delayed opening of the finished sheet.
     LoopTimer *ticker() const { return m_ticker; }
@@ -142,14 +143,12 @@ private:
     void registerInLabjournal(const Experiment &record);
 
     void setPanel(const QString &title, const Experiment &record);
-    int rowOfKey(const CalendarDate &key) const;
     void sortKeys();
     void reloadTable();
     int selectedRow() const;
     void selectRow(int row);
     void showStatus(const QString &message);
     void setLengthFields(qint64 days, qint64 hours, qint64 minutes);
-    QString selectedProject() const;
 
     ItemStore<Experiment> m_store;
     NotificationCenter *nc = nullptr;
@@ -158,7 +157,7 @@ private:
     LoopTimer *m_sheetTimer = nullptr;
     std::unique_ptr<Sound> m_alertSound;
     int m_counter = 0;
-    bool m_experimentBeingEdited = false;
+    EditorSession m_session;
     // The record being edited, by its key: the record itself may leave the store meanwhile.
     CalendarDate m_objectBeingEditedKey;
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored

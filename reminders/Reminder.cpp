@@ -50,9 +50,6 @@ int Reminder::sortRemindersOnProject(const Reminder &other) const
 
 QVariant Reminder::valueForKey(const QString &key) const
 {
-    auto date = [](const CalendarDate &d) {
-        return d.isNull() ? QVariant() : QVariant(d.description());
-    };
     if (key == QLatin1String("name"))
         return m_name;
     if (key == QLatin1String("description"))
@@ -60,11 +57,11 @@ QVariant Reminder::valueForKey(const QString &key) const
     if (key == QLatin1String("project"))
         return m_project;
     if (key == QLatin1String("entrydate"))
-        return date(m_entrydate);
+        return m_entrydate.descriptionValue();
     if (key == QLatin1String("entrytime"))
         return m_entrytime;
     if (key == QLatin1String("duedate"))
-        return date(m_duedate);
+        return m_duedate.descriptionValue();
     if (key == QLatin1String("duetime"))
         return m_duetime;
     if (key == QLatin1String("secondsTillDue"))
@@ -82,8 +79,8 @@ QVariant Reminder::valueForKey(const QString &key) const
 
 void Reminder::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(m_entrydate.isNull() ? ts::ObjectPtr() : dates.object(m_entrydate));
-    coder.encodeObject(m_duedate.isNull() ? ts::ObjectPtr() : dates.object(m_duedate));
+    coder.encodeObject(dates.objectOrNil(m_entrydate));
+    coder.encodeObject(dates.objectOrNil(m_duedate));
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_project);

@@ -11,6 +11,7 @@
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
+#include "common/TextFields.h"
 #include "common/TextNumbers.h"
 #include "ui_ReminderDuePanel.h"
 #include "ui_ReminderEditor.h"
@@ -34,19 +35,9 @@ namespace {
 
 constexpr int kTickMsec = 5000;
 constexpr int kSheetDelayMsec = 300;
-const QString kNewTitle = QStringLiteral("New Reminder:");
-const QString kEditTitle = QStringLiteral("Edit Reminder:");
 
-int intValue(const QLineEdit *field)
-{
-    return field ? leadingInt(field->text()) : 0;
-}
-
-void setIntValue(QLineEdit *field, int value)
-{
-    if (field)
-        field->setText(QString::number(value));
-}
+using TextFields::intValue;
+using TextFields::setIntValue;
 
 struct RepeatStep
 {
@@ -63,7 +54,10 @@ constexpr RepeatStep kRepeatSteps[] = {
 
 } // namespace
 
-ReminderController::ReminderController(QObject *parent) : QObject(parent), m_store(kStoreFileName)
+ReminderController::ReminderController(QObject *parent)
+    : QObject(parent), m_store(kStoreFileName),
+      m_session({QStringLiteral("New Reminder:"), QStringLiteral("Set"),
+                 QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
 }
@@ -119,6 +113,14 @@ void ReminderController::awakeFromNib()
 {
     installInterface();
 
+    m_session.drawer = itemDrawer;
+    m_session.editorView = drawerReminder;
+    m_session.title = drawerTitle;
+    m_session.startButton = reminderStartButton;
+    m_session.nameField = reminderName;
+    m_session.clearFields = [this] { clearFields(); };
+    m_session.forgetItem = [this] { objectBeingEdited = CalendarDate(); };
+
     alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
     if (!playAlarm)
         playAlarm = [this] { alertSound->play(); };
@@ -162,7 +164,6 @@ void ReminderController::awakeFromNib()
     connect(finishedCloseButton, &QPushButton::clicked, this,
             &ReminderController::closeFinishedSheet);
 
-    reminderBeingEdited = false;
     clearFields();
     tableViewClick();
 
@@ -193,20 +194,9 @@ void ReminderController::storeReminders()
     m_store.store();
 }
 
-int ReminderController::rowOfKey(const CalendarDate &key) const
-{
-    if (key.isNull())
-        return -1;
-    for (int row = 0; row < m_store.count(); ++row) {
-        if (m_store.keyAt(row).isEqualToDate(key))
-            return row;
-    }
-    return -1;
-}
-
 Reminder *ReminderController::reminderForKey(const CalendarDate &key) const
 {
-    return m_store.recordAt(rowOfKey(key));
+    return m_store.recordAt(m_store.rowOfKey(key));
 }
 
 int ReminderController::selectedRow() const
@@ -217,7 +207,7 @@ int ReminderController::selectedRow() const
 void ReminderController::selectRowOfKey(const CalendarDate &key)
 {
     if (reminderTableView)
-        ItemTableModel::selectRow(reminderTableView, rowOfKey(key));
+        ItemTableModel::selectRow(reminderTableView, m_store.rowOfKey(key));
 }
 
 void ReminderController::reloadTable()
@@ -228,7 +218,7 @@ void ReminderController::reloadTable()
 
 void ReminderController::removeReminder(const CalendarDate &key)
 {
-    m_store.removeAt(rowOfKey(key));
+    m_store.removeAt(m_store.rowOfKey(key));
 }
 
 void ReminderController::setTableViewDisplay()
@@ -265,13 +255,7 @@ void ReminderController::tableViewClick()
 
 void ReminderController::tableViewDoubleClicked()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    if (itemDrawer)
-        itemDrawer->setContentView(drawerReminder);
-    prepareEdit();
+    m_session.doubleClicked([this] { prepareEdit(); });
 }
 
 void ReminderController::nextReminder()
@@ -289,51 +273,22 @@ void ReminderController::previousReminder()
 
 void ReminderController::prepareNew()
 {
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
-    reminderBeingEdited = false;
-    objectBeingEdited = CalendarDate();
-    clearFields();
-    if (itemDrawer)
-        itemDrawer->open();
-    reminderName->setFocus();
-    reminderName->selectAll();
+    m_session.prepareNew();
 }
 
 void ReminderController::prepareEdit()
 {
     const int row = selectedRow();
-    if (itemDrawer && itemDrawer->isOpen()) {
-        cancelNew();
-        return;
-    }
     const Reminder *r = m_store.recordAt(row);
-    if (!r)
-        return;
-    objectBeingEdited = m_store.keyAt(row);
-    reminderBeingEdited = true;
-    drawerTitle->setText(kEditTitle);
-    reminderStartButton->setText(QStringLiteral("Update"));
-    reminderStartButton->setEnabled(true);
-    populateFields(r);
-    if (itemDrawer)
-        itemDrawer->open();
+    m_session.prepareEdit(r != nullptr, [this, r, row] {
+        objectBeingEdited = m_store.keyAt(row);
+        populateFields(r);
+    });
 }
 
 void ReminderController::cancelNew()
 {
-    if (reminderBeingEdited) {
-        drawerTitle->setText(kNewTitle);
-        reminderStartButton->setText(QStringLiteral("Set"));
-    }
-    if (itemDrawer)
-        itemDrawer->close();
-    clearFields();
-    reminderStartButton->setEnabled(false);
-    reminderBeingEdited = false;
-    objectBeingEdited = CalendarDate();
+    m_session.cancel();
 }
 
 void ReminderController::setFieldsToDate(const CalendarDate &date)
@@ -457,7 +412,7 @@ void ReminderController::extractFields(Reminder *reminder)
 void ReminderController::newReminder()
 {
     const CalendarDate now = Clock::nowDate();
-    if (reminderBeingEdited && !reminderForKey(objectBeingEdited)) {
+    if (m_session.isEditing() && !reminderForKey(objectBeingEdited)) {
         // Deleted, or finished without repeat, while the editor was open: nothing to update,
         // and the record is not brought back.
         cancelNew();
@@ -475,7 +430,7 @@ void ReminderController::newReminder()
             QStringLiteral("Please select a due time in the future..."), {});
         return;
     }
-    if (reminderBeingEdited) {
+    if (m_session.isEditing()) {
         const CalendarDate key = objectBeingEdited;
         extractFields(reminderForKey(key));
         setTableViewDisplay();
@@ -514,7 +469,7 @@ void ReminderController::deleteReminder()
 
 void ReminderController::deleteSheetDidEnd(int returnCode, const CalendarDate &key)
 {
-    if (returnCode != Sheets::DefaultReturn || rowOfKey(key) < 0)
+    if (returnCode != Sheets::DefaultReturn || m_store.rowOfKey(key) < 0)
         return;
     removeReminder(key);
     reloadTable();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CalendarDate.h"
+#include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "reminders/Reminder.h"
 
@@ -95,7 +96,7 @@ public:
     // The store, in table order (row i is the reminder at i).
     int count() const { return m_store.count(); }
     Reminder *reminderAt(int row) const { return m_store.recordAt(row); }
-    bool isEditing() const { return reminderBeingEdited; }
+    bool isEditing() const { return m_session.isEditing(); }
 
     // The timers: the repeating ticker and the delayed opening of the due sheet. Tests fire
     // them by hand.
@@ -141,7 +142,6 @@ public slots:
     void registerInLabjournal(const Reminder *reminder);
 
 private:
-    int rowOfKey(const CalendarDate &key) const;
     Reminder *reminderForKey(const CalendarDate &key) const;
     int selectedRow() const;
     void selectRowOfKey(const CalendarDate &key);
@@ -166,5 +166,5 @@ private:
     // The reminder in the editor, by its key: the editor does not hold the record, and an
     // Update finds out whether it is still in the store.
     CalendarDate objectBeingEdited;
-    bool reminderBeingEdited = false;
+    EditorSession m_session;
 };

@@ -35,14 +35,13 @@ QVariant ToDo::valueForKey(const QString &key) const
     if (key == QLatin1String("project")) return m_project;
     if (key == QLatin1String("priority")) return m_priority;
     if (key == QLatin1String("priorityIndex")) return m_priorityIndex;
-    if (key == QLatin1String("entrydate"))
-        return m_entrydate.isNull() ? QVariant() : QVariant(m_entrydate.description());
+    if (key == QLatin1String("entrydate")) return m_entrydate.descriptionValue();
     return {};
 }
 
 void ToDo::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(m_entrydate.isNull() ? ts::ObjectPtr() : dates.object(m_entrydate));
+    coder.encodeObject(dates.objectOrNil(m_entrydate));
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_priority);

@@ -81,7 +81,9 @@ void ToDoController::awakeFromNib()
     m_session.editorView = drawerToDo;
     m_session.title = drawerTitle;
     m_session.startButton = toDoStartButton;
+    m_session.nameField = toDoName;
     m_session.clearFields = [this] { clearFields(); };
+    m_session.forgetItem = [this] { m_objectBeingEdited = nullptr; };
 
     if (toDoTableView) {
         m_model = ItemTableModel::attach(toDoTableView);
@@ -165,15 +167,12 @@ void ToDoController::setTableViewDisplay()
 
 void ToDoController::prepareNew()
 {
-    if (!m_session.isDrawerOpen())
-        m_objectBeingEdited = nullptr;
     m_session.prepareNew();
 }
 
 void ToDoController::prepareEdit()
 {
-    ToDo *record =
-        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    ToDo *record = selectedToDo();
     m_session.prepareEdit(record != nullptr, [this, record] {
         m_objectBeingEdited = record;
         populateFields(*record);
@@ -288,12 +287,7 @@ void ToDoController::selectRowWithKey(const CalendarDate &key)
     if (!toDoTableView)
         return;
     reloadTable();
-    for (int row = 0; row < m_store.count(); ++row) {
-        if (m_store.keyAt(row).compare(key) == 0) {
-            ItemTableModel::selectRow(toDoTableView, row);
-            return;
-        }
-    }
+    ItemTableModel::selectRow(toDoTableView, m_store.rowOfKey(key));
 }
 
 // --- Selection ---
@@ -302,8 +296,7 @@ void ToDoController::tableViewClick()
 {
     if (!descriptionField)
         return;
-    const ToDo *record =
-        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    const ToDo *record = selectedToDo();
     descriptionField->setText(record ? record->description() : QStringLiteral("-"));
 }
 
@@ -325,19 +318,32 @@ int ToDoController::liveRow(const ToDo *record, const CalendarDate &key) const
     return row >= 0 && m_store.keyAt(row).compare(key) == 0 ? row : -1;
 }
 
-void ToDoController::deleteToDo()
+ToDo *ToDoController::selectedToDo() const
 {
-    const ToDo *record =
-        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    return toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+}
+
+void ToDoController::askAboutSelected(const QString &title, const QString &defaultButton,
+                                      const QString &alternateButton, const QString &otherButton,
+                                      const QString &message, SheetDidEnd didEnd)
+{
+    const ToDo *record = selectedToDo();
     if (!record)
         return;
+    // The answer finds the to-do by record and key: it may have left the store meanwhile.
     const CalendarDate key = m_store.keyAt(m_store.rowOf(record));
     QApplication::beep();
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
-        QStringLiteral("Don't Delete"), QString(),
-        QStringLiteral("Are you sure you want to delete the selected ToDo item?"),
-        [this, record, key](int returnCode) { deleteSheetDidEnd(returnCode, record, key); });
+        mainWindow, title, defaultButton, alternateButton, otherButton, message,
+        [this, record, key, didEnd](int returnCode) { (this->*didEnd)(returnCode, record, key); });
+}
+
+void ToDoController::deleteToDo()
+{
+    askAboutSelected(QStringLiteral("Warning!"), QStringLiteral("Delete"),
+                     QStringLiteral("Don't Delete"), QString(),
+                     QStringLiteral("Are you sure you want to delete the selected ToDo item?"),
+                     &ToDoController::deleteSheetDidEnd);
 }
 
 void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key)
@@ -348,16 +354,10 @@ void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const
 
 void ToDoController::finishToDo()
 {
-    const ToDo *record =
-        toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
-    if (!record)
-        return;
-    const CalendarDate key = m_store.keyAt(m_store.rowOf(record));
-    QApplication::beep();
-    Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"), QStringLiteral("Cancel"),
-        QStringLiteral("No"), QStringLiteral("Do you want to log the finished ToDo item?"),
-        [this, record, key](int returnCode) { finishSheetDidEnd(returnCode, record, key); });
+    askAboutSelected(QStringLiteral("Attention!"), QStringLiteral("Yes"), QStringLiteral("Cancel"),
+                     QStringLiteral("No"),
+                     QStringLiteral("Do you want to log the finished ToDo item?"),
+                     &ToDoController::finishSheetDidEnd);
 }
 
 void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key)

@@ -82,6 +82,13 @@ private:
     void populateFields(const ToDo &record);
     void extractFields(ToDo &record, const CalendarDate &entryDate);
     void extractUpdatedFields();
+    using SheetDidEnd = void (ToDoController::*)(int returnCode, const ToDo *record,
+                                                 const CalendarDate &key);
+    ToDo *selectedToDo() const;
+    // Asks the question about the selected to-do, if any, and hands the answer to didEnd.
+    void askAboutSelected(const QString &title, const QString &defaultButton,
+                          const QString &alternateButton, const QString &otherButton,
+                          const QString &message, SheetDidEnd didEnd);
     void deleteSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key);
     void finishSheetDidEnd(int returnCode, const ToDo *record, const CalendarDate &key);
     void registerInLabjournal(const ToDo &record);
