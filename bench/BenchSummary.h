@@ -5,7 +5,6 @@
 // baseline was measured in the same program, the ratio to it. `make bench` gathers these lines.
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
@@ -30,8 +29,7 @@ public:
     {
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_ms[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * msPer(run.time_unit);
+                m_ms[run.benchmark_name()] = run.GetAdjustedRealTime() * msPer(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -43,11 +41,12 @@ public:
                 continue;
             std::printf("figure: %-34s %9.3f ms", f.name.c_str(), it->second);
             if (f.goalMs > 0)
-                std::printf("  goal < %g ms: %s", f.goalMs, it->second < f.goalMs ? "met" : "MISSED");
+                std::printf("  goal < %g ms: %s", f.goalMs,
+                            it->second < f.goalMs ? "met" : "MISSED");
             const auto base = m_ms.find(f.baseline);
             if (base != m_ms.end() && base->second > 0)
-                std::printf("  %.1fx %s (%.3f ms)", it->second / base->second,
-                            f.baseline.c_str(), base->second);
+                std::printf("  %.1fx %s (%.3f ms)", it->second / base->second, f.baseline.c_str(),
+                            base->second);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -57,10 +56,14 @@ private:
     static double msPer(benchmark::TimeUnit unit)
     {
         switch (unit) {
-        case benchmark::kNanosecond: return 1e-6;
-        case benchmark::kMicrosecond: return 1e-3;
-        case benchmark::kMillisecond: return 1.0;
-        default: return 1e3;
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1.0;
+        default:
+            return 1e3;
         }
     }
     std::map<std::string, double> m_ms;

@@ -131,7 +131,8 @@ void BM_CopyBundle(benchmark::State &state)
     std::vector<char> buffer(1 << 20);
     for (auto _ : state) {
         for (const QString &name : files) {
-            const int in = ::open(QFile::encodeName(bundle + QLatin1Char('/') + name).constData(), O_RDONLY);
+            const QByteArray from = QFile::encodeName(bundle + QLatin1Char('/') + name);
+            const int in = ::open(from.constData(), O_RDONLY);
             const int out = ::open(QFile::encodeName(copy + QLatin1Char('/') + name).constData(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ssize_t n;

@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -166,5 +165,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return benchsummary::run(argc, argv, {{"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0}});
+    return benchsummary::run(argc, argv,
+                             {{"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0}});
 }

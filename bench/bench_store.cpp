@@ -117,7 +117,8 @@ void BM_PlainWrite(benchmark::State &state)
     for (auto _ : state) {
         const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::write(fd, data.constData(), size_t(data.size())) != data.size() ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.constData(), path.constData()) != 0)
+            ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(tmp.constData(), path.constData()) != 0)
             state.SkipWithError("write failed");
     }
 }

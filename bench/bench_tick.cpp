@@ -92,5 +92,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return benchsummary::run(argc, argv, {{"BM_Tick/10000", "", 5}, {"BM_TickEveryTextChanges/10000", "", 0}});
+    return benchsummary::run(argc, argv,
+                             {{"BM_Tick/10000", "", 5}, {"BM_TickEveryTextChanges/10000", "", 0}});
 }

@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTextDocument>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,8 +44,7 @@ inline void dismantleGroup(const ts::Group &group)
     ts::dismantle(holder);
 }
 
-template <class Record>
-void decodeAndReencode(const QByteArray &data)
+template <class Record> void decodeAndReencode(const QByteArray &data)
 {
     QString error;
     auto entries = decodeStore<Record>(data, &error);
@@ -185,14 +183,19 @@ inline void rtfdBundle(const QByteArray &input, const QString &scratch)
     };
     QString folder = bundle;
     switch (layout) {
-    case 1: folder = bundle + QStringLiteral(".new"); break;
-    case 2: folder = bundle + QStringLiteral(".old"); break;
+    case 1:
+        folder = bundle + QStringLiteral(".new");
+        break;
+    case 2:
+        folder = bundle + QStringLiteral(".old");
+        break;
     case 3: // both leftovers: a half-built .new and a whole .old
         QDir().mkpath(bundle + QStringLiteral(".new"));
         writeFile(bundle + QStringLiteral(".new/TXT.rtf.part"), parts.first().second);
         folder = bundle + QStringLiteral(".old");
         break;
-    default: break;
+    default:
+        break;
     }
     if (layout == 4) {
         writeFile(scratch + QStringLiteral("/Current Labjournal.rtf"), parts.first().second);

@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <QtGlobal>
-
 #include <cstdlib>
 
 namespace fuzzmain {

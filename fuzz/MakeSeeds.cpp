@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <cstdio>
 
 namespace {
@@ -42,8 +41,7 @@ CalendarDate date(int i)
     return CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).addingTimeInterval(i * 61.5);
 }
 
-template <class Record>
-QByteArray store(const std::vector<std::unique_ptr<Record>> &records)
+template <class Record> QByteArray store(const std::vector<std::unique_ptr<Record>> &records)
 {
     std::vector<std::pair<CalendarDate, const Record *>> entries;
     for (size_t i = 0; i < records.size(); ++i)
@@ -89,9 +87,11 @@ void typedstreamSeeds()
             r->setFinished(i == 2);
             reminders.push_back(std::move(r));
         }
-        save(QStringLiteral("typedstream"), QStringLiteral("experiments-%1").arg(n), store(experiments));
+        save(QStringLiteral("typedstream"), QStringLiteral("experiments-%1").arg(n),
+             store(experiments));
         save(QStringLiteral("typedstream"), QStringLiteral("todos-%1").arg(n), store(toDos));
-        save(QStringLiteral("typedstream"), QStringLiteral("reminders-%1").arg(n), store(reminders));
+        save(QStringLiteral("typedstream"), QStringLiteral("reminders-%1").arg(n),
+             store(reminders));
     }
     std::vector<ts::ObjectPtr> names;
     for (const char *name : {"General", "Cloning", "Zellkultur äöü", ""})
@@ -143,8 +143,9 @@ void journal(QTextDocument &doc, int pictures)
     centred.setAlignment(Qt::AlignHCenter);
     c.insertBlock(centred, plain);
     for (int i = 0; i < pictures; ++i)
-        rtf::insertAttachment(c, i % 2 ? picture(3, 2, Qt::red, "JPEG") : picture(2, 2, Qt::blue, "PNG"),
-                              i == 1 ? QStringLiteral("gel photo.jpg") : QString());
+        rtf::insertAttachment(
+            c, i % 2 ? picture(3, 2, Qt::red, "JPEG") : picture(2, 2, Qt::blue, "PNG"),
+            i == 1 ? QStringLiteral("gel photo.jpg") : QString());
     c.insertText(QStringLiteral("\r"), plain);
 }
 
@@ -181,7 +182,8 @@ void rtfSeeds()
         "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Gothic;}}\\f0 \\'82\\'a0}",
         "{\\rtf1 a\\par b\\\nc\\line d\\tab e\\page f\\sect g\\cell h\\row i\\~j\\-k\\_l}",
         "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://a.b\"}}{\\fldrslt link}} here}",
-        "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\author me}}{\\header h}{\\*\\generator x;}body}",
+        "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\author me}}{\\header h}{\\*\\generator "
+        "x;}body}",
         "{\\rtf1 a{\\*\\x\\bin3 }}{}b\\bin2 {}c}",
         "{\\rtf1 \\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row}",
         "{\\rtf1 a{{\\NeXTGraphic photo.png \\width40 \\height20\n}\xac}b"

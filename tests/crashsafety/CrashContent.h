@@ -28,7 +28,10 @@ inline const QString kReminders = QStringLiteral("Current Reminders.corvantimble
 inline const QString kProjects = QStringLiteral("Projectlist.corvantimble");
 inline const QString kJournal = QStringLiteral("Current Labjournal.rtfd");
 
-inline int recordCount(int version) { return 40 + (version * 37) % 120; }
+inline int recordCount(int version)
+{
+    return 40 + (version * 37) % 120;
+}
 
 inline CalendarDate keyDate(int version, int i)
 {
@@ -139,8 +142,7 @@ inline void fillJournal(QTextDocument &doc, int version)
 }
 
 // The bytes ItemStore::store() writes for a store filled by `fill`.
-template <class Record>
-QByteArray storeBytes(void (*fill)(ItemStore<Record> &, int), int version)
+template <class Record> QByteArray storeBytes(void (*fill)(ItemStore<Record> &, int), int version)
 {
     ItemStore<Record> store(QStringLiteral("unused"));
     fill(store, version);

@@ -7,8 +7,6 @@
 // the seed of the random delays (0-30 ms after the writer is ready); the seed is printed.
 #include "CrashContent.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,9 +14,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -95,11 +93,10 @@ protected:
             if (bytes == expected(v).*field)
                 return v;
         QString error;
-        const bool decodes = name == kProjects ? ts::readArchive(bytes).ok()
-                             : name == kToDos  ? bool(decodeStore<ToDo>(bytes, &error))
-                             : name == kReminders
-                                 ? bool(decodeStore<Reminder>(bytes, &error))
-                                 : bool(decodeStore<Experiment>(bytes, &error));
+        const bool decodes = name == kProjects    ? ts::readArchive(bytes).ok()
+                             : name == kToDos     ? bool(decodeStore<ToDo>(bytes, &error))
+                             : name == kReminders ? bool(decodeStore<Reminder>(bytes, &error))
+                                                  : bool(decodeStore<Experiment>(bytes, &error));
         *why = QStringLiteral("%1: %2 bytes, none of the versions written (%3)")
                    .arg(name)
                    .arg(bytes.size())
@@ -120,7 +117,8 @@ protected:
             if (text == expected(v).journalText) {
                 if (pictures.size() == 1 && pictures.first().bytes == expected(v).picture)
                     return v;
-                return *why = QStringLiteral("journal: text of version %1, picture damaged").arg(v), -1;
+                return *why = QStringLiteral("journal: text of version %1, picture damaged").arg(v),
+                       -1;
             }
         }
         return *why = QStringLiteral("journal: text of none of the versions written"), -1;
@@ -147,7 +145,7 @@ TEST_F(CrashSafety, EveryFileReadsBackWholeAfterEveryKill)
 
     int next = 1; // the first version the next writer saves, newer than anything on disk
     std::vector<int> fileVersions(5, 0); // what each file held after the last kill
-    int damaged = 0;   // files that were none of the versions that can be on disk
+    int damaged = 0;                     // files that were none of the versions that can be on disk
     int mixed = 0;     // kills that left files of two versions (a kill inside a save)
     int leftovers = 0; // kills after which the journal was read from a .new/.old leftover
     int halfBuilt = 0; // kills that left a .new or .old journal folder beside the bundle
@@ -182,10 +180,10 @@ TEST_F(CrashSafety, EveryFileReadsBackWholeAfterEveryKill)
         };
         QString why;
         int file = 0;
-        for (auto [name, field] : {std::pair{kExperiments, &Expected::experiments},
-                                   std::pair{kToDos, &Expected::toDos},
-                                   std::pair{kReminders, &Expected::reminders},
-                                   std::pair{kProjects, &Expected::projects}}) {
+        for (auto [name, field] :
+             {std::pair{kExperiments, &Expected::experiments}, std::pair{kToDos, &Expected::toDos},
+              std::pair{kReminders, &Expected::reminders},
+              std::pair{kProjects, &Expected::projects}}) {
             const int v = storeVersion(name, field, candidates(file), &why);
             if (v < 0)
                 damage(why);
@@ -217,8 +215,8 @@ TEST_F(CrashSafety, EveryFileReadsBackWholeAfterEveryKill)
     EXPECT_EQ(last.exitCode(), 0);
     // What may be left besides the five files: the temporary files of saves that were killed
     // (QSaveFile's NAME.XXXXXX, never read). No journal leftover survives a clean save.
-    QStringList present = QDir(m_data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                 QDir::Hidden);
+    QStringList present =
+        QDir(m_data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     int strayTemporaries = 0;
     for (const QString &store : {kExperiments, kToDos, kReminders, kProjects})
         strayTemporaries += int(present.removeIf([&](const QString &name) {
@@ -228,8 +226,8 @@ TEST_F(CrashSafety, EveryFileReadsBackWholeAfterEveryKill)
         << present.join(QStringLiteral(", ")).toStdString();
 
     std::cout << "crash safety: " << rounds << " kills, " << completed
-              << " versions saved completely, " << mixed << " kills inside a save, "
-              << halfBuilt << " with a journal .new/.old folder left, " << leftovers
+              << " versions saved completely, " << mixed << " kills inside a save, " << halfBuilt
+              << " with a journal .new/.old folder left, " << leftovers
               << " journal reads from a leftover, " << strayTemporaries
               << " temporary store files left by killed saves, " << damaged << " damaged files"
               << std::endl;

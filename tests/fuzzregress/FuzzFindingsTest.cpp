@@ -2,11 +2,9 @@
 #include "common/StoreArchive.h"
 #include "todos/ToDo.h"
 
-#include <gtest/gtest.h>
-
 #include <QTimeZone>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {

@@ -3,11 +3,10 @@
 // targets make, in the normal build: none may crash, hang or trip a sanitizer.
 #include "fuzz/FuzzEntries.h"
 
-#include <gtest/gtest.h>
-
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "../CrashContent.h"
 
 #include <QGuiApplication>
-
 #include <cstdio>
 #include <unistd.h>
 
