@@ -20,11 +20,25 @@
 class ArchiveDates
 {
 public:
+    // A date object for a graph built in memory.
     ts::ObjectPtr object(const CalendarDate &date);
+
+    // The same date written straight into the archive `writer` writes (always the same
+    // writer): the zone and format after their first use are back-references.
+    void write(ts::ArchiveWriter &writer, const CalendarDate &date);
+    // One "@" group holding the date, or nil for a null date.
+    void encode(ts::StreamEncoder &coder, const CalendarDate &date);
 
 private:
     QHash<QString, ts::ObjectPtr> m_zones;
     QHash<QString, ts::ObjectPtr> m_formats;
+    // Object indexes in the archive being written, with the last one used in front.
+    QHash<QString, int> m_zoneIndexes;
+    QHash<QString, int> m_formatIndexes;
+    QString m_lastZone;
+    int m_lastZoneIndex = -1;
+    QString m_lastFormat;
+    int m_lastFormatIndex = -1;
 };
 
 // Calendar dates read from one archive. A store's dates all refer to a few zone and format
@@ -53,16 +67,25 @@ template <class Record>
 QByteArray encodeStore(const std::vector<std::pair<CalendarDate, const Record *>> &entries,
                        QString *error = nullptr)
 {
+    static const ts::ClassPtr dictionaryClass = ts::foundationClass("NSMutableDictionary");
+    static const ts::ClassPtr recordClass = ts::customClass(Record::kClassName, 0);
+    ts::ArchiveWriter writer;
     ArchiveDates dates;
-    ts::Pairs pairs;
-    pairs.reserve(entries.size());
+    writer.beginGroup('@');
+    writer.beginObject(dictionaryClass);
+    writer.beginGroup('i');
+    writer.writeInteger('i', qint64(entries.size()));
+    ts::StreamEncoder coder(writer);
     for (const auto &[key, record] : entries) {
-        ts::ObjectPtr keyObject = dates.object(key);
-        ts::Encoder coder(Record::kClassName, 0);
+        writer.beginGroup('@');
+        dates.write(writer, key);
+        writer.beginGroup('@');
+        writer.beginObject(recordClass);
         record->encodeWithCoder(coder, dates);
-        pairs.emplace_back(std::move(keyObject), coder.object());
+        writer.endObject();
     }
-    return ts::writeArchive(ts::makeDictionary(pairs, ts::Mutability::Mutable), error);
+    writer.endObject();
+    return writer.finish(error);
 }
 
 // Reads a store file's bytes. Any entry that is not a date and a record of the expected class

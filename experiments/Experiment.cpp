@@ -168,9 +168,9 @@ QVariant Experiment::valueForKey(const QString &key) const
     return {};
 }
 
-void Experiment::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+void Experiment::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(m_startdate.isNull() ? ts::ObjectPtr() : dates.object(m_startdate));
+    dates.encode(coder, m_startdate);
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_project);

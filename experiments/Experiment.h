@@ -8,7 +8,7 @@
 class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
-class Encoder;
+class StreamEncoder;
 class Decoder;
 } // namespace ts
 
@@ -64,7 +64,7 @@ public:
     // Every field by its name, as the table's column identifiers ask for it.
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
+    void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     // Reads the seven archived items through the setters and refreshes the record.
     // Returns false (with the decoder's error set) when the object has another shape.
     bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);

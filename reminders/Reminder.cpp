@@ -80,10 +80,10 @@ QVariant Reminder::valueForKey(const QString &key) const
     return {};
 }
 
-void Reminder::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+void Reminder::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(m_entrydate.isNull() ? ts::ObjectPtr() : dates.object(m_entrydate));
-    coder.encodeObject(m_duedate.isNull() ? ts::ObjectPtr() : dates.object(m_duedate));
+    dates.encode(coder, m_entrydate);
+    dates.encode(coder, m_duedate);
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_project);

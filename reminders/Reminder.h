@@ -8,7 +8,7 @@
 class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
-class Encoder;
+class StreamEncoder;
 class Decoder;
 }
 
@@ -53,7 +53,7 @@ public:
 
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
+    void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
 
 private:

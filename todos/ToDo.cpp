@@ -40,9 +40,9 @@ QVariant ToDo::valueForKey(const QString &key) const
     return {};
 }
 
-void ToDo::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+void ToDo::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(m_entrydate.isNull() ? ts::ObjectPtr() : dates.object(m_entrydate));
+    dates.encode(coder, m_entrydate);
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_priority);

@@ -39,6 +39,34 @@ Encoder &Encoder::encodeGroup(Group group)
     return *this;
 }
 
+StreamEncoder &StreamEncoder::encodeObject(const ObjectPtr &o)
+{
+    m_writer.beginGroup('@');
+    m_writer.writeObject(o);
+    return *this;
+}
+
+StreamEncoder &StreamEncoder::encodeString(const QString &s)
+{
+    m_writer.beginGroup('@');
+    m_writer.writeString(s);
+    return *this;
+}
+
+StreamEncoder &StreamEncoder::encodeInt(char type, qint64 v)
+{
+    m_writer.beginGroup(type);
+    m_writer.writeInteger(type, v);
+    return *this;
+}
+
+StreamEncoder &StreamEncoder::encodeDouble(char type, double v)
+{
+    m_writer.beginGroup(type);
+    m_writer.writeReal(type, v);
+    return *this;
+}
+
 Decoder::Decoder(ObjectPtr object) : m_object(std::move(object))
 {
     if (!m_object)

@@ -33,6 +33,26 @@ private:
     ObjectPtr m_object;
 };
 
+// Writes one object's groups straight into an archive being written: each call writes one
+// group, byte for byte what the same call on an Encoder appends. The object itself is begun
+// and ended on the writer by whoever writes it.
+class StreamEncoder
+{
+public:
+    explicit StreamEncoder(ArchiveWriter &writer) : m_writer(writer) {}
+
+    StreamEncoder &encodeObject(const ObjectPtr &o);  // "@" (null is nil)
+    StreamEncoder &encodeString(const QString &s);    // "@" NSString; a null QString is nil
+    StreamEncoder &encodeInt(char type, qint64 v);    // "i", "s", "q", "c" ...
+    StreamEncoder &encodeDouble(char type, double v); // "d" or "f"
+
+    // For values the calls above do not cover: begin a group, write its values.
+    ArchiveWriter &writer() { return m_writer; }
+
+private:
+    ArchiveWriter &m_writer;
+};
+
 class Decoder
 {
 public:

@@ -1,5 +1,7 @@
 #include "common/typedstream/TypedStream.h"
 
+#include "common/typedstream/Foundation.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -48,236 +50,6 @@ constexpr int kRecursiveRelease = 256;
 thread_local int t_releaseDepth = 0;
 thread_local bool t_draining = false;
 thread_local std::vector<ObjectPtr> t_pending;
-
-// ---------------------------------------------------------------------------------------------
-// Writer
-
-class Writer
-{
-public:
-    std::string out; // faster to grow byte by byte than a QByteArray
-    QString error;
-
-    void header()
-    {
-        out.push_back(char(4));
-        out.push_back(char(kSignatureLength));
-        out.append(kSignatureLittle, kSignatureLength);
-        writeInt(kSystemVersion);
-    }
-
-    void writeGroup(const Group &g, int depth)
-    {
-        if (g.types.isEmpty() || g.values.empty()) {
-            fail(QStringLiteral("a value group without types or values"));
-            return;
-        }
-        writeSharedString(g.types);
-        for (const Value &v : g.values)
-            writeValue(v, depth);
-    }
-
-private:
-    QHash<QByteArray, int> m_strings;
-    QHash<const Object *, int> m_objects;
-    QHash<QByteArray, int> m_classes;
-    QHash<QByteArray, int> m_cStrings;
-    int m_stringCount = 0;
-    int m_objectCount = 0;
-
-    void fail(const QString &message)
-    {
-        if (error.isEmpty())
-            error = message;
-    }
-
-    template <typename T> void raw(T v)
-    {
-        char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T)); // little-endian hosts only (checked below)
-        out.append(bytes, sizeof(T));
-    }
-
-    void writeInt(qint64 v)
-    {
-        if (v >= -110 && v <= 127) {
-            out.push_back(char(v));
-        } else if (v >= -32767 && v <= 32767) {
-            out.push_back(char(kTagInt16));
-            raw<qint16>(qint16(v));
-        } else {
-            out.push_back(char(kTagInt32));
-            raw<qint32>(qint32(v));
-        }
-    }
-
-    void writeShort(qint64 v)
-    {
-        if (v >= -110 && v <= 127) {
-            out.push_back(char(v));
-        } else {
-            out.push_back(char(kTagInt16));
-            raw<qint16>(qint16(v));
-        }
-    }
-
-    void writeLong(qint64 v)
-    {
-        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
-            writeInt(v);
-        } else {
-            out.push_back(char(kTagInt64));
-            raw<qint64>(v);
-        }
-    }
-
-    void writeReal(char type, double v)
-    {
-        // Integral values travel as integers; -0.0 therefore comes back as 0.0.
-        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 2147483646.0) {
-            writeInt(qint64(v));
-            return;
-        }
-        out.push_back(char(kTagReal));
-        if (type == 'f')
-            raw<float>(float(v));
-        else
-            raw<double>(v);
-    }
-
-    void writeReference(int index) { writeInt(qint64(index) - kReferenceBias); }
-
-    void writeSharedString(const QByteArray &s)
-    {
-        const auto it = m_strings.constFind(s);
-        if (it != m_strings.constEnd()) {
-            writeReference(it.value());
-            return;
-        }
-        m_strings.insert(s, m_stringCount++);
-        out.push_back(char(kTagNew));
-        writeInt(s.size());
-        out.append(s.constData(), size_t(s.size()));
-    }
-
-    void writeClass(const ClassPtr &cls)
-    {
-        for (const Class *c = cls.get(); c; c = c->superclass.get()) {
-            const auto it = m_classes.constFind(c->name);
-            if (it != m_classes.constEnd()) {
-                writeReference(it.value());
-                return;
-            }
-            out.push_back(char(kTagNew));
-            m_classes.insert(c->name, m_objectCount++);
-            writeSharedString(c->name);
-            writeInt(c->version);
-        }
-        out.push_back(char(kTagNil));
-    }
-
-    void writeObject(const ObjectPtr &o, int depth)
-    {
-        if (!o) {
-            out.push_back(char(kTagNil));
-            return;
-        }
-        const auto it = m_objects.constFind(o.get());
-        if (it != m_objects.constEnd()) {
-            writeReference(it.value());
-            return;
-        }
-        if (depth >= kMaxDepth) {
-            fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth));
-            return;
-        }
-        if (!o->cls) {
-            fail(QStringLiteral("an object without a class"));
-            return;
-        }
-        out.push_back(char(kTagNew));
-        m_objects.insert(o.get(), m_objectCount++);
-        writeClass(o->cls);
-        for (const Group &g : o->groups) {
-            writeGroup(g, depth + 1);
-            if (!error.isEmpty())
-                return;
-        }
-        out.push_back(char(kTagEnd));
-    }
-
-    void writeValue(const Value &v, int depth)
-    {
-        switch (v.kind) {
-        case Value::Kind::Nil:
-            out.push_back(char(kTagNil));
-            break;
-        case Value::Kind::Integer:
-            switch (v.type) {
-            case 'c':
-            case 'C':
-            case 'B':
-                out.push_back(char(v.integer));
-                break;
-            case 's':
-            case 'S':
-                writeShort(qint16(v.integer));
-                break;
-            case 'q':
-            case 'Q':
-                writeLong(v.integer);
-                break;
-            default: // i I l L: unsigned values as their 32-bit pattern
-                writeInt(qint32(quint32(v.integer)));
-                break;
-            }
-            break;
-        case Value::Kind::Real:
-            writeReal(v.type, v.real);
-            break;
-        case Value::Kind::Object:
-            writeObject(v.object, depth);
-            break;
-        case Value::Kind::Class:
-            writeClass(v.cls);
-            break;
-        case Value::Kind::CString:
-            if (v.type == '*') {
-                // C strings live in the object table; one that was referenced in the file (or
-                // built in memory) refers back to an earlier equal one.
-                const auto it = m_cStrings.constFind(v.bytes);
-                if (v.integer != 0 && it != m_cStrings.constEnd()) {
-                    writeReference(it.value());
-                } else {
-                    out.push_back(char(kTagNew));
-                    m_cStrings.insert(v.bytes, m_objectCount++);
-                    writeSharedString(v.bytes);
-                }
-            } else {
-                writeSharedString(v.bytes);
-            }
-            break;
-        case Value::Kind::Bytes:
-            if (v.type == '+')
-                writeInt(v.bytes.size());
-            out.append(v.bytes.constData(), size_t(v.bytes.size()));
-            break;
-        case Value::Kind::Array:
-        case Value::Kind::Struct:
-            if (depth >= kMaxDepth) {
-                fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
-                return;
-            }
-            for (const Value &item : v.items)
-                writeValue(item, depth + 1);
-            break;
-        case Value::Kind::Ignored:
-            break;
-        }
-    }
-};
-
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the writer assumes a little-endian host");
 
 // ---------------------------------------------------------------------------------------------
 // Reader
@@ -772,6 +544,362 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Writer
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the writer assumes a little-endian host");
+
+struct ArchiveWriter::Tables
+{
+    QHash<QByteArray, int> strings;
+    int charStrings[256]; // one-character type strings, the most frequent: -1 until written
+    QHash<const Object *, int> objects;
+    QHash<QByteArray, int> classes;
+    QHash<const Class *, int> classObjects; // the same classes by identity, looked up first
+    QHash<QByteArray, int> cStrings;
+    int stringCount = 0;
+    int objectCount = 0;
+
+    Tables() { std::fill(std::begin(charStrings), std::end(charStrings), -1); }
+};
+
+ArchiveWriter::ArchiveWriter() : m_tables(std::make_unique<Tables>())
+{
+    reserveMore(4096);
+    put(char(4));
+    put(char(kSignatureLength));
+    std::memcpy(grow(kSignatureLength), kSignatureLittle, kSignatureLength);
+    writeInt(kSystemVersion);
+}
+
+ArchiveWriter::~ArchiveWriter() = default;
+
+void ArchiveWriter::reserveMore(qsizetype n)
+{
+    m_buffer.resize(std::max(m_buffer.size() * 2, m_size + n));
+    m_data = m_buffer.data();
+}
+
+template <typename T> void ArchiveWriter::raw(T v)
+{
+    std::memcpy(grow(sizeof(T)), &v, sizeof(T)); // little-endian hosts only (checked above)
+}
+
+void ArchiveWriter::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+QByteArray ArchiveWriter::finish(QString *error)
+{
+    if (m_depth != 0)
+        fail(QStringLiteral("an object was begun but not ended"));
+    if (error)
+        *error = m_error;
+    if (!m_error.isEmpty())
+        return {};
+    m_buffer.resize(m_size);
+    QByteArray out = std::move(m_buffer);
+    m_buffer = QByteArray();
+    m_data = nullptr;
+    m_size = 0;
+    return out;
+}
+
+void ArchiveWriter::writeInt(qint64 v)
+{
+    if (v >= -110 && v <= 127) {
+        put(char(v));
+    } else if (v >= -32767 && v <= 32767) {
+        put(char(kTagInt16));
+        raw<qint16>(qint16(v));
+    } else {
+        put(char(kTagInt32));
+        raw<qint32>(qint32(v));
+    }
+}
+
+void ArchiveWriter::writeShort(qint64 v)
+{
+    if (v >= -110 && v <= 127) {
+        put(char(v));
+    } else {
+        put(char(kTagInt16));
+        raw<qint16>(qint16(v));
+    }
+}
+
+void ArchiveWriter::writeLong(qint64 v)
+{
+    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+        writeInt(v);
+    } else {
+        put(char(kTagInt64));
+        raw<qint64>(v);
+    }
+}
+
+void ArchiveWriter::writeReal(char type, double v)
+{
+    // Integral values travel as integers; -0.0 therefore comes back as 0.0.
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 2147483646.0) {
+        writeInt(qint64(v));
+        return;
+    }
+    put(char(kTagReal));
+    if (type == 'f')
+        raw<float>(float(v));
+    else
+        raw<double>(v);
+}
+
+void ArchiveWriter::writeInteger(char type, qint64 v)
+{
+    switch (type) {
+    case 'c':
+    case 'C':
+    case 'B':
+        put(char(v));
+        break;
+    case 's':
+    case 'S':
+        writeShort(qint16(v));
+        break;
+    case 'q':
+    case 'Q':
+        writeLong(v);
+        break;
+    default: // i I l L: unsigned values as their 32-bit pattern
+        writeInt(qint32(quint32(v)));
+        break;
+    }
+}
+
+void ArchiveWriter::writeNil()
+{
+    put(char(kTagNil));
+}
+
+void ArchiveWriter::writeReference(int index)
+{
+    writeInt(qint64(index) - kReferenceBias);
+}
+
+void ArchiveWriter::writeCountedBytes(const char *data, qsizetype size)
+{
+    writeInt(size);
+    std::memcpy(grow(size), data, size_t(size));
+}
+
+void ArchiveWriter::writeSharedString(const QByteArray &s)
+{
+    int *slot = nullptr;
+    if (s.size() == 1) {
+        slot = &m_tables->charStrings[uchar(s.front())];
+        if (*slot >= 0) {
+            writeReference(*slot);
+            return;
+        }
+    } else {
+        const auto it = m_tables->strings.constFind(s);
+        if (it != m_tables->strings.constEnd()) {
+            writeReference(it.value());
+            return;
+        }
+    }
+    const int index = m_tables->stringCount++;
+    if (slot)
+        *slot = index;
+    else
+        m_tables->strings.insert(s, index);
+    put(char(kTagNew));
+    writeCountedBytes(s.constData(), s.size());
+}
+
+void ArchiveWriter::beginGroup(char type)
+{
+    int &slot = m_tables->charStrings[uchar(type)];
+    if (slot >= 0) {
+        writeReference(slot);
+        return;
+    }
+    slot = m_tables->stringCount++;
+    put(char(kTagNew));
+    put(char(1));
+    put(type);
+}
+
+void ArchiveWriter::beginGroup(const QByteArray &types)
+{
+    writeSharedString(types);
+}
+
+void ArchiveWriter::writeClass(const ClassPtr &cls)
+{
+    if (cls) {
+        const auto known = m_tables->classObjects.constFind(cls.get());
+        if (known != m_tables->classObjects.constEnd()) {
+            writeReference(known.value());
+            return;
+        }
+    }
+    for (const Class *c = cls.get(); c; c = c->superclass.get()) {
+        const auto it = m_tables->classes.constFind(c->name);
+        if (it != m_tables->classes.constEnd()) {
+            m_tables->classObjects.insert(c, it.value());
+            writeReference(it.value());
+            return;
+        }
+        put(char(kTagNew));
+        const int index = m_tables->objectCount++;
+        m_tables->classes.insert(c->name, index);
+        m_tables->classObjects.insert(c, index);
+        writeSharedString(c->name);
+        writeInt(c->version);
+    }
+    put(char(kTagNil));
+}
+
+int ArchiveWriter::beginObject(const ClassPtr &cls)
+{
+    put(char(kTagNew));
+    const int index = m_tables->objectCount++;
+    writeClass(cls);
+    ++m_depth;
+    return index;
+}
+
+void ArchiveWriter::endObject()
+{
+    put(char(kTagEnd));
+    --m_depth;
+}
+
+int ArchiveWriter::writeString(const QString &s)
+{
+    if (s.isNull()) {
+        writeNil();
+        return -1;
+    }
+    static const ClassPtr stringClass = foundationClass("NSString");
+    const int index = beginObject(stringClass);
+    beginGroup('+');
+    // Plain ASCII goes straight in; anything else through the UTF-8 codec.
+    const ushort *chars = s.utf16();
+    const qsizetype length = s.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i)
+        ascii = chars[i] < 0x80;
+    if (ascii) {
+        writeInt(length);
+        char *out = grow(length);
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = char(chars[i]);
+    } else {
+        const QByteArray utf8 = s.toUtf8();
+        writeCountedBytes(utf8.constData(), utf8.size());
+    }
+    endObject();
+    return index;
+}
+
+void ArchiveWriter::writeObject(const ObjectPtr &o)
+{
+    if (!o) {
+        writeNil();
+        return;
+    }
+    const auto it = m_tables->objects.constFind(o.get());
+    if (it != m_tables->objects.constEnd()) {
+        writeReference(it.value());
+        return;
+    }
+    if (m_depth >= kMaxDepth) {
+        fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth));
+        return;
+    }
+    if (!o->cls) {
+        fail(QStringLiteral("an object without a class"));
+        return;
+    }
+    m_tables->objects.insert(o.get(), beginObject(o->cls));
+    for (const Group &g : o->groups) {
+        writeGroup(g);
+        if (!ok()) {
+            --m_depth;
+            return;
+        }
+    }
+    endObject();
+}
+
+void ArchiveWriter::writeGroup(const Group &g)
+{
+    if (g.types.isEmpty() || g.values.empty()) {
+        fail(QStringLiteral("a value group without types or values"));
+        return;
+    }
+    writeSharedString(g.types);
+    for (const Value &v : g.values)
+        writeValue(v);
+}
+
+void ArchiveWriter::writeValue(const Value &v)
+{
+    switch (v.kind) {
+    case Value::Kind::Nil:
+        writeNil();
+        break;
+    case Value::Kind::Integer:
+        writeInteger(v.type, v.integer);
+        break;
+    case Value::Kind::Real:
+        writeReal(v.type, v.real);
+        break;
+    case Value::Kind::Object:
+        writeObject(v.object);
+        break;
+    case Value::Kind::Class:
+        writeClass(v.cls);
+        break;
+    case Value::Kind::CString:
+        if (v.type == '*') {
+            // C strings live in the object table; one that was referenced in the file (or
+            // built in memory) refers back to an earlier equal one.
+            const auto it = m_tables->cStrings.constFind(v.bytes);
+            if (v.integer != 0 && it != m_tables->cStrings.constEnd()) {
+                writeReference(it.value());
+            } else {
+                put(char(kTagNew));
+                m_tables->cStrings.insert(v.bytes, m_tables->objectCount++);
+                writeSharedString(v.bytes);
+            }
+        } else {
+            writeSharedString(v.bytes);
+        }
+        break;
+    case Value::Kind::Bytes:
+        if (v.type == '+')
+            writeInt(v.bytes.size());
+        std::memcpy(grow(v.bytes.size()), v.bytes.constData(), size_t(v.bytes.size()));
+        break;
+    case Value::Kind::Array:
+    case Value::Kind::Struct:
+        if (m_depth >= kMaxDepth) {
+            fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
+            return;
+        }
+        ++m_depth;
+        for (const Value &item : v.items)
+            writeValue(item);
+        --m_depth;
+        break;
+    case Value::Kind::Ignored:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 bool Class::isKindOf(const char *className) const
 {
@@ -924,15 +1052,9 @@ QByteArray writeArchive(const Value &root, QString *error)
 
 QByteArray writeArchiveGroup(const Group &root, QString *error)
 {
-    Writer w;
-    w.out.reserve(4096);
-    w.header();
-    w.writeGroup(root, 0);
-    if (error)
-        *error = w.error;
-    if (!w.error.isEmpty())
-        return {};
-    return QByteArray(w.out.data(), qsizetype(w.out.size()));
+    ArchiveWriter w;
+    w.writeGroup(root);
+    return w.finish(error);
 }
 
 ReadResult readArchive(const QByteArray &data)
