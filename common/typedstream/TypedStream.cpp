@@ -70,7 +70,7 @@ struct TypeNode
 class TypeParser
 {
 public:
-    explicit TypeParser(const QByteArray &s) : m_s(s) {}
+    explicit TypeParser(QByteArrayView s) : m_s(s) {}
 
     std::optional<std::vector<TypeNode>> parseAll()
     {
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    const QByteArray &m_s;
+    QByteArrayView m_s;
     qsizetype m_pos = 0;
 
     bool parseOne(TypeNode &n, int nesting)
@@ -146,49 +146,59 @@ private:
 class Reader
 {
 public:
-    Reader(const QByteArray &data)
+    Reader(const QByteArray &data, FlatArchive &out)
         : m_begin(reinterpret_cast<const uchar *>(data.constData())), m_p(m_begin),
-          m_end(m_begin + data.size()), m_valueBudget(qint64(data.size()) * 2 + 1024)
+          m_end(m_begin + data.size()), m_valueBudget(qint64(data.size()) * 2 + 1024), m_out(out)
     {
+        m_out = FlatArchive();
+        m_out.data = data.constData();
+        // A store spends roughly a value per seven bytes and an object per twenty.
+        m_out.values.reserve(size_t(data.size() / 8));
+        m_out.groups.reserve(size_t(data.size() / 8));
+        m_out.table.reserve(size_t(data.size() / 20));
     }
 
-    ReadResult read()
+    QString read()
     {
-        ReadResult result;
         try {
             readHeader();
-            result.streamerVersion = m_version;
-            result.bigEndian = m_bigEndian;
-            result.root = readGroup(readHead(), 0);
+            m_out.streamerVersion = m_version;
+            m_out.bigEndian = m_bigEndian;
+            readGroup(readHead(), 0);
             if (m_p != m_end)
                 fail(QStringLiteral("unexpected data after the root value"));
+            FlatGroup root = m_groupStack.front();
+            const int offset = int(m_out.values.size());
+            m_out.values.insert(m_out.values.end(), m_valueStack.begin(), m_valueStack.end());
+            root.firstValue += offset;
+            root.endValue += offset;
+            m_out.root = root;
         } catch (const ReadError &e) {
-            result = ReadResult();
-            result.error = QStringLiteral("%1 at byte %2").arg(e.message).arg(e.offset);
+            m_out = FlatArchive();
+            return QStringLiteral("%1 at byte %2").arg(e.message).arg(e.offset);
         }
-        return result;
+        return {};
     }
 
 private:
-    enum class EntryKind { Object, Class, CString };
-    struct Entry
-    {
-        EntryKind kind;
-        ObjectPtr object;
-        ClassPtr cls;
-        QByteArray string;
-        bool inProgress = false;
-    };
+    using EntryKind = FlatArchive::EntryKind;
+    using Entry = FlatArchive::Entry;
+    using FlatGroup = FlatArchive::FlatGroup;
+    using FlatValue = FlatArchive::FlatValue;
 
     const uchar *m_begin;
     const uchar *m_p;
     const uchar *m_end;
     qint64 m_valueBudget;
+    FlatArchive &m_out;
     bool m_bigEndian = false;
     int m_version = 4;
-    std::vector<QByteArray> m_strings;
-    std::vector<std::shared_ptr<const std::vector<TypeNode>>> m_parsedTypes; // by string index
-    std::deque<Entry> m_table; // grows without moving: no large reallocations
+    std::vector<const std::vector<TypeNode> *> m_parsedTypes; // by string index
+    std::deque<std::vector<TypeNode>> m_typeLists;           // what they point to
+    // The groups and values of the objects being read, innermost last. An object's own are
+    // moved to the archive when it ends, so that they lie together there.
+    std::vector<FlatGroup> m_groupStack;
+    std::vector<FlatValue> m_valueStack;
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
     {
@@ -221,7 +231,12 @@ private:
         return v;
     }
 
-    signed char readHead() { return static_cast<signed char>(*take(1)); }
+    signed char readHead()
+    {
+        if (m_p == m_end)
+            take(1); // fails
+        return static_cast<signed char>(*m_p++);
+    }
 
     qint64 readInt(signed char head)
     {
@@ -255,14 +270,14 @@ private:
         return n;
     }
 
-    qint64 readReferenceIndex(signed char head, size_t tableSize, const char *what)
+    int readReferenceIndex(signed char head, size_t tableSize, const char *what)
     {
         const uchar *at = m_p - 1;
         const qint64 index = readInt(head) + kReferenceBias;
         if (index < 0 || index >= qint64(tableSize))
             fail(QStringLiteral("reference to undefined %1 %2").arg(QLatin1String(what)).arg(index),
                  at);
-        return index;
+        return int(index);
     }
 
     void readHeader()
@@ -285,87 +300,112 @@ private:
     }
 
     // The index of a shared string, or -1 for nil.
-    qint64 readSharedString(signed char head)
+    int readSharedString(signed char head)
     {
         if (head == kTagNil)
             return -1;
         if (head == kTagNew) {
             const qint64 length = readCount("string length");
             const uchar *bytes = take(length);
-            m_strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
-            return qint64(m_strings.size()) - 1;
+            m_out.strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
+            return int(m_out.strings.size()) - 1;
         }
-        return readReferenceIndex(head, m_strings.size(), "shared string");
+        return readReferenceIndex(head, m_out.strings.size(), "shared string");
     }
 
-    std::shared_ptr<const std::vector<TypeNode>> typesAt(qint64 index, const uchar *at)
+    const std::vector<TypeNode> *typesAt(int index, const uchar *at)
     {
-        if (m_parsedTypes.size() < m_strings.size())
-            m_parsedTypes.resize(m_strings.size());
-        auto &slot = m_parsedTypes[size_t(index)];
+        if (m_parsedTypes.size() < m_out.strings.size())
+            m_parsedTypes.resize(m_out.strings.size(), nullptr);
+        const std::vector<TypeNode> *&slot = m_parsedTypes[size_t(index)];
         if (!slot) {
-            auto parsed = TypeParser(m_strings[size_t(index)]).parseAll();
+            const QByteArrayView types = m_out.string(index);
+            auto parsed = TypeParser(types).parseAll();
             if (!parsed)
                 fail(QStringLiteral("unsupported type string \"%1\"")
-                         .arg(QString::fromLatin1(m_strings[size_t(index)].left(40))),
+                         .arg(QString::fromLatin1(types.first(std::min<qsizetype>(40, types.size())))),
                      at);
-            slot = std::make_shared<const std::vector<TypeNode>>(std::move(*parsed));
+            m_typeLists.push_back(std::move(*parsed));
+            slot = &m_typeLists.back();
         }
         return slot;
     }
 
-    Group readGroup(signed char head, int depth)
+    // Reads one group onto the group stack.
+    void readGroup(signed char head, int depth)
     {
         const uchar *at = m_p - 1;
-        const qint64 index = readSharedString(head);
+        const int index = readSharedString(head);
         if (index < 0)
             fail(QStringLiteral("nil type string"), at);
-        Group g;
-        g.types = m_strings[size_t(index)];
+        FlatGroup g;
+        g.types = index;
+        g.firstValue = int(m_valueStack.size());
         // Held by pointer: reading the values may add strings and grow the parse cache.
-        const auto nodes = typesAt(index, at);
-        g.values.reserve(nodes->size());
+        const std::vector<TypeNode> *nodes = typesAt(index, at);
         for (const TypeNode &n : *nodes)
-            g.values.push_back(readValue(n, depth));
-        return g;
+            readValue(n, depth);
+        g.endValue = int(m_valueStack.size());
+        m_groupStack.push_back(g);
     }
 
-    Value readValue(const TypeNode &n, int depth)
+    // Moves an object's groups and values (from the given stack positions on) into the
+    // archive, where they then lie together.
+    void commit(size_t groupMark, size_t valueMark, int object)
+    {
+        const int offset = int(m_out.values.size()) - int(valueMark);
+        m_out.values.insert(m_out.values.end(), m_valueStack.begin() + qsizetype(valueMark),
+                            m_valueStack.end());
+        m_valueStack.resize(valueMark);
+        Entry &e = m_out.table[size_t(object)];
+        e.firstGroup = int(m_out.groups.size());
+        for (size_t i = groupMark; i < m_groupStack.size(); ++i) {
+            FlatGroup g = m_groupStack[i];
+            g.firstValue += offset;
+            g.endValue += offset;
+            m_out.groups.push_back(g);
+        }
+        e.endGroup = int(m_out.groups.size());
+        m_groupStack.resize(groupMark);
+    }
+
+    // Reads one value onto the value stack.
+    void readValue(const TypeNode &n, int depth)
     {
         if (--m_valueBudget < 0)
             fail(QStringLiteral("too many values for the size of the data"));
-        Value v;
+        FlatValue v;
         v.type = n.code;
         switch (n.code) {
         case 'c':
             v.kind = Value::Kind::Integer;
             v.integer = static_cast<signed char>(*take(1));
-            return v;
+            break;
         case 'C':
         case 'B':
             v.kind = Value::Kind::Integer;
             v.integer = *take(1);
-            return v;
+            break;
         case 's':
         case 'i':
         case 'l':
         case 'q':
             v.kind = Value::Kind::Integer;
             v.integer = readInt(readHead());
-            return v;
+            break;
         case 'S':
             v.kind = Value::Kind::Integer;
             v.integer = quint16(readInt(readHead()));
-            return v;
+            break;
         case 'I':
         case 'L':
             v.kind = Value::Kind::Integer;
             v.integer = quint32(readInt(readHead()));
-            return v;
+            break;
         case 'Q':
             v.kind = Value::Kind::Integer;
             v.integer = readInt(readHead());
-            return v;
+            break;
         case 'f':
         case 'd': {
             v.kind = Value::Kind::Real;
@@ -374,170 +414,189 @@ private:
                 v.real = n.code == 'f' ? double(readRaw<float>()) : readRaw<double>();
             else
                 v.real = double(readInt(head));
-            return v;
+            break;
         }
         case '@':
-            v.object = readObject(readHead(), depth + 1);
-            v.kind = v.object ? Value::Kind::Object : Value::Kind::Nil;
-            return v;
+            v.ref = readObject(readHead(), depth + 1);
+            v.kind = v.ref >= 0 ? Value::Kind::Object : Value::Kind::Nil;
+            break;
         case '#':
-            v.cls = readClass(readHead());
-            v.kind = v.cls ? Value::Kind::Class : Value::Kind::Nil;
-            return v;
+            v.ref = readClass(readHead());
+            v.kind = v.ref >= 0 ? Value::Kind::Class : Value::Kind::Nil;
+            break;
         case '*': {
             const signed char head = readHead();
             if (head == kTagNil)
-                return v; // nil
+                break; // nil
             v.kind = Value::Kind::CString;
             if (head == kTagNew) {
                 const uchar *at = m_p;
-                const qint64 index = readSharedString(readHead());
+                const int index = readSharedString(readHead());
                 if (index < 0)
                     fail(QStringLiteral("nil C string"), at);
-                v.bytes = m_strings[size_t(index)];
-                m_table.push_back({EntryKind::CString, nullptr, nullptr, v.bytes});
+                v.ref = int(m_out.table.size());
+                Entry e;
+                e.kind = EntryKind::CString;
+                e.name = index;
+                m_out.table.push_back(e);
             } else {
                 const uchar *at = m_p - 1;
-                const qint64 index = readReferenceIndex(head, m_table.size(), "object");
-                const Entry &e = m_table[size_t(index)];
-                if (e.kind != EntryKind::CString)
+                const int index = readReferenceIndex(head, m_out.table.size(), "object");
+                if (m_out.table[size_t(index)].kind != EntryKind::CString)
                     fail(QStringLiteral("C string reference to a non-string entry %1").arg(index),
                          at);
-                v.bytes = e.string;
+                v.ref = index;
                 v.integer = 1;
             }
-            return v;
+            break;
         }
         case '%':
         case ':': {
-            const qint64 index = readSharedString(readHead());
+            const int index = readSharedString(readHead());
             if (index >= 0) {
                 v.kind = Value::Kind::CString;
-                v.bytes = m_strings[size_t(index)];
+                v.ref = index;
             }
-            return v;
+            break;
         }
         case '+': {
             const signed char head = readHead();
             if (head == kTagNil)
-                return v;
+                break;
             const uchar *at = m_p - 1;
             const qint64 length = readInt(head);
             if (length < 0 || length > remaining())
                 fail(QStringLiteral("string length %1 runs past the end of the data").arg(length),
                      at);
             v.kind = Value::Kind::Bytes;
-            v.bytes = QByteArray(reinterpret_cast<const char *>(take(length)), qsizetype(length));
-            return v;
+            v.integer = take(length) - m_begin;
+            v.ref = int(length);
+            break;
         }
         case '!':
             v.kind = Value::Kind::Ignored;
-            return v;
+            break;
         case '[': {
             const TypeNode &element = n.children.front();
             if (n.count > remaining())
                 fail(QStringLiteral("array of %1 runs past the end of the data").arg(n.count));
             if (element.code == 'c' || element.code == 'C') {
                 v.kind = Value::Kind::Bytes;
-                v.bytes = QByteArray(reinterpret_cast<const char *>(take(n.count)),
-                                     qsizetype(n.count));
-                return v;
+                v.integer = take(n.count) - m_begin;
+                v.ref = int(n.count);
+                break;
             }
             if (depth >= kMaxDepth)
                 fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
             v.kind = Value::Kind::Array;
+            v.ref = int(n.count);
+            const size_t at = m_valueStack.size();
+            m_valueStack.push_back(v);
             for (qint64 i = 0; i < n.count; ++i)
-                v.items.push_back(readValue(element, depth + 1));
-            return v;
+                readValue(element, depth + 1);
+            m_valueStack[at].span = int(m_valueStack.size() - at - 1);
+            return;
         }
-        case '{':
+        case '{': {
             if (depth >= kMaxDepth)
                 fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
             v.kind = Value::Kind::Struct;
+            v.ref = int(n.children.size());
+            const size_t at = m_valueStack.size();
+            m_valueStack.push_back(v);
             for (const TypeNode &field : n.children)
-                v.items.push_back(readValue(field, depth + 1));
-            return v;
+                readValue(field, depth + 1);
+            m_valueStack[at].span = int(m_valueStack.size() - at - 1);
+            return;
+        }
         default:
             fail(QStringLiteral("unsupported type code '%1'").arg(QLatin1Char(n.code)));
         }
+        m_valueStack.push_back(v);
     }
 
-    // Reads a class chain without recursion; null for nil.
-    ClassPtr readClass(signed char head)
+    // Reads a class chain without recursion; -1 for nil.
+    int readClass(signed char head)
     {
-        ClassPtr first;
-        Class *last = nullptr;
-        std::vector<size_t> opened;
+        int first = -1;
+        int last = -1;
+        const size_t firstOpened = m_out.table.size();
+        size_t opened = 0;
         while (head == kTagNew) {
-            if (opened.size() >= size_t(kMaxDepth))
+            if (opened >= size_t(kMaxDepth))
                 fail(QStringLiteral("class chain longer than %1").arg(kMaxDepth));
-            auto cls = std::make_shared<Class>();
-            opened.push_back(m_table.size());
-            m_table.push_back({EntryKind::Class, nullptr, cls, {}, true});
+            const int index = int(m_out.table.size());
+            Entry cls;
+            cls.kind = EntryKind::Class;
+            cls.inProgress = true;
+            m_out.table.push_back(cls);
+            ++opened;
             const uchar *at = m_p;
-            const qint64 name = readSharedString(readHead());
+            const int name = readSharedString(readHead());
             if (name < 0)
                 fail(QStringLiteral("class without a name"), at);
-            cls->name = m_strings[size_t(name)];
-            cls->version = readInt(readHead());
-            if (last)
-                last->superclass = cls;
+            const qint64 version = readInt(readHead());
+            Entry &e = m_out.table[size_t(index)];
+            e.name = name;
+            e.version = version;
+            if (last >= 0)
+                m_out.table[size_t(last)].cls = index;
             else
-                first = cls;
-            last = cls.get();
+                first = index;
+            last = index;
             head = readHead();
         }
         if (head != kTagNil) {
             const uchar *at = m_p - 1;
-            const qint64 index = readReferenceIndex(head, m_table.size(), "class");
-            const Entry &e = m_table[size_t(index)];
+            const int index = readReferenceIndex(head, m_out.table.size(), "class");
+            const Entry &e = m_out.table[size_t(index)];
             if (e.kind != EntryKind::Class)
                 fail(QStringLiteral("class reference to object %1, which is not a class")
                          .arg(index),
                      at);
             if (e.inProgress)
                 fail(QStringLiteral("class chain loops back to class %1").arg(index), at);
-            if (last)
-                last->superclass = e.cls;
+            if (last >= 0)
+                m_out.table[size_t(last)].cls = index;
             else
-                first = e.cls;
+                first = index;
         }
-        for (size_t i : opened)
-            m_table[i].inProgress = false;
+        // A chain's new classes are the last entries: nothing else is read in between.
+        for (size_t i = firstOpened; i < firstOpened + opened; ++i)
+            m_out.table[i].inProgress = false;
         return first;
     }
 
-    ObjectPtr readObject(signed char head, int depth)
+    int readObject(signed char head, int depth)
     {
         if (head == kTagNil)
-            return nullptr;
+            return -1;
         if (head != kTagNew) {
             const uchar *at = m_p - 1;
-            const qint64 index = readReferenceIndex(head, m_table.size(), "object");
-            const Entry &e = m_table[size_t(index)];
-            if (e.kind != EntryKind::Object)
+            const int index = readReferenceIndex(head, m_out.table.size(), "object");
+            if (m_out.table[size_t(index)].kind != EntryKind::Object)
                 fail(QStringLiteral("object reference to entry %1, which is not an object")
                          .arg(index),
                      at);
-            return e.object;
+            return index;
         }
         if (depth > kMaxDepth)
             fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth), m_p - 1);
-        auto object = std::make_shared<Object>();
-        object->archiveIndex = int(m_table.size());
-        m_table.push_back({EntryKind::Object, object, nullptr, {}});
+        const int index = int(m_out.table.size());
+        m_out.table.push_back(Entry());
         const uchar *at = m_p;
-        object->cls = readClass(readHead());
-        if (!object->cls)
+        const int cls = readClass(readHead());
+        if (cls < 0)
             fail(QStringLiteral("object without a class"), at);
+        m_out.table[size_t(index)].cls = cls;
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
-        // Most objects write a handful of values: strings one, dates three, a record up to
-        // eight. Room for them at once, so each group is moved in only once.
-        object->groups.reserve(object->cls->name.startsWith("NS") ? 3 : 8);
+        const size_t groupMark = m_groupStack.size();
+        const size_t valueMark = m_valueStack.size();
         for (signed char h = readHead(); h != kTagEnd; h = readHead())
-            object->groups.push_back(readGroup(h, depth));
-        return object;
+            readGroup(h, depth);
+        commit(groupMark, valueMark, index);
+        return index;
     }
 };
 
@@ -1057,9 +1116,159 @@ QByteArray writeArchiveGroup(const Group &root, QString *error)
     return w.finish(error);
 }
 
+namespace {
+
+// Turns an archive read flat into the object graph.
+class GraphBuilder
+{
+public:
+    explicit GraphBuilder(const FlatArchive &a) : m_a(a), m_strings(a.strings.size())
+    {
+        m_objects.resize(a.table.size());
+        m_classes.resize(a.table.size());
+        // Every object and class exists before any is filled in, so references (also to an
+        // object that contains the referring one) resolve to the same pointer.
+        for (size_t i = 0; i < a.table.size(); ++i) {
+            if (a.table[i].kind == FlatArchive::EntryKind::Object) {
+                m_objects[i] = std::make_shared<Object>();
+                m_objects[i]->archiveIndex = int(i);
+            } else if (a.table[i].kind == FlatArchive::EntryKind::Class) {
+                m_classes[i] = std::make_shared<Class>();
+            }
+        }
+        for (size_t i = 0; i < a.table.size(); ++i) {
+            const FlatArchive::Entry &e = a.table[i];
+            if (e.kind == FlatArchive::EntryKind::Class) {
+                Class &c = *m_classes[i];
+                c.name = string(e.name);
+                c.version = e.version;
+                if (e.cls >= 0)
+                    c.superclass = m_classes[size_t(e.cls)];
+            }
+        }
+        for (size_t i = 0; i < a.table.size(); ++i) {
+            const FlatArchive::Entry &e = a.table[i];
+            if (e.kind != FlatArchive::EntryKind::Object)
+                continue;
+            Object &o = *m_objects[i];
+            o.cls = m_classes[size_t(e.cls)];
+            o.groups.reserve(size_t(e.endGroup - e.firstGroup));
+            for (int g = e.firstGroup; g < e.endGroup; ++g)
+                o.groups.push_back(group(a.groups[size_t(g)]));
+        }
+    }
+
+    // Moves the objects out: nothing else holds them once the builder is gone.
+    void release()
+    {
+        m_objects.clear();
+        m_classes.clear();
+    }
+
+    Group group(const FlatArchive::FlatGroup &g)
+    {
+        Group out;
+        out.types = string(g.types);
+        for (int v = g.firstValue; v < g.endValue;) {
+            out.values.push_back(value(v));
+            v += 1 + m_a.values[size_t(v)].span;
+        }
+        return out;
+    }
+
+private:
+    const FlatArchive &m_a;
+    std::vector<QByteArray> m_strings; // made once per shared string, then shared
+    std::vector<bool> m_made = std::vector<bool>(m_strings.size());
+    std::vector<ObjectPtr> m_objects;
+    std::vector<ClassPtr> m_classes;
+
+    const QByteArray &string(int index)
+    {
+        if (!m_made[size_t(index)]) {
+            const QByteArrayView view = m_a.string(index);
+            m_strings[size_t(index)] = QByteArray(view.data(), view.size());
+            m_made[size_t(index)] = true;
+        }
+        return m_strings[size_t(index)];
+    }
+
+    // The value at `index` with its items (nested no deeper than the reader allowed).
+    Value value(int index)
+    {
+        const FlatArchive::FlatValue &f = m_a.values[size_t(index)];
+        Value v;
+        v.kind = f.kind;
+        v.type = f.type;
+        switch (f.kind) {
+        case Value::Kind::Nil:
+        case Value::Kind::Ignored:
+            break;
+        case Value::Kind::Integer:
+            v.integer = f.integer;
+            break;
+        case Value::Kind::Real:
+            v.real = f.real;
+            break;
+        case Value::Kind::Object:
+            v.object = m_objects[size_t(f.ref)];
+            break;
+        case Value::Kind::Class:
+            v.cls = m_classes[size_t(f.ref)];
+            break;
+        case Value::Kind::CString:
+            if (f.type == '*') {
+                v.bytes = string(m_a.table[size_t(f.ref)].name);
+                v.integer = f.integer;
+            } else {
+                v.bytes = string(f.ref);
+            }
+            break;
+        case Value::Kind::Bytes: {
+            const QByteArrayView bytes = m_a.bytes(f);
+            v.bytes = QByteArray(bytes.data(), bytes.size());
+            break;
+        }
+        case Value::Kind::Array:
+        case Value::Kind::Struct:
+            v.items.reserve(size_t(f.ref));
+            for (int i = index + 1; i <= index + f.span;) {
+                v.items.push_back(value(i));
+                i += 1 + m_a.values[size_t(i)].span;
+            }
+            break;
+        }
+        return v;
+    }
+};
+
+} // namespace
+
+QByteArrayView FlatArchive::className(int object) const
+{
+    if (object < 0 || size_t(object) >= table.size() || table[size_t(object)].kind != EntryKind::Object)
+        return {};
+    return string(table[size_t(table[size_t(object)].cls)].name);
+}
+
+QString readFlatArchive(const QByteArray &data, FlatArchive &out)
+{
+    return Reader(data, out).read();
+}
+
 ReadResult readArchive(const QByteArray &data)
 {
-    return Reader(data).read();
+    ReadResult result;
+    FlatArchive flat;
+    result.error = readFlatArchive(data, flat);
+    if (!result.ok())
+        return result;
+    result.streamerVersion = flat.streamerVersion;
+    result.bigEndian = flat.bigEndian;
+    GraphBuilder builder(flat);
+    result.root = builder.group(flat.root);
+    builder.release();
+    return result;
 }
 
 } // namespace ts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVarLengthArray>
 
@@ -213,5 +214,60 @@ private:
 // Reads little- and big-endian streams, streamer versions 3 and 4. Never trusts the file:
 // every failure is an error message with the byte offset where it was found.
 ReadResult readArchive(const QByteArray &data);
+
+// An archive as the reader finds it, held flat: its object table and every object's groups and
+// values in a few arrays, strings and bytes as views into the archive's data (which must stay
+// alive and unchanged while this is used). readArchive builds one and turns it into the graph
+// above; readers of a known shape (the stores) walk it directly, without a heap object per
+// value.
+struct FlatArchive
+{
+    enum class EntryKind : uchar { Object, Class, CString };
+    struct Entry
+    {
+        EntryKind kind = EntryKind::Object;
+        bool inProgress = false; // a class whose chain is still being read
+        int cls = -1;            // Object: its class; Class: its superclass (-1 after the root)
+        int name = -1;           // Class: its name; CString: its text (shared string indexes)
+        qint64 version = 0;      // Class
+        int firstGroup = 0;      // Object: its groups are groups[firstGroup, endGroup)
+        int endGroup = 0;
+    };
+    struct FlatGroup
+    {
+        int types = -1;     // the type string (a shared string index)
+        int firstValue = 0; // its values are values[firstValue, endValue), items included
+        int endValue = 0;
+    };
+    struct FlatValue
+    {
+        Value::Kind kind = Value::Kind::Nil;
+        char type = '@';
+        // Object, Class and '*' CString: the table entry; '%' and ':' CString: the shared
+        // string; Bytes: the length; Array and Struct: the number of items, which follow.
+        int ref = -1;
+        int span = 0;       // Array and Struct: every value nested in this one
+        qint64 integer = 0; // Integer; Bytes: the offset in the data; '*': 1 when referred back
+        double real = 0;    // Real
+    };
+
+    const char *data = nullptr;
+    std::vector<QByteArrayView> strings; // the shared strings
+    std::vector<Entry> table;
+    std::vector<FlatGroup> groups;
+    std::vector<FlatValue> values;
+    FlatGroup root;
+    int streamerVersion = 0;
+    bool bigEndian = false;
+
+    QByteArrayView string(int index) const { return strings[size_t(index)]; }
+    QByteArrayView bytes(const FlatValue &v) const { return {data + v.integer, v.ref}; }
+    // The name of an object's own class (empty for -1 or an entry that is no object).
+    QByteArrayView className(int object) const;
+};
+
+// Reads like readArchive into `out`; answers the error (empty on success). `out` holds views
+// into `data`.
+QString readFlatArchive(const QByteArray &data, FlatArchive &out);
 
 } // namespace ts
