@@ -101,6 +101,48 @@ std::optional<CalendarDate> ArchiveDateReader::read(const ts::ObjectPtr &object)
     return CalendarDate(seconds, *zoneName, *formatText);
 }
 
+std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
+{
+    if (object.isNil())
+        return std::nullopt;
+    if (!object.isClass("NSCalendarDate")) {
+        if (auto seconds = ts::readDate(object))
+            return CalendarDate(*seconds, Clock::current().systemTimeZone());
+        return std::nullopt;
+    }
+    ts::FlatDecoder d(object);
+    const double seconds = d.decodeDouble('d');
+    const ts::FlatRef zone = d.decodeObject();
+    const ts::FlatRef format = d.decodeObject();
+    if (!d.ok() || !d.atEnd() || zone.isNil())
+        return std::nullopt;
+    if (zone.index != m_lastZone) {
+        auto zoneName = m_flatZoneNames.constFind(zone.index);
+        if (zoneName == m_flatZoneNames.constEnd()) {
+            const std::optional<QString> name = ts::readTimeZoneName(zone);
+            if (!name)
+                return std::nullopt;
+            zoneName = m_flatZoneNames.insert(zone.index, *name);
+        }
+        m_lastZone = zone.index;
+        m_lastZoneName = *zoneName;
+    }
+    if (format.isNil())
+        return CalendarDate(seconds, m_lastZoneName, CalendarDate::kDefaultFormat);
+    if (format.index != m_lastFormat) {
+        auto formatText = m_flatFormats.constFind(format.index);
+        if (formatText == m_flatFormats.constEnd()) {
+            const std::optional<QString> text = ts::readString(format);
+            if (!text)
+                return std::nullopt;
+            formatText = m_flatFormats.insert(format.index, *text);
+        }
+        m_lastFormat = format.index;
+        m_lastFormatText = *formatText;
+    }
+    return CalendarDate(seconds, m_lastZoneName, m_lastFormatText);
+}
+
 std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object)
 {
     ArchiveDateReader reader;

@@ -48,11 +48,20 @@ class ArchiveDateReader
 public:
     // An NSCalendarDate, or a plain NSDate taken in the system time zone.
     std::optional<CalendarDate> read(const ts::ObjectPtr &object);
+    // The same from an archive held flat (always the same archive for one reader).
+    std::optional<CalendarDate> read(ts::FlatRef object);
 
 private:
     // The objects stay alive in the graph being read while this reader is in use.
     QHash<const ts::Object *, QString> m_zoneNames;
     QHash<const ts::Object *, QString> m_formats;
+    // By table entry in the flat archive, with the last one used in front.
+    QHash<int, QString> m_flatZoneNames;
+    QHash<int, QString> m_flatFormats;
+    int m_lastZone = -1;
+    QString m_lastZoneName;
+    int m_lastFormat = -1;
+    QString m_lastFormatText;
 };
 
 // One date on its own.
@@ -99,16 +108,18 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
             *error = why;
         return std::nullopt;
     };
-    const ts::ReadResult read = ts::readArchive(data);
-    if (!read.ok())
-        return failed(read.error);
-    // A hostile file may make objects refer to each other in a circle: break every link once
-    // the records are out.
-    struct Dismantle {
-        ts::ObjectPtr root;
-        ~Dismantle() { ts::dismantle(root); }
-    } dismantle{read.rootObject()};
-    const auto pairs = ts::readDictionary(dismantle.root);
+    ts::FlatArchive archive;
+    const QString readError = ts::readFlatArchive(data, archive);
+    if (!readError.isEmpty())
+        return failed(readError);
+    // The root value: one object under the type string "@".
+    ts::FlatRef root{&archive, -1};
+    const auto &rootGroup = archive.root;
+    if (archive.string(rootGroup.types) == QByteArrayView("@") &&
+        rootGroup.endValue - rootGroup.firstValue == 1 &&
+        archive.values[size_t(rootGroup.firstValue)].kind == ts::Value::Kind::Object)
+        root.index = archive.values[size_t(rootGroup.firstValue)].ref;
+    const auto pairs = ts::readDictionary(root);
     if (!pairs)
         return failed(QStringLiteral("the archive does not hold a dictionary"));
     StoreEntries<Record> entries;
@@ -118,9 +129,9 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
         const std::optional<CalendarDate> key = dates.read(keyObject);
         if (!key)
             return failed(QStringLiteral("an entry's key is not a date"));
-        if (!valueObject || valueObject->className() != QByteArray(Record::kClassName))
+        if (!valueObject.isClass(Record::kClassName))
             return failed(QStringLiteral("an entry is not a %1 record").arg(QLatin1String(Record::kClassName)));
-        ts::Decoder coder(valueObject);
+        ts::FlatDecoder coder(valueObject);
         auto record = std::make_unique<Record>();
         if (!record->initWithCoder(coder, dates) || !coder.ok())
             return failed(QStringLiteral("a %1 record cannot be read: %2")

@@ -179,7 +179,7 @@ void Experiment::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) 
     coder.encodeInt('s', m_logging ? 1 : 0);
 }
 
-bool Experiment::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
+bool Experiment::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
 {
     const std::optional<CalendarDate> start = dates.read(coder.decodeObject());
     if (!start) {

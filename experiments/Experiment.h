@@ -9,7 +9,7 @@ class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
 class StreamEncoder;
-class Decoder;
+class FlatDecoder;
 } // namespace ts
 
 // One running experiment: a named count-down timer started at `startdate` for `time` seconds.
@@ -67,7 +67,7 @@ public:
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     // Reads the seven archived items through the setters and refreshes the record.
     // Returns false (with the decoder's error set) when the object has another shape.
-    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
+    bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

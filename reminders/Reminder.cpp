@@ -92,7 +92,7 @@ void Reminder::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) co
     coder.encodeInt('s', m_logging ? 1 : 0);
 }
 
-bool Reminder::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
+bool Reminder::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
 {
     const std::optional<CalendarDate> entry = dates.read(coder.decodeObject());
     const std::optional<CalendarDate> due = dates.read(coder.decodeObject());

@@ -9,7 +9,7 @@ class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
 class StreamEncoder;
-class Decoder;
+class FlatDecoder;
 }
 
 // A named note that falls due at `duedate` and may repeat. The two time texts are rebuilt
@@ -54,7 +54,7 @@ public:
     QVariant valueForKey(const QString &key) const;
 
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
-    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
+    bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

@@ -50,7 +50,7 @@ void ToDo::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
     coder.encodeString(m_project);
 }
 
-bool ToDo::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
+bool ToDo::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
 {
     const std::optional<CalendarDate> entry = dates.read(coder.decodeObject());
     if (!entry) {

@@ -9,7 +9,7 @@ class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
 class StreamEncoder;
-class Decoder;
+class FlatDecoder;
 }
 
 // One entry of the to-do list. The entry date is its key in the store for life.
@@ -43,7 +43,7 @@ public:
     QVariant valueForKey(const QString &key) const;
 
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
-    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
+    bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

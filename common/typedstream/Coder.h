@@ -86,6 +86,41 @@ private:
     QString m_error;
 };
 
+// A Decoder over one object of an archive held flat: the same values in the same order, the
+// same checks and errors, without a graph.
+class FlatDecoder
+{
+public:
+    explicit FlatDecoder(FlatRef object);
+
+    const FlatRef &object() const { return m_object; }
+    qint64 classVersion() const;
+
+    FlatRef decodeObject();         // "@"; nil is a nil reference without an error
+    QString decodeString();         // "@" NSString or NSMutableString; nil is a null QString
+    qint64 decodeInt(char type);    // exactly `type` ('i', 's', ...)
+    double decodeDouble(char type); // exactly `type` ('d' or 'f')
+    // Any value whose type code is `type`; null (with the error recorded) when there is none.
+    const FlatArchive::FlatValue *decodeValue(char type);
+
+    bool atEnd() const;
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+    void fail(const QString &message);
+
+private:
+    const FlatArchive::FlatValue *next(char type);
+    void skipFinishedGroups();
+    QString name() const;
+
+    FlatRef m_object;
+    int m_group = 0;    // the current group
+    int m_endGroup = 0; // after the object's last group
+    int m_value = 0;    // the next value, within the current group
+    int m_taken = 0;
+    QString m_error;
+};
+
 // Class name -> decoding of that class. Objects of unregistered classes stay generic ts::Object
 // graphs (every archive is self-describing), so anything can still be printed.
 class ClassRegistry

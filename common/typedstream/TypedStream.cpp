@@ -1251,6 +1251,13 @@ QByteArrayView FlatArchive::className(int object) const
     return string(table[size_t(table[size_t(object)].cls)].name);
 }
 
+bool FlatRef::isClass(const char *name) const
+{
+    const QByteArrayView own = className();
+    const size_t length = std::strlen(name);
+    return !isNil() && size_t(own.size()) == length && std::memcmp(own.data(), name, length) == 0;
+}
+
 QString readFlatArchive(const QByteArray &data, FlatArchive &out)
 {
     return Reader(data, out).read();

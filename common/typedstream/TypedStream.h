@@ -266,6 +266,17 @@ struct FlatArchive
     QByteArrayView className(int object) const;
 };
 
+// One object of a flat archive: its table entry, -1 for nil.
+struct FlatRef
+{
+    const FlatArchive *archive = nullptr;
+    int index = -1;
+
+    bool isNil() const { return index < 0 || !archive; }
+    QByteArrayView className() const { return archive ? archive->className(index) : QByteArrayView(); }
+    bool isClass(const char *name) const;   // its own class is called `name`
+};
+
 // Reads like readArchive into `out`; answers the error (empty on success). `out` holds views
 // into `data`.
 QString readFlatArchive(const QByteArray &data, FlatArchive &out);
