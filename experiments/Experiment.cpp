@@ -11,11 +11,12 @@ namespace {
 // record's restore.
 QString hourMinute(int hour, int minute)
 {
-    QString s = QString::number(hour);
-    s += QLatin1Char(':');
-    s += QLatin1Char(char('0' + minute / 10));
-    s += QLatin1Char(char('0' + minute % 10));
-    return s;
+    char buffer[24];
+    char *end = std::to_chars(buffer, buffer + 16, hour).ptr;
+    *end++ = ':';
+    *end++ = char('0' + minute / 10);
+    *end++ = char('0' + minute % 10);
+    return QString::fromLatin1(buffer, qsizetype(end - buffer));
 }
 
 QString clockText(const CalendarDate &date)

@@ -273,8 +273,8 @@ private:
     int readReferenceIndex(signed char head, size_t tableSize, const char *what)
     {
         const uchar *at = m_p - 1;
-        const qint64 index = readInt(head) + kReferenceBias;
-        if (index < 0 || index >= qint64(tableSize))
+        const qint64 index = (isTag(head) ? readInt(head) : head) + kReferenceBias;
+        if (Q_UNLIKELY(index < 0 || index >= qint64(tableSize)))
             fail(QStringLiteral("reference to undefined %1 %2").arg(QLatin1String(what)).arg(index),
                  at);
         return int(index);
@@ -308,17 +308,16 @@ private:
             const qint64 length = readCount("string length");
             const uchar *bytes = take(length);
             m_out.strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
-            return int(m_out.strings.size()) - 1;
+            m_parsedTypes.push_back(nullptr);
+            return int(m_parsedTypes.size()) - 1;
         }
-        return readReferenceIndex(head, m_out.strings.size(), "shared string");
+        return readReferenceIndex(head, m_parsedTypes.size(), "shared string");
     }
 
     const std::vector<TypeNode> *typesAt(int index, const uchar *at)
     {
-        if (m_parsedTypes.size() < m_out.strings.size())
-            m_parsedTypes.resize(m_out.strings.size(), nullptr);
         const std::vector<TypeNode> *&slot = m_parsedTypes[size_t(index)];
-        if (!slot) {
+        if (Q_UNLIKELY(!slot)) {
             const QByteArrayView types = m_out.string(index);
             auto parsed = TypeParser(types).parseAll();
             if (!parsed)
@@ -372,7 +371,7 @@ private:
     // Reads one value onto the value stack.
     void readValue(const TypeNode &n, int depth)
     {
-        if (--m_valueBudget < 0)
+        if (Q_UNLIKELY(--m_valueBudget < 0))
             fail(QStringLiteral("too many values for the size of the data"));
         FlatValue v;
         v.type = n.code;
