@@ -20,16 +20,24 @@
 class ArchiveDates
 {
 public:
+    // A date object for a graph built in memory.
     ts::ObjectPtr object(const CalendarDate &date);
-    // A record's own date: a null date is archived as nil.
-    ts::ObjectPtr objectOrNil(const CalendarDate &date)
-    {
-        return date.isNull() ? ts::ObjectPtr() : object(date);
-    }
+    // The same date written straight into the archive `writer` writes (always the same
+    // writer): the zone and format after their first use are back-references.
+    void write(ts::ArchiveWriter &writer, const CalendarDate &date);
+    // One "@" group holding the date, or nil for a null date.
+    void encode(ts::StreamEncoder &coder, const CalendarDate &date);
 
 private:
     QHash<QString, ts::ObjectPtr> m_zones;
     QHash<QString, ts::ObjectPtr> m_formats;
+    // Object indexes in the archive being written, with the last one used in front.
+    QHash<QString, int> m_zoneIndexes;
+    QHash<QString, int> m_formatIndexes;
+    QString m_lastZone;
+    int m_lastZoneIndex = -1;
+    QString m_lastFormat;
+    int m_lastFormatIndex = -1;
 };
 
 // Calendar dates read from one archive. A store's dates all refer to a few zone and format
@@ -39,11 +47,20 @@ class ArchiveDateReader
 public:
     // An NSCalendarDate, or a plain NSDate taken in the system time zone.
     std::optional<CalendarDate> read(const ts::ObjectPtr &object);
+    // The same from an archive held flat (always the same archive for one reader).
+    std::optional<CalendarDate> read(ts::FlatRef object);
 
 private:
     // The objects stay alive in the graph being read while this reader is in use.
     QHash<const ts::Object *, QString> m_zoneNames;
     QHash<const ts::Object *, QString> m_formats;
+    // By table entry in the flat archive, with the last one used in front.
+    QHash<int, QString> m_flatZoneNames;
+    QHash<int, QString> m_flatFormats;
+    int m_lastZone = -1;
+    QString m_lastZoneName;
+    int m_lastFormat = -1;
+    QString m_lastFormatText;
 };
 
 // One date on its own.
@@ -58,16 +75,25 @@ template <class Record>
 QByteArray encodeStore(const std::vector<std::pair<CalendarDate, const Record *>> &entries,
                        QString *error = nullptr)
 {
+    static const ts::ClassPtr dictionaryClass = ts::foundationClass("NSMutableDictionary");
+    static const ts::ClassPtr recordClass = ts::customClass(Record::kClassName, 0);
+    ts::ArchiveWriter writer;
     ArchiveDates dates;
-    ts::Pairs pairs;
-    pairs.reserve(entries.size());
+    writer.beginGroup('@');
+    writer.beginObject(dictionaryClass);
+    writer.beginGroup('i');
+    writer.writeInteger('i', qint64(entries.size()));
+    ts::StreamEncoder coder(writer);
     for (const auto &[key, record] : entries) {
-        ts::ObjectPtr keyObject = dates.object(key);
-        ts::Encoder coder(Record::kClassName, 0);
+        writer.beginGroup('@');
+        dates.write(writer, key);
+        writer.beginGroup('@');
+        writer.beginObject(recordClass);
         record->encodeWithCoder(coder, dates);
-        pairs.emplace_back(std::move(keyObject), coder.object());
+        writer.endObject();
     }
-    return ts::writeArchive(ts::makeDictionary(pairs, ts::Mutability::Mutable), error);
+    writer.endObject();
+    return writer.finish(error);
 }
 
 // Reads a store file's bytes. Any entry that is not a date and a record of the expected class
@@ -81,16 +107,18 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
             *error = why;
         return std::nullopt;
     };
-    const ts::ReadResult read = ts::readArchive(data);
-    if (!read.ok())
-        return failed(read.error);
-    // A hostile file may make objects refer to each other in a circle: break every link once
-    // the records are out.
-    struct Dismantle {
-        ts::ObjectPtr root;
-        ~Dismantle() { ts::dismantle(root); }
-    } dismantle{read.rootObject()};
-    const auto pairs = ts::readDictionary(dismantle.root);
+    ts::FlatArchive archive;
+    const QString readError = ts::readFlatArchive(data, archive);
+    if (!readError.isEmpty())
+        return failed(readError);
+    // The root value: one object under the type string "@".
+    ts::FlatRef root{&archive, -1};
+    const auto &rootGroup = archive.root;
+    if (archive.string(rootGroup.types) == QByteArrayView("@") &&
+        rootGroup.endValue - rootGroup.firstValue == 1 &&
+        archive.values[size_t(rootGroup.firstValue)].kind == ts::Value::Kind::Object)
+        root.index = archive.values[size_t(rootGroup.firstValue)].ref;
+    const auto pairs = ts::readDictionary(root);
     if (!pairs)
         return failed(QStringLiteral("the archive does not hold a dictionary"));
     StoreEntries<Record> entries;
@@ -100,9 +128,9 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
         const std::optional<CalendarDate> key = dates.read(keyObject);
         if (!key)
             return failed(QStringLiteral("an entry's key is not a date"));
-        if (!valueObject || valueObject->className() != QByteArray(Record::kClassName))
+        if (!valueObject.isClass(Record::kClassName))
             return failed(QStringLiteral("an entry is not a %1 record").arg(QLatin1String(Record::kClassName)));
-        ts::Decoder coder(valueObject);
+        ts::FlatDecoder coder(valueObject);
         auto record = std::make_unique<Record>();
         if (!record->initWithCoder(coder, dates) || !coder.ok())
             return failed(QStringLiteral("a %1 record cannot be read: %2")

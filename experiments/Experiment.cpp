@@ -11,11 +11,12 @@ namespace {
 // record's restore.
 QString hourMinute(int hour, int minute)
 {
-    QString s = QString::number(hour);
-    s += QLatin1Char(':');
-    s += QLatin1Char(char('0' + minute / 10));
-    s += QLatin1Char(char('0' + minute % 10));
-    return s;
+    char buffer[24];
+    char *end = std::to_chars(buffer, buffer + 16, hour).ptr;
+    *end++ = ':';
+    *end++ = char('0' + minute / 10);
+    *end++ = char('0' + minute % 10);
+    return QString::fromLatin1(buffer, qsizetype(end - buffer));
 }
 
 // What the short-time text of s seconds shows, as one number: hours * 60 + minutes, -1 for
@@ -165,9 +166,9 @@ QVariant Experiment::valueForKey(const QString &key) const
     return {};
 }
 
-void Experiment::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+void Experiment::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(dates.objectOrNil(m_startdate));
+    dates.encode(coder, m_startdate);
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_project);
@@ -176,7 +177,7 @@ void Experiment::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
     coder.encodeInt('s', m_logging ? 1 : 0);
 }
 
-bool Experiment::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
+bool Experiment::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
 {
     const std::optional<CalendarDate> start = dates.read(coder.decodeObject());
     if (!start) {

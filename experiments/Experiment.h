@@ -8,8 +8,8 @@
 class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
-class Encoder;
-class Decoder;
+class StreamEncoder;
+class FlatDecoder;
 } // namespace ts
 
 // One running experiment: a named count-down timer started at `startdate` for `time` seconds.
@@ -66,10 +66,10 @@ public:
     // Every field by its name, as the table's column identifiers ask for it.
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
+    void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     // Reads the seven archived items through the setters and refreshes the record.
     // Returns false (with the decoder's error set) when the object has another shape.
-    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
+    bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

@@ -77,10 +77,10 @@ QVariant Reminder::valueForKey(const QString &key) const
     return {};
 }
 
-void Reminder::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+void Reminder::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(dates.objectOrNil(m_entrydate));
-    coder.encodeObject(dates.objectOrNil(m_duedate));
+    dates.encode(coder, m_entrydate);
+    dates.encode(coder, m_duedate);
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_project);
@@ -89,7 +89,7 @@ void Reminder::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
     coder.encodeInt('s', m_logging ? 1 : 0);
 }
 
-bool Reminder::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
+bool Reminder::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
 {
     const std::optional<CalendarDate> entry = dates.read(coder.decodeObject());
     const std::optional<CalendarDate> due = dates.read(coder.decodeObject());

@@ -8,8 +8,8 @@
 class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
-class Encoder;
-class Decoder;
+class StreamEncoder;
+class FlatDecoder;
 }
 
 // A named note that falls due at `duedate` and may repeat. The two time texts are rebuilt
@@ -53,8 +53,8 @@ public:
 
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
-    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
+    void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
+    bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

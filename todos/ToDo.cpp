@@ -39,9 +39,9 @@ QVariant ToDo::valueForKey(const QString &key) const
     return {};
 }
 
-void ToDo::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
+void ToDo::encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const
 {
-    coder.encodeObject(dates.objectOrNil(m_entrydate));
+    dates.encode(coder, m_entrydate);
     coder.encodeString(m_name);
     coder.encodeString(m_description);
     coder.encodeString(m_priority);
@@ -49,7 +49,7 @@ void ToDo::encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const
     coder.encodeString(m_project);
 }
 
-bool ToDo::initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates)
+bool ToDo::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
 {
     const std::optional<CalendarDate> entry = dates.read(coder.decodeObject());
     if (!entry) {

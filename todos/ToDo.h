@@ -8,8 +8,8 @@
 class ArchiveDates;
 class ArchiveDateReader;
 namespace ts {
-class Encoder;
-class Decoder;
+class StreamEncoder;
+class FlatDecoder;
 }
 
 // One entry of the to-do list. The entry date is its key in the store for life.
@@ -42,8 +42,8 @@ public:
 
     QVariant valueForKey(const QString &key) const;
 
-    void encodeWithCoder(ts::Encoder &coder, ArchiveDates &dates) const;
-    bool initWithCoder(ts::Decoder &coder, ArchiveDateReader &dates);
+    void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
+    bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
     QString m_name;

@@ -33,6 +33,26 @@ private:
     ObjectPtr m_object;
 };
 
+// Writes one object's groups straight into an archive being written: each call writes one
+// group, byte for byte what the same call on an Encoder appends. The object itself is begun
+// and ended on the writer by whoever writes it.
+class StreamEncoder
+{
+public:
+    explicit StreamEncoder(ArchiveWriter &writer) : m_writer(writer) {}
+
+    StreamEncoder &encodeObject(const ObjectPtr &o);  // "@" (null is nil)
+    StreamEncoder &encodeString(const QString &s);    // "@" NSString; a null QString is nil
+    StreamEncoder &encodeInt(char type, qint64 v);    // "i", "s", "q", "c" ...
+    StreamEncoder &encodeDouble(char type, double v); // "d" or "f"
+
+    // For values the calls above do not cover: begin a group, write its values.
+    ArchiveWriter &writer() { return m_writer; }
+
+private:
+    ArchiveWriter &m_writer;
+};
+
 class Decoder
 {
 public:
@@ -62,6 +82,41 @@ private:
     ObjectPtr m_object;
     size_t m_group = 0;
     size_t m_value = 0;
+    int m_taken = 0;
+    QString m_error;
+};
+
+// A Decoder over one object of an archive held flat: the same values in the same order, the
+// same checks and errors, without a graph.
+class FlatDecoder
+{
+public:
+    explicit FlatDecoder(FlatRef object);
+
+    const FlatRef &object() const { return m_object; }
+    qint64 classVersion() const;
+
+    FlatRef decodeObject();         // "@"; nil is a nil reference without an error
+    QString decodeString();         // "@" NSString or NSMutableString; nil is a null QString
+    qint64 decodeInt(char type);    // exactly `type` ('i', 's', ...)
+    double decodeDouble(char type); // exactly `type` ('d' or 'f')
+    // Any value whose type code is `type`; null (with the error recorded) when there is none.
+    const FlatArchive::FlatValue *decodeValue(char type);
+
+    bool atEnd() const;
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+    void fail(const QString &message);
+
+private:
+    const FlatArchive::FlatValue *next(char type);
+    void skipFinishedGroups();
+    QString name() const;
+
+    FlatRef m_object;
+    int m_group = 0;    // the current group
+    int m_endGroup = 0; // after the object's last group
+    int m_value = 0;    // the next value, within the current group
     int m_taken = 0;
     QString m_error;
 };

@@ -344,6 +344,95 @@ std::optional<Number> readNumber(const ObjectPtr &o)
     return finished(d, n);
 }
 
+namespace {
+
+template <typename T> std::optional<T> finished(const FlatDecoder &d, T value)
+{
+    if (!d.ok() || !d.atEnd())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> readString(FlatRef o)
+{
+    if (!o.isClass("NSString") && !o.isClass("NSMutableString"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    const FlatArchive::FlatValue *v = d.decodeValue('+');
+    if (!v || v->kind != Value::Kind::Bytes)
+        return std::nullopt;
+    return finished(d, QString::fromUtf8(o.archive->bytes(*v)));
+}
+
+std::optional<FlatPairs> readDictionary(FlatRef o)
+{
+    if (!o.isClass("NSDictionary") && !o.isClass("NSMutableDictionary"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    const qint64 count = d.decodeInt('i');
+    if (count < 0)
+        return std::nullopt;
+    FlatPairs pairs;
+    // Never trust the count: room for what the object can hold at most.
+    const auto &e = o.archive->table[size_t(o.index)];
+    const int held = e.endGroup > e.firstGroup
+                         ? o.archive->groups[size_t(e.endGroup - 1)].endValue -
+                               o.archive->groups[size_t(e.firstGroup)].firstValue
+                         : 0;
+    pairs.reserve(size_t(std::min<qint64>(count, held / 2)));
+    for (qint64 i = 0; i < count && d.ok(); ++i) {
+        const FlatRef key = d.decodeObject();
+        const FlatRef value = d.decodeObject();
+        pairs.emplace_back(key, value);
+    }
+    return finished(d, std::move(pairs));
+}
+
+std::optional<QByteArrayView> readData(FlatRef o)
+{
+    if (!o.isClass("NSData") && !o.isClass("NSMutableData"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    const qint64 length = d.decodeInt('i');
+    const FlatArchive::FlatValue *v = d.decodeValue('[');
+    if (!v || v->kind != Value::Kind::Bytes || v->ref != length)
+        return std::nullopt;
+    return finished(d, o.archive->bytes(*v));
+}
+
+std::optional<double> readDate(FlatRef o)
+{
+    if (!o.isClass("NSDate"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    const double seconds = d.decodeDouble('d');
+    return finished(d, seconds);
+}
+
+std::optional<QString> readTimeZoneName(FlatRef o)
+{
+    if (o.isClass("NSLocalTimeZone")) {
+        const auto &e = o.archive->table[size_t(o.index)];
+        if (e.endGroup != e.firstGroup)
+            return std::nullopt;
+        return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    }
+    if (!o.isClass("NSTimeZone"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    const auto name = readString(d.decodeObject());
+    if (!name)
+        return std::nullopt;
+    if (d.classVersion() >= 1 && !d.atEnd()) {
+        const FlatRef data = d.decodeObject(); // the zone's rules, or nil
+        if (!data.isNil() && !readData(data))
+            return std::nullopt;
+    }
+    return finished(d, *name);
+}
+
 ObjectPtr makeNull()
 {
     // One shared instance, as the framework's, so that every null after the first is a

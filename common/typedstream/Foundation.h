@@ -82,6 +82,15 @@ struct Number
 };
 std::optional<Number> readNumber(const ObjectPtr &o);
 
+// The readers above over an archive held flat, for the classes a store holds: the same
+// checks, without a graph.
+std::optional<QString> readString(FlatRef o);
+using FlatPairs = std::vector<std::pair<FlatRef, FlatRef>>; // key, value in file order
+std::optional<FlatPairs> readDictionary(FlatRef o);
+std::optional<QByteArrayView> readData(FlatRef o);
+std::optional<double> readDate(FlatRef o);
+std::optional<QString> readTimeZoneName(FlatRef o);
+
 ObjectPtr makeNull();
 bool isNSNull(const ObjectPtr &o);
 

@@ -1,5 +1,7 @@
 #include "common/typedstream/TypedStream.h"
 
+#include "common/typedstream/Foundation.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -50,236 +52,6 @@ thread_local bool t_draining = false;
 thread_local std::vector<ObjectPtr> t_pending;
 
 // ---------------------------------------------------------------------------------------------
-// Writer
-
-class Writer
-{
-public:
-    std::string out; // faster to grow byte by byte than a QByteArray
-    QString error;
-
-    void header()
-    {
-        out.push_back(char(4));
-        out.push_back(char(kSignatureLength));
-        out.append(kSignatureLittle, kSignatureLength);
-        writeInt(kSystemVersion);
-    }
-
-    void writeGroup(const Group &g, int depth)
-    {
-        if (g.types.isEmpty() || g.values.empty()) {
-            fail(QStringLiteral("a value group without types or values"));
-            return;
-        }
-        writeSharedString(g.types);
-        for (const Value &v : g.values)
-            writeValue(v, depth);
-    }
-
-private:
-    QHash<QByteArray, int> m_strings;
-    QHash<const Object *, int> m_objects;
-    QHash<QByteArray, int> m_classes;
-    QHash<QByteArray, int> m_cStrings;
-    int m_stringCount = 0;
-    int m_objectCount = 0;
-
-    void fail(const QString &message)
-    {
-        if (error.isEmpty())
-            error = message;
-    }
-
-    template <typename T> void raw(T v)
-    {
-        char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T)); // little-endian hosts only (checked below)
-        out.append(bytes, sizeof(T));
-    }
-
-    void writeInt(qint64 v)
-    {
-        if (v >= -110 && v <= 127) {
-            out.push_back(char(v));
-        } else if (v >= -32767 && v <= 32767) {
-            out.push_back(char(kTagInt16));
-            raw<qint16>(qint16(v));
-        } else {
-            out.push_back(char(kTagInt32));
-            raw<qint32>(qint32(v));
-        }
-    }
-
-    void writeShort(qint64 v)
-    {
-        if (v >= -110 && v <= 127) {
-            out.push_back(char(v));
-        } else {
-            out.push_back(char(kTagInt16));
-            raw<qint16>(qint16(v));
-        }
-    }
-
-    void writeLong(qint64 v)
-    {
-        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
-            writeInt(v);
-        } else {
-            out.push_back(char(kTagInt64));
-            raw<qint64>(v);
-        }
-    }
-
-    void writeReal(char type, double v)
-    {
-        // Integral values travel as integers; -0.0 therefore comes back as 0.0.
-        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 2147483646.0) {
-            writeInt(qint64(v));
-            return;
-        }
-        out.push_back(char(kTagReal));
-        if (type == 'f')
-            raw<float>(float(v));
-        else
-            raw<double>(v);
-    }
-
-    void writeReference(int index) { writeInt(qint64(index) - kReferenceBias); }
-
-    void writeSharedString(const QByteArray &s)
-    {
-        const auto it = m_strings.constFind(s);
-        if (it != m_strings.constEnd()) {
-            writeReference(it.value());
-            return;
-        }
-        m_strings.insert(s, m_stringCount++);
-        out.push_back(char(kTagNew));
-        writeInt(s.size());
-        out.append(s.constData(), size_t(s.size()));
-    }
-
-    void writeClass(const ClassPtr &cls)
-    {
-        for (const Class *c = cls.get(); c; c = c->superclass.get()) {
-            const auto it = m_classes.constFind(c->name);
-            if (it != m_classes.constEnd()) {
-                writeReference(it.value());
-                return;
-            }
-            out.push_back(char(kTagNew));
-            m_classes.insert(c->name, m_objectCount++);
-            writeSharedString(c->name);
-            writeInt(c->version);
-        }
-        out.push_back(char(kTagNil));
-    }
-
-    void writeObject(const ObjectPtr &o, int depth)
-    {
-        if (!o) {
-            out.push_back(char(kTagNil));
-            return;
-        }
-        const auto it = m_objects.constFind(o.get());
-        if (it != m_objects.constEnd()) {
-            writeReference(it.value());
-            return;
-        }
-        if (depth >= kMaxDepth) {
-            fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth));
-            return;
-        }
-        if (!o->cls) {
-            fail(QStringLiteral("an object without a class"));
-            return;
-        }
-        out.push_back(char(kTagNew));
-        m_objects.insert(o.get(), m_objectCount++);
-        writeClass(o->cls);
-        for (const Group &g : o->groups) {
-            writeGroup(g, depth + 1);
-            if (!error.isEmpty())
-                return;
-        }
-        out.push_back(char(kTagEnd));
-    }
-
-    void writeValue(const Value &v, int depth)
-    {
-        switch (v.kind) {
-        case Value::Kind::Nil:
-            out.push_back(char(kTagNil));
-            break;
-        case Value::Kind::Integer:
-            switch (v.type) {
-            case 'c':
-            case 'C':
-            case 'B':
-                out.push_back(char(v.integer));
-                break;
-            case 's':
-            case 'S':
-                writeShort(qint16(v.integer));
-                break;
-            case 'q':
-            case 'Q':
-                writeLong(v.integer);
-                break;
-            default: // i I l L: unsigned values as their 32-bit pattern
-                writeInt(qint32(quint32(v.integer)));
-                break;
-            }
-            break;
-        case Value::Kind::Real:
-            writeReal(v.type, v.real);
-            break;
-        case Value::Kind::Object:
-            writeObject(v.object, depth);
-            break;
-        case Value::Kind::Class:
-            writeClass(v.cls);
-            break;
-        case Value::Kind::CString:
-            if (v.type == '*') {
-                // C strings live in the object table; one that was referenced in the file (or
-                // built in memory) refers back to an earlier equal one.
-                const auto it = m_cStrings.constFind(v.bytes);
-                if (v.integer != 0 && it != m_cStrings.constEnd()) {
-                    writeReference(it.value());
-                } else {
-                    out.push_back(char(kTagNew));
-                    m_cStrings.insert(v.bytes, m_objectCount++);
-                    writeSharedString(v.bytes);
-                }
-            } else {
-                writeSharedString(v.bytes);
-            }
-            break;
-        case Value::Kind::Bytes:
-            if (v.type == '+')
-                writeInt(v.bytes.size());
-            out.append(v.bytes.constData(), size_t(v.bytes.size()));
-            break;
-        case Value::Kind::Array:
-        case Value::Kind::Struct:
-            if (depth >= kMaxDepth) {
-                fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
-                return;
-            }
-            for (const Value &item : v.items)
-                writeValue(item, depth + 1);
-            break;
-        case Value::Kind::Ignored:
-            break;
-        }
-    }
-};
-
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the writer assumes a little-endian host");
-
-// ---------------------------------------------------------------------------------------------
 // Reader
 
 struct ReadError
@@ -298,7 +70,7 @@ struct TypeNode
 class TypeParser
 {
 public:
-    explicit TypeParser(const QByteArray &s) : m_s(s) {}
+    explicit TypeParser(QByteArrayView s) : m_s(s) {}
 
     std::optional<std::vector<TypeNode>> parseAll()
     {
@@ -315,7 +87,7 @@ public:
     }
 
 private:
-    const QByteArray &m_s;
+    QByteArrayView m_s;
     qsizetype m_pos = 0;
 
     bool parseOne(TypeNode &n, int nesting)
@@ -374,53 +146,59 @@ private:
 class Reader
 {
 public:
-    Reader(const QByteArray &data)
+    Reader(const QByteArray &data, FlatArchive &out)
         : m_begin(reinterpret_cast<const uchar *>(data.constData())), m_p(m_begin),
-          m_end(m_begin + data.size()), m_valueBudget(qint64(data.size()) * 2 + 1024)
+          m_end(m_begin + data.size()), m_valueBudget(qint64(data.size()) * 2 + 1024), m_out(out)
     {
+        m_out = FlatArchive();
+        m_out.data = data.constData();
+        // A store spends roughly a value per seven bytes and an object per twenty.
+        m_out.values.reserve(size_t(data.size() / 8));
+        m_out.groups.reserve(size_t(data.size() / 8));
+        m_out.table.reserve(size_t(data.size() / 20));
     }
 
-    ReadResult read()
+    QString read()
     {
-        ReadResult result;
         try {
             readHeader();
-            result.streamerVersion = m_version;
-            result.bigEndian = m_bigEndian;
-            result.root = readGroup(readHead(), 0);
+            m_out.streamerVersion = m_version;
+            m_out.bigEndian = m_bigEndian;
+            readGroup(readHead(), 0);
             if (m_p != m_end)
                 fail(QStringLiteral("unexpected data after the root value"));
+            FlatGroup root = m_groupStack.front();
+            const int offset = int(m_out.values.size());
+            m_out.values.insert(m_out.values.end(), m_valueStack.begin(), m_valueStack.end());
+            root.firstValue += offset;
+            root.endValue += offset;
+            m_out.root = root;
         } catch (const ReadError &e) {
-            // The objects read so far may refer to each other in a circle, and no caller
-            // will ever see them: break their links or they are never released.
-            for (const Entry &entry : m_table)
-                dismantle(entry.object);
-            result = ReadResult();
-            result.error = QStringLiteral("%1 at byte %2").arg(e.message).arg(e.offset);
+            m_out = FlatArchive();
+            return QStringLiteral("%1 at byte %2").arg(e.message).arg(e.offset);
         }
-        return result;
+        return {};
     }
 
 private:
-    enum class EntryKind { Object, Class, CString };
-    struct Entry
-    {
-        EntryKind kind;
-        ObjectPtr object;
-        ClassPtr cls;
-        QByteArray string;
-        bool inProgress = false;
-    };
+    using EntryKind = FlatArchive::EntryKind;
+    using Entry = FlatArchive::Entry;
+    using FlatGroup = FlatArchive::FlatGroup;
+    using FlatValue = FlatArchive::FlatValue;
 
     const uchar *m_begin;
     const uchar *m_p;
     const uchar *m_end;
     qint64 m_valueBudget;
+    FlatArchive &m_out;
     bool m_bigEndian = false;
     int m_version = 4;
-    std::vector<QByteArray> m_strings;
-    std::vector<std::shared_ptr<const std::vector<TypeNode>>> m_parsedTypes; // by string index
-    std::deque<Entry> m_table; // grows without moving: no large reallocations
+    std::vector<const std::vector<TypeNode> *> m_parsedTypes; // by string index
+    std::deque<std::vector<TypeNode>> m_typeLists;           // what they point to
+    // The groups and values of the objects being read, innermost last. An object's own are
+    // moved to the archive when it ends, so that they lie together there.
+    std::vector<FlatGroup> m_groupStack;
+    std::vector<FlatValue> m_valueStack;
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
     {
@@ -453,7 +231,12 @@ private:
         return v;
     }
 
-    signed char readHead() { return static_cast<signed char>(*take(1)); }
+    signed char readHead()
+    {
+        if (m_p == m_end)
+            take(1); // fails
+        return static_cast<signed char>(*m_p++);
+    }
 
     qint64 readInt(signed char head)
     {
@@ -487,14 +270,14 @@ private:
         return n;
     }
 
-    qint64 readReferenceIndex(signed char head, size_t tableSize, const char *what)
+    int readReferenceIndex(signed char head, size_t tableSize, const char *what)
     {
         const uchar *at = m_p - 1;
-        const qint64 index = readInt(head) + kReferenceBias;
-        if (index < 0 || index >= qint64(tableSize))
+        const qint64 index = (isTag(head) ? readInt(head) : head) + kReferenceBias;
+        if (Q_UNLIKELY(index < 0 || index >= qint64(tableSize)))
             fail(QStringLiteral("reference to undefined %1 %2").arg(QLatin1String(what)).arg(index),
                  at);
-        return index;
+        return int(index);
     }
 
     void readHeader()
@@ -517,87 +300,111 @@ private:
     }
 
     // The index of a shared string, or -1 for nil.
-    qint64 readSharedString(signed char head)
+    int readSharedString(signed char head)
     {
         if (head == kTagNil)
             return -1;
         if (head == kTagNew) {
             const qint64 length = readCount("string length");
             const uchar *bytes = take(length);
-            m_strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
-            return qint64(m_strings.size()) - 1;
+            m_out.strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
+            m_parsedTypes.push_back(nullptr);
+            return int(m_parsedTypes.size()) - 1;
         }
-        return readReferenceIndex(head, m_strings.size(), "shared string");
+        return readReferenceIndex(head, m_parsedTypes.size(), "shared string");
     }
 
-    std::shared_ptr<const std::vector<TypeNode>> typesAt(qint64 index, const uchar *at)
+    const std::vector<TypeNode> *typesAt(int index, const uchar *at)
     {
-        if (m_parsedTypes.size() < m_strings.size())
-            m_parsedTypes.resize(m_strings.size());
-        auto &slot = m_parsedTypes[size_t(index)];
-        if (!slot) {
-            auto parsed = TypeParser(m_strings[size_t(index)]).parseAll();
+        const std::vector<TypeNode> *&slot = m_parsedTypes[size_t(index)];
+        if (Q_UNLIKELY(!slot)) {
+            const QByteArrayView types = m_out.string(index);
+            auto parsed = TypeParser(types).parseAll();
             if (!parsed)
                 fail(QStringLiteral("unsupported type string \"%1\"")
-                         .arg(QString::fromLatin1(m_strings[size_t(index)].left(40))),
+                         .arg(QString::fromLatin1(types.first(std::min<qsizetype>(40, types.size())))),
                      at);
-            slot = std::make_shared<const std::vector<TypeNode>>(std::move(*parsed));
+            m_typeLists.push_back(std::move(*parsed));
+            slot = &m_typeLists.back();
         }
         return slot;
     }
 
-    Group readGroup(signed char head, int depth)
+    // Reads one group onto the group stack.
+    void readGroup(signed char head, int depth)
     {
         const uchar *at = m_p - 1;
-        const qint64 index = readSharedString(head);
+        const int index = readSharedString(head);
         if (index < 0)
             fail(QStringLiteral("nil type string"), at);
-        Group g;
-        g.types = m_strings[size_t(index)];
+        FlatGroup g;
+        g.types = index;
+        g.firstValue = int(m_valueStack.size());
         // Held by pointer: reading the values may add strings and grow the parse cache.
-        const auto nodes = typesAt(index, at);
-        g.values.reserve(nodes->size());
+        const std::vector<TypeNode> *nodes = typesAt(index, at);
         for (const TypeNode &n : *nodes)
-            g.values.push_back(readValue(n, depth));
-        return g;
+            readValue(n, depth);
+        g.endValue = int(m_valueStack.size());
+        m_groupStack.push_back(g);
     }
 
-    Value readValue(const TypeNode &n, int depth)
+    // Moves an object's groups and values (from the given stack positions on) into the
+    // archive, where they then lie together.
+    void commit(size_t groupMark, size_t valueMark, int object)
     {
-        if (--m_valueBudget < 0)
+        const int offset = int(m_out.values.size()) - int(valueMark);
+        m_out.values.insert(m_out.values.end(), m_valueStack.begin() + qsizetype(valueMark),
+                            m_valueStack.end());
+        m_valueStack.resize(valueMark);
+        Entry &e = m_out.table[size_t(object)];
+        e.firstGroup = int(m_out.groups.size());
+        for (size_t i = groupMark; i < m_groupStack.size(); ++i) {
+            FlatGroup g = m_groupStack[i];
+            g.firstValue += offset;
+            g.endValue += offset;
+            m_out.groups.push_back(g);
+        }
+        e.endGroup = int(m_out.groups.size());
+        m_groupStack.resize(groupMark);
+    }
+
+    // Reads one value onto the value stack.
+    void readValue(const TypeNode &n, int depth)
+    {
+        if (Q_UNLIKELY(--m_valueBudget < 0))
             fail(QStringLiteral("too many values for the size of the data"));
-        Value v;
+        FlatValue v;
         v.type = n.code;
         switch (n.code) {
         case 'c':
             v.kind = Value::Kind::Integer;
             v.integer = static_cast<signed char>(*take(1));
-            return v;
+            break;
         case 'C':
         case 'B':
             v.kind = Value::Kind::Integer;
             v.integer = *take(1);
-            return v;
+            break;
         case 's':
         case 'i':
         case 'l':
         case 'q':
             v.kind = Value::Kind::Integer;
             v.integer = readInt(readHead());
-            return v;
+            break;
         case 'S':
             v.kind = Value::Kind::Integer;
             v.integer = quint16(readInt(readHead()));
-            return v;
+            break;
         case 'I':
         case 'L':
             v.kind = Value::Kind::Integer;
             v.integer = quint32(readInt(readHead()));
-            return v;
+            break;
         case 'Q':
             v.kind = Value::Kind::Integer;
             v.integer = readInt(readHead());
-            return v;
+            break;
         case 'f':
         case 'd': {
             v.kind = Value::Kind::Real;
@@ -606,174 +413,549 @@ private:
                 v.real = n.code == 'f' ? double(readRaw<float>()) : readRaw<double>();
             else
                 v.real = double(readInt(head));
-            return v;
+            break;
         }
         case '@':
-            v.object = readObject(readHead(), depth + 1);
-            v.kind = v.object ? Value::Kind::Object : Value::Kind::Nil;
-            return v;
+            v.ref = readObject(readHead(), depth + 1);
+            v.kind = v.ref >= 0 ? Value::Kind::Object : Value::Kind::Nil;
+            break;
         case '#':
-            v.cls = readClass(readHead());
-            v.kind = v.cls ? Value::Kind::Class : Value::Kind::Nil;
-            return v;
+            v.ref = readClass(readHead());
+            v.kind = v.ref >= 0 ? Value::Kind::Class : Value::Kind::Nil;
+            break;
         case '*': {
             const signed char head = readHead();
             if (head == kTagNil)
-                return v; // nil
+                break; // nil
             v.kind = Value::Kind::CString;
             if (head == kTagNew) {
                 const uchar *at = m_p;
-                const qint64 index = readSharedString(readHead());
+                const int index = readSharedString(readHead());
                 if (index < 0)
                     fail(QStringLiteral("nil C string"), at);
-                v.bytes = m_strings[size_t(index)];
-                m_table.push_back({EntryKind::CString, nullptr, nullptr, v.bytes});
+                v.ref = int(m_out.table.size());
+                Entry e;
+                e.kind = EntryKind::CString;
+                e.name = index;
+                m_out.table.push_back(e);
             } else {
                 const uchar *at = m_p - 1;
-                const qint64 index = readReferenceIndex(head, m_table.size(), "object");
-                const Entry &e = m_table[size_t(index)];
-                if (e.kind != EntryKind::CString)
+                const int index = readReferenceIndex(head, m_out.table.size(), "object");
+                if (m_out.table[size_t(index)].kind != EntryKind::CString)
                     fail(QStringLiteral("C string reference to a non-string entry %1").arg(index),
                          at);
-                v.bytes = e.string;
+                v.ref = index;
                 v.integer = 1;
             }
-            return v;
+            break;
         }
         case '%':
         case ':': {
-            const qint64 index = readSharedString(readHead());
+            const int index = readSharedString(readHead());
             if (index >= 0) {
                 v.kind = Value::Kind::CString;
-                v.bytes = m_strings[size_t(index)];
+                v.ref = index;
             }
-            return v;
+            break;
         }
         case '+': {
             const signed char head = readHead();
             if (head == kTagNil)
-                return v;
+                break;
             const uchar *at = m_p - 1;
             const qint64 length = readInt(head);
             if (length < 0 || length > remaining())
                 fail(QStringLiteral("string length %1 runs past the end of the data").arg(length),
                      at);
             v.kind = Value::Kind::Bytes;
-            v.bytes = QByteArray(reinterpret_cast<const char *>(take(length)), qsizetype(length));
-            return v;
+            v.integer = take(length) - m_begin;
+            v.ref = int(length);
+            break;
         }
         case '!':
             v.kind = Value::Kind::Ignored;
-            return v;
+            break;
         case '[': {
             const TypeNode &element = n.children.front();
             if (n.count > remaining())
                 fail(QStringLiteral("array of %1 runs past the end of the data").arg(n.count));
             if (element.code == 'c' || element.code == 'C') {
                 v.kind = Value::Kind::Bytes;
-                v.bytes = QByteArray(reinterpret_cast<const char *>(take(n.count)),
-                                     qsizetype(n.count));
-                return v;
+                v.integer = take(n.count) - m_begin;
+                v.ref = int(n.count);
+                break;
             }
             if (depth >= kMaxDepth)
                 fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
             v.kind = Value::Kind::Array;
+            v.ref = int(n.count);
+            const size_t at = m_valueStack.size();
+            m_valueStack.push_back(v);
             for (qint64 i = 0; i < n.count; ++i)
-                v.items.push_back(readValue(element, depth + 1));
-            return v;
+                readValue(element, depth + 1);
+            m_valueStack[at].span = int(m_valueStack.size() - at - 1);
+            return;
         }
-        case '{':
+        case '{': {
             if (depth >= kMaxDepth)
                 fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
             v.kind = Value::Kind::Struct;
+            v.ref = int(n.children.size());
+            const size_t at = m_valueStack.size();
+            m_valueStack.push_back(v);
             for (const TypeNode &field : n.children)
-                v.items.push_back(readValue(field, depth + 1));
-            return v;
+                readValue(field, depth + 1);
+            m_valueStack[at].span = int(m_valueStack.size() - at - 1);
+            return;
+        }
         default:
             fail(QStringLiteral("unsupported type code '%1'").arg(QLatin1Char(n.code)));
         }
+        m_valueStack.push_back(v);
     }
 
-    // Reads a class chain without recursion; null for nil.
-    ClassPtr readClass(signed char head)
+    // Reads a class chain without recursion; -1 for nil.
+    int readClass(signed char head)
     {
-        ClassPtr first;
-        Class *last = nullptr;
-        std::vector<size_t> opened;
+        int first = -1;
+        int last = -1;
+        const size_t firstOpened = m_out.table.size();
+        size_t opened = 0;
         while (head == kTagNew) {
-            if (opened.size() >= size_t(kMaxDepth))
+            if (opened >= size_t(kMaxDepth))
                 fail(QStringLiteral("class chain longer than %1").arg(kMaxDepth));
-            auto cls = std::make_shared<Class>();
-            opened.push_back(m_table.size());
-            m_table.push_back({EntryKind::Class, nullptr, cls, {}, true});
+            const int index = int(m_out.table.size());
+            Entry cls;
+            cls.kind = EntryKind::Class;
+            cls.inProgress = true;
+            m_out.table.push_back(cls);
+            ++opened;
             const uchar *at = m_p;
-            const qint64 name = readSharedString(readHead());
+            const int name = readSharedString(readHead());
             if (name < 0)
                 fail(QStringLiteral("class without a name"), at);
-            cls->name = m_strings[size_t(name)];
-            cls->version = readInt(readHead());
-            if (last)
-                last->superclass = cls;
+            const qint64 version = readInt(readHead());
+            Entry &e = m_out.table[size_t(index)];
+            e.name = name;
+            e.version = version;
+            if (last >= 0)
+                m_out.table[size_t(last)].cls = index;
             else
-                first = cls;
-            last = cls.get();
+                first = index;
+            last = index;
             head = readHead();
         }
         if (head != kTagNil) {
             const uchar *at = m_p - 1;
-            const qint64 index = readReferenceIndex(head, m_table.size(), "class");
-            const Entry &e = m_table[size_t(index)];
+            const int index = readReferenceIndex(head, m_out.table.size(), "class");
+            const Entry &e = m_out.table[size_t(index)];
             if (e.kind != EntryKind::Class)
                 fail(QStringLiteral("class reference to object %1, which is not a class")
                          .arg(index),
                      at);
             if (e.inProgress)
                 fail(QStringLiteral("class chain loops back to class %1").arg(index), at);
-            if (last)
-                last->superclass = e.cls;
+            if (last >= 0)
+                m_out.table[size_t(last)].cls = index;
             else
-                first = e.cls;
+                first = index;
         }
-        for (size_t i : opened)
-            m_table[i].inProgress = false;
+        // A chain's new classes are the last entries: nothing else is read in between.
+        for (size_t i = firstOpened; i < firstOpened + opened; ++i)
+            m_out.table[i].inProgress = false;
         return first;
     }
 
-    ObjectPtr readObject(signed char head, int depth)
+    int readObject(signed char head, int depth)
     {
         if (head == kTagNil)
-            return nullptr;
+            return -1;
         if (head != kTagNew) {
             const uchar *at = m_p - 1;
-            const qint64 index = readReferenceIndex(head, m_table.size(), "object");
-            const Entry &e = m_table[size_t(index)];
-            if (e.kind != EntryKind::Object)
+            const int index = readReferenceIndex(head, m_out.table.size(), "object");
+            if (m_out.table[size_t(index)].kind != EntryKind::Object)
                 fail(QStringLiteral("object reference to entry %1, which is not an object")
                          .arg(index),
                      at);
-            return e.object;
+            return index;
         }
         if (depth > kMaxDepth)
             fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth), m_p - 1);
-        auto object = std::make_shared<Object>();
-        object->archiveIndex = int(m_table.size());
-        m_table.push_back({EntryKind::Object, object, nullptr, {}});
+        const int index = int(m_out.table.size());
+        m_out.table.push_back(Entry());
         const uchar *at = m_p;
-        object->cls = readClass(readHead());
-        if (!object->cls)
+        const int cls = readClass(readHead());
+        if (cls < 0)
             fail(QStringLiteral("object without a class"), at);
+        m_out.table[size_t(index)].cls = cls;
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
-        // Most objects write a handful of values: strings one, dates three, a record up to
-        // eight. Room for them at once, so each group is moved in only once.
-        object->groups.reserve(object->cls->name.startsWith("NS") ? 3 : 8);
+        const size_t groupMark = m_groupStack.size();
+        const size_t valueMark = m_valueStack.size();
         for (signed char h = readHead(); h != kTagEnd; h = readHead())
-            object->groups.push_back(readGroup(h, depth));
-        return object;
+            readGroup(h, depth);
+        commit(groupMark, valueMark, index);
+        return index;
     }
 };
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the writer assumes a little-endian host");
+
+struct ArchiveWriter::Tables
+{
+    QHash<QByteArray, int> strings;
+    int charStrings[256]; // one-character type strings, the most frequent: -1 until written
+    QHash<const Object *, int> objects;
+    QHash<QByteArray, int> classes;
+    QHash<const Class *, int> classObjects; // the same classes by identity, looked up first
+    QHash<QByteArray, int> cStrings;
+    int stringCount = 0;
+    int objectCount = 0;
+
+    Tables() { std::fill(std::begin(charStrings), std::end(charStrings), -1); }
+};
+
+ArchiveWriter::ArchiveWriter() : m_tables(std::make_unique<Tables>())
+{
+    reserveMore(4096);
+    put(char(4));
+    put(char(kSignatureLength));
+    std::memcpy(grow(kSignatureLength), kSignatureLittle, kSignatureLength);
+    writeInt(kSystemVersion);
+}
+
+ArchiveWriter::~ArchiveWriter() = default;
+
+void ArchiveWriter::reserveMore(qsizetype n)
+{
+    m_buffer.resize(std::max(m_buffer.size() * 2, m_size + n));
+    m_data = m_buffer.data();
+}
+
+template <typename T> void ArchiveWriter::raw(T v)
+{
+    std::memcpy(grow(sizeof(T)), &v, sizeof(T)); // little-endian hosts only (checked above)
+}
+
+void ArchiveWriter::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+QByteArray ArchiveWriter::finish(QString *error)
+{
+    if (m_depth != 0)
+        fail(QStringLiteral("an object was begun but not ended"));
+    if (error)
+        *error = m_error;
+    if (!m_error.isEmpty())
+        return {};
+    m_buffer.resize(m_size);
+    QByteArray out = std::move(m_buffer);
+    m_buffer = QByteArray();
+    m_data = nullptr;
+    m_size = 0;
+    return out;
+}
+
+void ArchiveWriter::writeInt(qint64 v)
+{
+    if (v >= -110 && v <= 127) {
+        put(char(v));
+    } else if (v >= -32767 && v <= 32767) {
+        put(char(kTagInt16));
+        raw<qint16>(qint16(v));
+    } else {
+        put(char(kTagInt32));
+        raw<qint32>(qint32(v));
+    }
+}
+
+void ArchiveWriter::writeShort(qint64 v)
+{
+    if (v >= -110 && v <= 127) {
+        put(char(v));
+    } else {
+        put(char(kTagInt16));
+        raw<qint16>(qint16(v));
+    }
+}
+
+void ArchiveWriter::writeLong(qint64 v)
+{
+    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+        writeInt(v);
+    } else {
+        put(char(kTagInt64));
+        raw<qint64>(v);
+    }
+}
+
+void ArchiveWriter::writeReal(char type, double v)
+{
+    // Integral values travel as integers; -0.0 therefore comes back as 0.0.
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 2147483646.0) {
+        writeInt(qint64(v));
+        return;
+    }
+    put(char(kTagReal));
+    if (type == 'f')
+        raw<float>(float(v));
+    else
+        raw<double>(v);
+}
+
+void ArchiveWriter::writeInteger(char type, qint64 v)
+{
+    switch (type) {
+    case 'c':
+    case 'C':
+    case 'B':
+        put(char(v));
+        break;
+    case 's':
+    case 'S':
+        writeShort(qint16(v));
+        break;
+    case 'q':
+    case 'Q':
+        writeLong(v);
+        break;
+    default: // i I l L: unsigned values as their 32-bit pattern
+        writeInt(qint32(quint32(v)));
+        break;
+    }
+}
+
+void ArchiveWriter::writeNil()
+{
+    put(char(kTagNil));
+}
+
+void ArchiveWriter::writeReference(int index)
+{
+    writeInt(qint64(index) - kReferenceBias);
+}
+
+void ArchiveWriter::writeCountedBytes(const char *data, qsizetype size)
+{
+    writeInt(size);
+    std::memcpy(grow(size), data, size_t(size));
+}
+
+void ArchiveWriter::writeSharedString(const QByteArray &s)
+{
+    int *slot = nullptr;
+    if (s.size() == 1) {
+        slot = &m_tables->charStrings[uchar(s.front())];
+        if (*slot >= 0) {
+            writeReference(*slot);
+            return;
+        }
+    } else {
+        const auto it = m_tables->strings.constFind(s);
+        if (it != m_tables->strings.constEnd()) {
+            writeReference(it.value());
+            return;
+        }
+    }
+    const int index = m_tables->stringCount++;
+    if (slot)
+        *slot = index;
+    else
+        m_tables->strings.insert(s, index);
+    put(char(kTagNew));
+    writeCountedBytes(s.constData(), s.size());
+}
+
+void ArchiveWriter::beginGroup(char type)
+{
+    int &slot = m_tables->charStrings[uchar(type)];
+    if (slot >= 0) {
+        writeReference(slot);
+        return;
+    }
+    slot = m_tables->stringCount++;
+    put(char(kTagNew));
+    put(char(1));
+    put(type);
+}
+
+void ArchiveWriter::beginGroup(const QByteArray &types)
+{
+    writeSharedString(types);
+}
+
+void ArchiveWriter::writeClass(const ClassPtr &cls)
+{
+    if (cls) {
+        const auto known = m_tables->classObjects.constFind(cls.get());
+        if (known != m_tables->classObjects.constEnd()) {
+            writeReference(known.value());
+            return;
+        }
+    }
+    for (const Class *c = cls.get(); c; c = c->superclass.get()) {
+        const auto it = m_tables->classes.constFind(c->name);
+        if (it != m_tables->classes.constEnd()) {
+            m_tables->classObjects.insert(c, it.value());
+            writeReference(it.value());
+            return;
+        }
+        put(char(kTagNew));
+        const int index = m_tables->objectCount++;
+        m_tables->classes.insert(c->name, index);
+        m_tables->classObjects.insert(c, index);
+        writeSharedString(c->name);
+        writeInt(c->version);
+    }
+    put(char(kTagNil));
+}
+
+int ArchiveWriter::beginObject(const ClassPtr &cls)
+{
+    put(char(kTagNew));
+    const int index = m_tables->objectCount++;
+    writeClass(cls);
+    ++m_depth;
+    return index;
+}
+
+void ArchiveWriter::endObject()
+{
+    put(char(kTagEnd));
+    --m_depth;
+}
+
+int ArchiveWriter::writeString(const QString &s)
+{
+    if (s.isNull()) {
+        writeNil();
+        return -1;
+    }
+    static const ClassPtr stringClass = foundationClass("NSString");
+    const int index = beginObject(stringClass);
+    beginGroup('+');
+    // Plain ASCII goes straight in; anything else through the UTF-8 codec.
+    const ushort *chars = s.utf16();
+    const qsizetype length = s.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i)
+        ascii = chars[i] < 0x80;
+    if (ascii) {
+        writeInt(length);
+        char *out = grow(length);
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = char(chars[i]);
+    } else {
+        const QByteArray utf8 = s.toUtf8();
+        writeCountedBytes(utf8.constData(), utf8.size());
+    }
+    endObject();
+    return index;
+}
+
+void ArchiveWriter::writeObject(const ObjectPtr &o)
+{
+    if (!o) {
+        writeNil();
+        return;
+    }
+    const auto it = m_tables->objects.constFind(o.get());
+    if (it != m_tables->objects.constEnd()) {
+        writeReference(it.value());
+        return;
+    }
+    if (m_depth >= kMaxDepth) {
+        fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth));
+        return;
+    }
+    if (!o->cls) {
+        fail(QStringLiteral("an object without a class"));
+        return;
+    }
+    m_tables->objects.insert(o.get(), beginObject(o->cls));
+    for (const Group &g : o->groups) {
+        writeGroup(g);
+        if (!ok()) {
+            --m_depth;
+            return;
+        }
+    }
+    endObject();
+}
+
+void ArchiveWriter::writeGroup(const Group &g)
+{
+    if (g.types.isEmpty() || g.values.empty()) {
+        fail(QStringLiteral("a value group without types or values"));
+        return;
+    }
+    writeSharedString(g.types);
+    for (const Value &v : g.values)
+        writeValue(v);
+}
+
+void ArchiveWriter::writeValue(const Value &v)
+{
+    switch (v.kind) {
+    case Value::Kind::Nil:
+        writeNil();
+        break;
+    case Value::Kind::Integer:
+        writeInteger(v.type, v.integer);
+        break;
+    case Value::Kind::Real:
+        writeReal(v.type, v.real);
+        break;
+    case Value::Kind::Object:
+        writeObject(v.object);
+        break;
+    case Value::Kind::Class:
+        writeClass(v.cls);
+        break;
+    case Value::Kind::CString:
+        if (v.type == '*') {
+            // C strings live in the object table; one that was referenced in the file (or
+            // built in memory) refers back to an earlier equal one.
+            const auto it = m_tables->cStrings.constFind(v.bytes);
+            if (v.integer != 0 && it != m_tables->cStrings.constEnd()) {
+                writeReference(it.value());
+            } else {
+                put(char(kTagNew));
+                m_tables->cStrings.insert(v.bytes, m_tables->objectCount++);
+                writeSharedString(v.bytes);
+            }
+        } else {
+            writeSharedString(v.bytes);
+        }
+        break;
+    case Value::Kind::Bytes:
+        if (v.type == '+')
+            writeInt(v.bytes.size());
+        std::memcpy(grow(v.bytes.size()), v.bytes.constData(), size_t(v.bytes.size()));
+        break;
+    case Value::Kind::Array:
+    case Value::Kind::Struct:
+        if (m_depth >= kMaxDepth) {
+            fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
+            return;
+        }
+        ++m_depth;
+        for (const Value &item : v.items)
+            writeValue(item);
+        --m_depth;
+        break;
+    case Value::Kind::Ignored:
+        break;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -928,20 +1110,171 @@ QByteArray writeArchive(const Value &root, QString *error)
 
 QByteArray writeArchiveGroup(const Group &root, QString *error)
 {
-    Writer w;
-    w.out.reserve(4096);
-    w.header();
-    w.writeGroup(root, 0);
-    if (error)
-        *error = w.error;
-    if (!w.error.isEmpty())
+    ArchiveWriter w;
+    w.writeGroup(root);
+    return w.finish(error);
+}
+
+namespace {
+
+// Turns an archive read flat into the object graph.
+class GraphBuilder
+{
+public:
+    explicit GraphBuilder(const FlatArchive &a) : m_a(a), m_strings(a.strings.size())
+    {
+        m_objects.resize(a.table.size());
+        m_classes.resize(a.table.size());
+        // Every object and class exists before any is filled in, so references (also to an
+        // object that contains the referring one) resolve to the same pointer.
+        for (size_t i = 0; i < a.table.size(); ++i) {
+            if (a.table[i].kind == FlatArchive::EntryKind::Object) {
+                m_objects[i] = std::make_shared<Object>();
+                m_objects[i]->archiveIndex = int(i);
+            } else if (a.table[i].kind == FlatArchive::EntryKind::Class) {
+                m_classes[i] = std::make_shared<Class>();
+            }
+        }
+        for (size_t i = 0; i < a.table.size(); ++i) {
+            const FlatArchive::Entry &e = a.table[i];
+            if (e.kind == FlatArchive::EntryKind::Class) {
+                Class &c = *m_classes[i];
+                c.name = string(e.name);
+                c.version = e.version;
+                if (e.cls >= 0)
+                    c.superclass = m_classes[size_t(e.cls)];
+            }
+        }
+        for (size_t i = 0; i < a.table.size(); ++i) {
+            const FlatArchive::Entry &e = a.table[i];
+            if (e.kind != FlatArchive::EntryKind::Object)
+                continue;
+            Object &o = *m_objects[i];
+            o.cls = m_classes[size_t(e.cls)];
+            o.groups.reserve(size_t(e.endGroup - e.firstGroup));
+            for (int g = e.firstGroup; g < e.endGroup; ++g)
+                o.groups.push_back(group(a.groups[size_t(g)]));
+        }
+    }
+
+    // Moves the objects out: nothing else holds them once the builder is gone.
+    void release()
+    {
+        m_objects.clear();
+        m_classes.clear();
+    }
+
+    Group group(const FlatArchive::FlatGroup &g)
+    {
+        Group out;
+        out.types = string(g.types);
+        for (int v = g.firstValue; v < g.endValue;) {
+            out.values.push_back(value(v));
+            v += 1 + m_a.values[size_t(v)].span;
+        }
+        return out;
+    }
+
+private:
+    const FlatArchive &m_a;
+    std::vector<QByteArray> m_strings; // made once per shared string, then shared
+    std::vector<bool> m_made = std::vector<bool>(m_strings.size());
+    std::vector<ObjectPtr> m_objects;
+    std::vector<ClassPtr> m_classes;
+
+    const QByteArray &string(int index)
+    {
+        if (!m_made[size_t(index)]) {
+            const QByteArrayView view = m_a.string(index);
+            m_strings[size_t(index)] = QByteArray(view.data(), view.size());
+            m_made[size_t(index)] = true;
+        }
+        return m_strings[size_t(index)];
+    }
+
+    // The value at `index` with its items (nested no deeper than the reader allowed).
+    Value value(int index)
+    {
+        const FlatArchive::FlatValue &f = m_a.values[size_t(index)];
+        Value v;
+        v.kind = f.kind;
+        v.type = f.type;
+        switch (f.kind) {
+        case Value::Kind::Nil:
+        case Value::Kind::Ignored:
+            break;
+        case Value::Kind::Integer:
+            v.integer = f.integer;
+            break;
+        case Value::Kind::Real:
+            v.real = f.real;
+            break;
+        case Value::Kind::Object:
+            v.object = m_objects[size_t(f.ref)];
+            break;
+        case Value::Kind::Class:
+            v.cls = m_classes[size_t(f.ref)];
+            break;
+        case Value::Kind::CString:
+            if (f.type == '*') {
+                v.bytes = string(m_a.table[size_t(f.ref)].name);
+                v.integer = f.integer;
+            } else {
+                v.bytes = string(f.ref);
+            }
+            break;
+        case Value::Kind::Bytes: {
+            const QByteArrayView bytes = m_a.bytes(f);
+            v.bytes = QByteArray(bytes.data(), bytes.size());
+            break;
+        }
+        case Value::Kind::Array:
+        case Value::Kind::Struct:
+            v.items.reserve(size_t(f.ref));
+            for (int i = index + 1; i <= index + f.span;) {
+                v.items.push_back(value(i));
+                i += 1 + m_a.values[size_t(i)].span;
+            }
+            break;
+        }
+        return v;
+    }
+};
+
+} // namespace
+
+QByteArrayView FlatArchive::className(int object) const
+{
+    if (object < 0 || size_t(object) >= table.size() || table[size_t(object)].kind != EntryKind::Object)
         return {};
-    return QByteArray(w.out.data(), qsizetype(w.out.size()));
+    return string(table[size_t(table[size_t(object)].cls)].name);
+}
+
+bool FlatRef::isClass(const char *name) const
+{
+    const QByteArrayView own = className();
+    const size_t length = std::strlen(name);
+    return !isNil() && size_t(own.size()) == length && std::memcmp(own.data(), name, length) == 0;
+}
+
+QString readFlatArchive(const QByteArray &data, FlatArchive &out)
+{
+    return Reader(data, out).read();
 }
 
 ReadResult readArchive(const QByteArray &data)
 {
-    return Reader(data).read();
+    ReadResult result;
+    FlatArchive flat;
+    result.error = readFlatArchive(data, flat);
+    if (!result.ok())
+        return result;
+    result.streamerVersion = flat.streamerVersion;
+    result.bigEndian = flat.bigEndian;
+    GraphBuilder builder(flat);
+    result.root = builder.group(flat.root);
+    builder.release();
+    return result;
 }
 
 } // namespace ts

@@ -194,6 +194,128 @@ TEST_F(RecordArchive, WrongShapesFailTheWholeStore)
     EXPECT_FALSE(decodeStore<ToDo>(QByteArray("garbage"), &error));
 }
 
+// Stores of every record kind, with dates in two zones and two formats, nil and non-ASCII
+// strings: reading the written store back and writing it again gives the same bytes, and so
+// does writing the generic graph read from them.
+template <class Record>
+void expectStableBytes(const std::vector<std::pair<CalendarDate, const Record *>> &entries)
+{
+    QString error;
+    const QByteArray bytes = encodeStore<Record>(entries, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const ts::ReadResult graph = ts::readArchive(bytes);
+    ASSERT_TRUE(graph.ok()) << graph.error.toStdString();
+    EXPECT_EQ(ts::writeArchiveGroup(graph.root).toHex().toStdString(), bytes.toHex().toStdString());
+    auto back = decodeStore<Record>(bytes, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    std::vector<std::pair<CalendarDate, const Record *>> again;
+    for (const auto &[key, record] : *back)
+        again.emplace_back(key, record.get());
+    EXPECT_EQ(encodeStore<Record>(again).toHex().toStdString(), bytes.toHex().toStdString());
+}
+
+TEST_F(RecordArchive, EveryKindWritesTheSameBytesAfterReadingBack)
+{
+    const QTimeZone tokyo("Asia/Tokyo");
+    const CalendarDate berlinDate = at(2024, 3, 15, 9, 5);
+    CalendarDate tokyoDate(berlinDate.timeIntervalSinceReferenceDate() + 0.25, tokyo);
+    tokyoDate.setCalendarFormat(QStringLiteral("%d.%m.%Y"));
+
+    Experiment e1, e2;
+    e1.setStartdate(berlinDate);
+    e1.setName(QStringLiteral("Färbung – 37 °C"));
+    e1.setTime(5400.5);
+    e1.setLogging(true);
+    e2.setStartdate(tokyoDate);
+    e2.setProject(QStringLiteral("Gene X"));
+    e2.setDuration(QString(""));
+    expectStableBytes<Experiment>({{berlinDate, &e1}, {tokyoDate, &e2}, {berlinDate, &e1}});
+
+    ToDo t1, t2;
+    t1.setEntrydate(tokyoDate);
+    t1.setName(QStringLiteral("Order tips"));
+    t1.setPriorityIndex(70000);
+    t2.setEntrydate(berlinDate);
+    t2.setPriority(QStringLiteral("High"));
+    expectStableBytes<ToDo>({{tokyoDate, &t1}, {berlinDate, &t2}});
+
+    Reminder m1, m2;
+    m1.setEntrydate(berlinDate);
+    m1.setDuedate(tokyoDate);
+    m1.setRepeats(QStringLiteral("Every Day"));
+    m1.setRepeatIndex(-3);
+    m2.setEntrydate(tokyoDate);
+    m2.setDuedate(berlinDate);
+    m2.setLogging(true);
+    expectStableBytes<Reminder>({{berlinDate, &m1}, {tokyoDate, &m2}});
+}
+
+TEST_F(RecordArchive, StreamedDatesShareZonesAndFormatsLikeTheGraph)
+{
+    // The same store built as a graph through ArchiveDates::object and an Encoder.
+    const CalendarDate a = at(2024, 3, 15, 9, 5);
+    CalendarDate b(a.timeIntervalSinceReferenceDate() + 60, QTimeZone("Asia/Tokyo"));
+    CalendarDate c = a.addingTimeInterval(120);
+    c.setCalendarFormat(QStringLiteral("%H:%M"));
+    std::vector<ToDo> todos(3);
+    const CalendarDate keys[] = {a, b, c};
+    ArchiveDates dates;
+    ts::Pairs pairs;
+    for (int i = 0; i < 3; ++i) {
+        todos[size_t(i)].setEntrydate(keys[2 - i]);
+        todos[size_t(i)].setName(QStringLiteral("t%1").arg(i));
+        ts::ObjectPtr key = dates.object(keys[i]);
+        ts::Encoder coder(ToDo::kClassName, 0);
+        coder.encodeObject(dates.object(keys[2 - i]));
+        coder.encodeString(todos[size_t(i)].name());
+        coder.encodeString(QString());
+        coder.encodeString(QString());
+        coder.encodeInt('i', 0);
+        coder.encodeString(QString());
+        pairs.emplace_back(std::move(key), coder.object());
+    }
+    const QByteArray graph = ts::writeArchive(ts::makeDictionary(pairs, ts::Mutability::Mutable));
+    const QByteArray streamed =
+        encodeStore<ToDo>({{a, &todos[0]}, {b, &todos[1]}, {c, &todos[2]}});
+    EXPECT_EQ(streamed.toHex().toStdString(), graph.toHex().toStdString());
+}
+
+TEST_F(RecordArchive, StoresWrittenByOtherWritersAreRead)
+{
+    // A plain NSDate key, a local time zone, mutable strings, several values under one type
+    // string, and a later field referring back to an earlier string object.
+    auto localZone = std::make_shared<ts::Object>(ts::foundationClass("NSLocalTimeZone"));
+    const ts::ObjectPtr name = ts::makeString(QStringLiteral("Shared"), ts::Mutability::Mutable);
+    const ts::ObjectPtr date = ts::makeCalendarDate(732187800, localZone, nullptr);
+    auto record = std::make_shared<ts::Object>(ts::customClass(ToDo::kClassName, 3));
+    ts::Group first;
+    first.types = "@@";
+    first.values.push_back(ts::Value::fromObject(date));
+    first.values.push_back(ts::Value::fromObject(name));
+    record->groups.push_back(first);
+    record->append('@', ts::Value::nil());
+    record->append('@', ts::Value::fromObject(ts::makeString(QStringLiteral("Low"))));
+    record->append('i', ts::Value::fromInteger('i', 2));
+    record->append('@', ts::Value::fromObject(name));
+    record->append('d', ts::Value::fromReal('d', 1.5)); // values past the fields are left alone
+    const QByteArray bytes = ts::writeArchive(ts::makeDictionary(
+        {{ts::makeDate(732187800), record}}, ts::Mutability::Mutable));
+
+    QString error;
+    auto entries = decodeStore<ToDo>(bytes, &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    ASSERT_EQ(entries->size(), 1u);
+    const auto &[key, todo] = (*entries)[0];
+    EXPECT_EQ(key.timeIntervalSinceReferenceDate(), 732187800);
+    EXPECT_EQ(todo->entrydate().timeZoneName(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    EXPECT_EQ(todo->entrydate().calendarFormat(), CalendarDate::kDefaultFormat);
+    EXPECT_EQ(todo->name(), QStringLiteral("Shared"));
+    EXPECT_TRUE(todo->description().isNull());
+    EXPECT_EQ(todo->priority(), QStringLiteral("Low"));
+    EXPECT_EQ(todo->priorityIndex(), 2);
+    EXPECT_EQ(todo->project(), QStringLiteral("Shared"));
+}
+
 class ItemStoreTest : public testsupport::AppTest {};
 
 TEST_F(ItemStoreTest, RestoresInComparatorOrderAndMovesBadFilesAside)

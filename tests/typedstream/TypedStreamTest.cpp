@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include "common/StoreArchive.h"
 #include "common/typedstream/Coder.h"
 #include "common/typedstream/Foundation.h"
 #include "common/typedstream/TypedStream.h"
+#include "experiments/Experiment.h"
+#include "todos/ToDo.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -435,6 +438,9 @@ TEST(TypedStreamReader, EveryTruncationIsAClearError)
             ASSERT_FALSE(r.ok()) << name << " cut at " << n;
             EXPECT_TRUE(r.error.contains(QStringLiteral(" at byte "))) << r.error.toStdString();
             EXPECT_EQ(r.rootObject(), nullptr);
+            QString storeError;
+            ASSERT_FALSE(decodeStore<Experiment>(bytes.left(n), &storeError)) << name << n;
+            EXPECT_EQ(storeError, r.error);
         }
     }
 }
@@ -495,6 +501,10 @@ TEST(TypedStreamReader, HostileInputGivesClearErrors)
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.contains(QLatin1String(c.message))) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(QStringLiteral(" at byte "))) << r.error.toStdString();
+        // A store reads through the same reader and gives the same error.
+        QString storeError;
+        EXPECT_FALSE(decodeStore<ToDo>(c.data, &storeError));
+        EXPECT_EQ(storeError, r.error);
     }
 }
 
