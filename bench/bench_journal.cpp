@@ -1,10 +1,14 @@
 // Saving and restoring a large journal: 2 MB of styled text and 20 pictures of 200 KB.
 #include "BenchEnvironment.h"
+#include "BenchSummary.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
@@ -12,6 +16,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +118,47 @@ void BM_RestoreJournal(benchmark::State &state)
 }
 BENCHMARK(BM_RestoreJournal)->Unit(benchmark::kMillisecond);
 
+// Baseline: copying the saved bundle file by file with plain read(2)/write(2) and an fsync of
+// each file, as `cp -r` followed by a sync would.
+void BM_CopyBundle(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("Current Labjournal.rtfd"));
+    rtf::writeRtfd(&journal(), bundle);
+    const QStringList files = QDir(bundle).entryList(QDir::Files);
+    const QString copy = dir.filePath(QStringLiteral("copy.rtfd"));
+    QDir().mkpath(copy);
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        for (const QString &name : files) {
+            const QByteArray from = QFile::encodeName(bundle + QLatin1Char('/') + name);
+            const int in = ::open(from.constData(), O_RDONLY);
+            const int out = ::open(QFile::encodeName(copy + QLatin1Char('/') + name).constData(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ssize_t n;
+            while ((n = ::read(in, buffer.data(), buffer.size())) > 0)
+                if (::write(out, buffer.data(), size_t(n)) != n)
+                    state.SkipWithError("write failed");
+            ::fsync(out);
+            ::close(out);
+            ::close(in);
+        }
+    }
+    qint64 bytes = 0;
+    for (const QString &name : files)
+        bytes += QFileInfo(bundle + QLatin1Char('/') + name).size();
+    state.counters["bundle_bytes"] = double(bytes);
+}
+BENCHMARK(BM_CopyBundle)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-CORVANTIMBLE_BENCHMARK_MAIN(QGuiApplication)
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return benchsummary::run(argc, argv,
+                             {{"BM_SaveJournal", "BM_CopyBundle", 100},
+                              {"BM_RestoreJournal", "BM_CopyBundle", 0},
+                              {"BM_WriteRtfText", "", 0}});
+}

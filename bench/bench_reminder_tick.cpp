@@ -1,6 +1,7 @@
 // One tick of the reminder ticker over a store of 10,000 reminders, none of them due: every
 // reminder's progress is brought up to date and the first row goes to the Dock menu.
 #include "BenchEnvironment.h"
+#include "BenchSummary.h"
 #include "common/CalendarDate.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
@@ -52,4 +53,9 @@ BENCHMARK(BM_ReminderTick)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-CORVANTIMBLE_BENCHMARK_MAIN(QApplication)
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return benchsummary::run(argc, argv, {{"BM_ReminderTick/10000", "", 5}});
+}

@@ -1,6 +1,7 @@
 // One tick of the experiment ticker over a store of 1,000 and of 10,000 running experiments:
 // every record refreshed, the panel filled, the dock items posted, the table redrawn.
 #include "BenchEnvironment.h"
+#include "BenchSummary.h"
 #include "common/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
@@ -87,4 +88,10 @@ BENCHMARK(BM_TickEveryTextChanges)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 } // namespace
 
-CORVANTIMBLE_BENCHMARK_MAIN(QApplication)
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return benchsummary::run(argc, argv,
+                             {{"BM_Tick/10000", "", 5}, {"BM_TickEveryTextChanges/10000", "", 0}});
+}

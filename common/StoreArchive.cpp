@@ -2,6 +2,8 @@
 
 #include "common/Clock.h"
 
+#include <cmath>
+
 ts::ObjectPtr ArchiveDates::object(const CalendarDate &date)
 {
     ts::ObjectPtr &zone = m_zones[date.timeZoneName()];
@@ -67,12 +69,22 @@ void ArchiveDates::encode(ts::StreamEncoder &coder, const CalendarDate &date)
         write(writer, date);
 }
 
+namespace {
+// Seconds from 2001-01-01 that a calendar can show: about 31,700 years either way, which
+// holds the platform's distant past and distant future. Anything beyond (or not a number)
+// is a damaged file, and would overflow the calendar arithmetic.
+bool isPlausibleDate(double seconds)
+{
+    return std::fabs(seconds) <= 1e12;
+}
+} // namespace
+
 std::optional<CalendarDate> ArchiveDateReader::read(const ts::ObjectPtr &object)
 {
     if (!object)
         return std::nullopt;
     if (object->className() != "NSCalendarDate") {
-        if (auto seconds = ts::readDate(object))
+        if (auto seconds = ts::readDate(object); seconds && isPlausibleDate(*seconds))
             return CalendarDate(*seconds, Clock::current().systemTimeZone());
         return std::nullopt;
     }
@@ -80,7 +92,7 @@ std::optional<CalendarDate> ArchiveDateReader::read(const ts::ObjectPtr &object)
     const double seconds = d.decodeDouble('d');
     const ts::ObjectPtr zone = d.decodeObject();
     const ts::ObjectPtr format = d.decodeObject();
-    if (!d.ok() || !d.atEnd() || !zone)
+    if (!d.ok() || !d.atEnd() || !zone || !isPlausibleDate(seconds))
         return std::nullopt;
     auto zoneName = m_zoneNames.constFind(zone.get());
     if (zoneName == m_zoneNames.constEnd()) {
@@ -106,7 +118,7 @@ std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
     if (object.isNil())
         return std::nullopt;
     if (!object.isClass("NSCalendarDate")) {
-        if (auto seconds = ts::readDate(object))
+        if (auto seconds = ts::readDate(object); seconds && isPlausibleDate(*seconds))
             return CalendarDate(*seconds, Clock::current().systemTimeZone());
         return std::nullopt;
     }
@@ -114,7 +126,7 @@ std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
     const double seconds = d.decodeDouble('d');
     const ts::FlatRef zone = d.decodeObject();
     const ts::FlatRef format = d.decodeObject();
-    if (!d.ok() || !d.atEnd() || zone.isNil())
+    if (!d.ok() || !d.atEnd() || zone.isNil() || !isPlausibleDate(seconds))
         return std::nullopt;
     if (zone.index != m_lastZone) {
         auto zoneName = m_flatZoneNames.constFind(zone.index);

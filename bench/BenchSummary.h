@@ -1,0 +1,83 @@
+#pragma once
+
+// A common end for every benchmark program: besides Google Benchmark's table, one line per
+// figure, "figure: NAME  TIME ms", with the goal it is held against and, where a plain outside
+// baseline was measured in the same program, the ratio to it. `make bench` gathers these lines.
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchsummary {
+
+struct Figure
+{
+    std::string name;     // the benchmark's run name, e.g. "BM_SaveJournal"
+    std::string baseline; // run name of the plain baseline, or empty
+    double goalMs = 0;    // 0: no goal
+};
+
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    // No colours: the output is read from files and pipes.
+    Reporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_ms[run.benchmark_name()] = run.GetAdjustedRealTime() * msPer(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void summarize(const std::vector<Figure> &figures) const
+    {
+        for (const Figure &f : figures) {
+            const auto it = m_ms.find(f.name);
+            if (it == m_ms.end())
+                continue;
+            std::printf("figure: %-34s %9.3f ms", f.name.c_str(), it->second);
+            if (f.goalMs > 0)
+                std::printf("  goal < %g ms: %s", f.goalMs,
+                            it->second < f.goalMs ? "met" : "MISSED");
+            const auto base = m_ms.find(f.baseline);
+            if (base != m_ms.end() && base->second > 0)
+                std::printf("  %.1fx %s (%.3f ms)", it->second / base->second, f.baseline.c_str(),
+                            base->second);
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    static double msPer(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1.0;
+        default:
+            return 1e3;
+        }
+    }
+    std::map<std::string, double> m_ms;
+};
+
+// Runs the benchmarks given on the command line and prints the figures.
+inline int run(int argc, char **argv, const std::vector<Figure> &figures)
+{
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.summarize(figures);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchsummary

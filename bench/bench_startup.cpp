@@ -1,0 +1,170 @@
+// Start-up with a full data folder: from the construction of the main window to the window
+// shown, with 10,000 experiments, 10,000 to-dos, 10,000 reminders and a journal of 2 MB text
+// and 20 pictures in a temporary HOME (offscreen). Baseline: reading the same files with
+// plain read(2).
+#include "BenchEnvironment.h"
+#include "BenchSummary.h"
+#include "app/MainWindow.h"
+#include "common/ItemStore.h"
+#include "common/rtf/RtfAttachment.h"
+#include "common/rtf/RtfdBundle.h"
+#include "experiments/Experiment.h"
+#include "reminders/Reminder.h"
+#include "todos/ToDo.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+constexpr int kRecords = 10000;
+
+CalendarDate keyDate(int i)
+{
+    return CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).addingTimeInterval(i * 1.5);
+}
+
+QByteArray noisyPng(int seed)
+{
+    QImage img(260, 260, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = 0xff000000 | (rng.generate() & 0xffffff);
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// Fills $HOME/Documents/Corvantimble Data as a long-used installation would have it.
+void writeDataFolder()
+{
+    ItemStore<Experiment> experiments(QStringLiteral("Current Experiments.corvantimble"));
+    ItemStore<ToDo> toDos(QStringLiteral("Current ToDos.corvantimble"));
+    ItemStore<Reminder> reminders(QStringLiteral("Current Reminders.corvantimble"));
+    for (int i = 0; i < kRecords; ++i) {
+        auto e = std::make_unique<Experiment>();
+        e->setStartdate(keyDate(i));
+        e->setName(QStringLiteral("Experiment %1").arg(i));
+        e->setDescription(QStringLiteral("Incubate sample %1 at 37 °C").arg(i));
+        e->setProject(QStringLiteral("General"));
+        e->setTime(86400.0 * 30 + i);
+        e->setDuration(QStringLiteral("30d 00h 00m"));
+        experiments.insert(keyDate(i), std::move(e));
+
+        auto t = std::make_unique<ToDo>();
+        t->setEntrydate(keyDate(i));
+        t->setName(QStringLiteral("To do %1").arg(i));
+        t->setDescription(QStringLiteral("Order item %1").arg(i));
+        t->setProject(QStringLiteral("General"));
+        t->setPriority(QStringLiteral("Normal"));
+        t->setPriorityIndex(1);
+        toDos.insert(keyDate(i), std::move(t));
+
+        auto r = std::make_unique<Reminder>();
+        r->setEntrydate(keyDate(i));
+        r->setDuedate(keyDate(i).addingTimeInterval(86400.0 * 365));
+        r->setName(QStringLiteral("Reminder %1").arg(i));
+        r->setDescription(QStringLiteral("Change the medium of flask %1").arg(i));
+        r->setProject(QStringLiteral("General"));
+        r->setRepeats(QStringLiteral("Weekly"));
+        r->setRepeatIndex(3);
+        reminders.insert(keyDate(i), std::move(r));
+    }
+    experiments.store();
+    toDos.store();
+    reminders.store();
+
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Helvetica")});
+    plain.setFontPointSize(12);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    const QString words = QStringLiteral("Sample 42 incubated at 37 °C for 2 h; OD600 = 0.83. ");
+    int picture = 0;
+    for (qsizetype size = 0, i = 0; size < 2 * 1024 * 1024; ++i) {
+        c.insertText(words, i % 3 ? plain : bold);
+        size += words.size();
+        if (i % 8 == 7)
+            c.insertText(QStringLiteral("\r"), plain);
+        if (i % 2000 == 1999 && picture < 20)
+            rtf::insertAttachment(c, noisyPng(picture++));
+    }
+    while (picture < 20)
+        rtf::insertAttachment(c, noisyPng(picture++));
+    rtf::writeRtfd(&doc, StoreFile::dataFolder() + QStringLiteral("/Current Labjournal.rtfd"));
+}
+
+struct DataHome
+{
+    bench::TemporaryHome home;
+    DataHome() { writeDataFolder(); }
+};
+
+DataHome &dataHome()
+{
+    static DataHome *h = new DataHome;
+    return *h;
+}
+
+void BM_StartUp(benchmark::State &state)
+{
+    dataHome();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // Closing saves nothing that was not read; it stays out of the figure.
+        window.reset();
+    }
+}
+BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Baseline: every file of the data folder read with plain read(2).
+void BM_ReadDataFolder(benchmark::State &state)
+{
+    dataHome();
+    QStringList files;
+    QDirIterator it(StoreFile::dataFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        for (const QString &path : files) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+            ::close(fd);
+        }
+    }
+}
+BENCHMARK(BM_ReadDataFolder)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return benchsummary::run(argc, argv,
+                             {{"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0}});
+}

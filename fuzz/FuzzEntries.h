@@ -1,0 +1,229 @@
+#pragma once
+
+// What each fuzz target does with one input. The libFuzzer programs in fuzz/ and the replay
+// test in tests/fuzzregress/ both call these, so an input that once crashed a reader is
+// replayed through exactly the same calls in every normal test run.
+//
+// Each entry reads the input the way the program reads a file from the data folder, then
+// writes back what it read: a reader that accepts a file must leave something the writer can
+// handle. Inconsistencies that are not crashes abort, so that libFuzzer keeps the input.
+
+#include "common/StoreArchive.h"
+#include "common/rtf/RtfReader.h"
+#include "common/rtf/RtfWriter.h"
+#include "common/rtf/RtfdBundle.h"
+#include "common/typedstream/Foundation.h"
+#include "common/typedstream/TypedStream.h"
+#include "experiments/Experiment.h"
+#include "reminders/Reminder.h"
+#include "todos/ToDo.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzzentry {
+
+[[noreturn]] inline void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz entry: %s\n", what);
+    std::abort();
+}
+
+// Breaks every link of a graph read from an archive, whatever its root group holds (a
+// hostile file may make objects refer to each other in a circle).
+inline void dismantleGroup(const ts::Group &group)
+{
+    auto holder = std::make_shared<ts::Object>();
+    holder->groups.push_back(group);
+    ts::dismantle(holder);
+}
+
+template <class Record> void decodeAndReencode(const QByteArray &data)
+{
+    QString error;
+    auto entries = decodeStore<Record>(data, &error);
+    if (!entries) {
+        if (error.isEmpty())
+            fail("a store was refused without a reason");
+        return;
+    }
+    std::vector<std::pair<CalendarDate, const Record *>> back;
+    for (const auto &[key, record] : *entries)
+        back.emplace_back(key, record.get());
+    QString writeError;
+    const QByteArray written = encodeStore<Record>(back, &writeError);
+    if (written.isEmpty())
+        return; // refused with a reason (e.g. a value the format cannot hold)
+    QString again;
+    if (!decodeStore<Record>(written, &again))
+        fail("a store written from a read store does not read back");
+}
+
+// The project list: an array of strings.
+inline void decodeProjectList(const QByteArray &data)
+{
+    const ts::ReadResult read = ts::readArchive(data);
+    if (!read.ok())
+        return;
+    if (const auto items = ts::readArray(read.rootObject()))
+        for (const ts::ObjectPtr &item : *items)
+            (void)ts::readString(item);
+    dismantleGroup(read.root);
+}
+
+// Typedstream archives: the container, then every store decoder.
+inline void typedstream(const QByteArray &data)
+{
+    const ts::ReadResult read = ts::readArchive(data);
+    if (read.ok()) {
+        QString error;
+        const QByteArray written = ts::writeArchiveGroup(read.root, &error);
+        if (!written.isEmpty()) {
+            const ts::ReadResult again = ts::readArchive(written);
+            if (!again.ok())
+                fail("an archive written from a read archive does not read back");
+            dismantleGroup(again.root);
+        }
+    } else if (read.error.isEmpty()) {
+        fail("an archive failed without a reason");
+    }
+    dismantleGroup(read.root);
+    decodeAndReencode<Experiment>(data);
+    decodeAndReencode<ToDo>(data);
+    decodeAndReencode<Reminder>(data);
+    decodeProjectList(data);
+}
+
+// A small picture handed out for attachments the text names.
+inline const QByteArray &samplePicture()
+{
+    static const QByteArray png = [] {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    return png;
+}
+
+// RTF text as the journal reads it, then written back.
+inline void rtfText(const QByteArray &data)
+{
+    QTextDocument doc;
+    const rtf::AttachmentLoader loader = [](const QString &name,
+                                            QString *problem) -> std::optional<QByteArray> {
+        if (name.startsWith(QLatin1Char('x'))) {
+            if (problem)
+                *problem = QStringLiteral("refused");
+            return std::nullopt;
+        }
+        if (name.startsWith(QLatin1Char('m')))
+            return std::nullopt;
+        return samplePicture();
+    };
+    const rtf::ReadResult read = rtf::readRtf(data, &doc, loader);
+    if (!read.ok && read.error.isEmpty())
+        fail("RTF failed without a reason");
+    QList<rtf::WrittenAttachment> files;
+    const QByteArray written = rtf::writeRtf(&doc, &files);
+    QTextDocument again;
+    if (!rtf::readRtf(written, &again).ok)
+        fail("RTF written from a read document does not read back");
+}
+
+// An RTFD bundle. The input is split into files: the first part is TXT.rtf, each further part
+// starts with a line "\n@@NAME\n" and is the attachment NAME. The first byte chooses where
+// the bundle lies: under its own name, as a leftover of an interrupted save (".new" or
+// ".old"), as a bare .rtf file, or with its text only half written (TXT.rtf.part).
+inline void rtfdBundle(const QByteArray &input, const QString &scratch)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    if (input.isEmpty())
+        return;
+    const int layout = static_cast<unsigned char>(input.at(0)) % 6;
+    const QByteArray data = input.mid(1);
+    const QString bundle = scratch + QStringLiteral("/Current Labjournal.rtfd");
+
+    QList<QPair<QByteArray, QByteArray>> parts; // name, content
+    const QByteArray marker = "\n@@";
+    qsizetype pos = data.indexOf(marker);
+    parts.append({"TXT.rtf", data.left(pos < 0 ? data.size() : pos)});
+    while (pos >= 0) {
+        const qsizetype nameStart = pos + marker.size();
+        const qsizetype nameEnd = data.indexOf('\n', nameStart);
+        if (nameEnd < 0)
+            break;
+        const qsizetype next = data.indexOf(marker, nameEnd + 1);
+        const QByteArray content =
+            data.mid(nameEnd + 1, next < 0 ? data.size() - nameEnd - 1 : next - nameEnd - 1);
+        // Only names a file system can hold; the reader's own checks see the names the text
+        // gives, and these files are what a bundle could contain.
+        QByteArray name = data.mid(nameStart, nameEnd - nameStart).left(100);
+        name.replace('/', '_').replace('\0', '_');
+        if (name.isEmpty() || name == "." || name == "..")
+            name = "unnamed";
+        parts.append({name, content});
+        pos = next;
+    }
+
+    auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    };
+    QString folder = bundle;
+    switch (layout) {
+    case 1:
+        folder = bundle + QStringLiteral(".new");
+        break;
+    case 2:
+        folder = bundle + QStringLiteral(".old");
+        break;
+    case 3: // both leftovers: a half-built .new and a whole .old
+        QDir().mkpath(bundle + QStringLiteral(".new"));
+        writeFile(bundle + QStringLiteral(".new/TXT.rtf.part"), parts.first().second);
+        folder = bundle + QStringLiteral(".old");
+        break;
+    default:
+        break;
+    }
+    if (layout == 4) {
+        writeFile(scratch + QStringLiteral("/Current Labjournal.rtf"), parts.first().second);
+    } else {
+        QDir().mkpath(folder);
+        for (const auto &[name, content] : parts) {
+            QString fileName = QString::fromUtf8(name);
+            if (layout == 5 && name == "TXT.rtf")
+                fileName += QStringLiteral(".part");
+            writeFile(folder + QLatin1Char('/') + fileName, content);
+        }
+    }
+
+    QTextDocument doc;
+    const QString readPath =
+        layout == 4 ? scratch + QStringLiteral("/Current Labjournal.rtf") : bundle;
+    const rtf::BundleResult read = rtf::readRtfd(readPath, &doc);
+    if (!read.ok && read.error.isEmpty() && !read.notFound)
+        fail("a bundle failed without a reason");
+    if (!read.ok || layout == 4)
+        return;
+    // Saving over what was read exercises the recovery of leftovers.
+    const rtf::BundleResult written = rtf::writeRtfd(&doc, bundle);
+    if (written.ok) {
+        QTextDocument again;
+        if (!rtf::readRtfd(bundle, &again).ok)
+            fail("a bundle written from a read bundle does not read back");
+    }
+}
+
+} // namespace fuzzentry
