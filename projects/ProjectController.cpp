@@ -26,7 +26,13 @@ std::optional<QStringList> decodeProjectList(const QByteArray &data, QString *er
         *error = read.error;
         return std::nullopt;
     }
-    const auto items = ts::readArray(read.rootObject());
+    // A hostile file may make objects refer to each other in a circle: break every link once
+    // the names are out.
+    struct Dismantle {
+        ts::ObjectPtr root;
+        ~Dismantle() { ts::dismantle(root); }
+    } dismantle{read.rootObject()};
+    const auto items = ts::readArray(dismantle.root);
     if (!items) {
         *error = QStringLiteral("the archive does not hold a list");
         return std::nullopt;
