@@ -381,13 +381,13 @@ TEST_F(ExperimentPage, RestartRestoresInStopOrderAndLogsOnce)
 {
     EXPECT_FALSE(log.contains(QStringLiteral("Restoring experiments")));
     Experiment a, b, c;
-    const std::pair<const char *, double> specs[] = {{"three", 7200}, {"one", 600}, {"two", 3600}};
+    const std::pair<const char *, double> planned[] = {{"three", 7200}, {"one", 600}, {"two", 3600}};
     Experiment *records[] = {&a, &b, &c};
     std::vector<std::pair<CalendarDate, Experiment *>> entries;
     for (int i = 0; i < 3; ++i) {
         records[i]->setStartdate(at(15, 10, i, 0));
-        records[i]->setName(QLatin1StringView(specs[i].first));
-        records[i]->setTime(specs[i].second);
+        records[i]->setName(QLatin1StringView(planned[i].first));
+        records[i]->setTime(planned[i].second);
         entries.emplace_back(records[i]->startdate(), records[i]);
     }
     writeStore(entries);
