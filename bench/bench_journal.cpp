@@ -22,59 +22,11 @@
 
 namespace {
 
-QByteArray noisyPng(int seed)
-{
-    // Noise does not compress: 260 x 260 RGB is about 200 KB as PNG.
-    QImage img(260, 260, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            line[x] = 0xff000000 | (rng.generate() & 0xffffff);
-    }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
-void buildLargeJournal(QTextDocument &doc)
-{
-    QTextCursor c(&doc);
-    QTextCharFormat plain, bold, italic, red;
-    plain.setFontFamilies({QStringLiteral("Helvetica")});
-    plain.setFontPointSize(12);
-    bold = plain;
-    bold.setFontWeight(QFont::Bold);
-    italic = plain;
-    italic.setFontItalic(true);
-    red = plain;
-    red.setForeground(QColor(200, 0, 0));
-    const QTextCharFormat looks[] = {plain, bold, italic, red};
-    const QString words = QStringLiteral("Sample 42 incubated at 37 °C for 2 h; OD₆₀₀ = 0.83. ");
-    qsizetype size = 0;
-    int picture = 0;
-    for (int i = 0; size < 2 * 1024 * 1024; ++i) {
-        c.insertText(words, looks[i % 4]);
-        size += words.size();
-        if (i % 8 == 7) {
-            c.insertText(QStringLiteral("\r"), plain);
-            ++size;
-        }
-        if (i % 2000 == 1999 && picture < 20)
-            rtf::insertAttachment(c, noisyPng(picture++));
-    }
-    while (picture < 20)
-        rtf::insertAttachment(c, noisyPng(picture++));
-    c.insertText(QStringLiteral("\r"), plain);
-}
-
 QTextDocument &journal()
 {
     static QTextDocument *doc = [] {
         auto *d = new QTextDocument;
-        buildLargeJournal(*d);
+        bench::buildLargeJournal(*d);
         return d;
     }();
     return *doc;

@@ -34,22 +34,6 @@ CalendarDate keyDate(int i)
     return CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).addingTimeInterval(i * 1.5);
 }
 
-QByteArray noisyPng(int seed)
-{
-    QImage img(260, 260, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            line[x] = 0xff000000 | (rng.generate() & 0xffffff);
-    }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
 // Fills $HOME/Documents/Corvantimble Data as a long-used installation would have it.
 void writeDataFolder()
 {
@@ -90,24 +74,7 @@ void writeDataFolder()
     reminders.store();
 
     QTextDocument doc;
-    QTextCursor c(&doc);
-    QTextCharFormat plain;
-    plain.setFontFamilies({QStringLiteral("Helvetica")});
-    plain.setFontPointSize(12);
-    QTextCharFormat bold = plain;
-    bold.setFontWeight(QFont::Bold);
-    const QString words = QStringLiteral("Sample 42 incubated at 37 °C for 2 h; OD600 = 0.83. ");
-    int picture = 0;
-    for (qsizetype size = 0, i = 0; size < 2 * 1024 * 1024; ++i) {
-        c.insertText(words, i % 3 ? plain : bold);
-        size += words.size();
-        if (i % 8 == 7)
-            c.insertText(QStringLiteral("\r"), plain);
-        if (i % 2000 == 1999 && picture < 20)
-            rtf::insertAttachment(c, noisyPng(picture++));
-    }
-    while (picture < 20)
-        rtf::insertAttachment(c, noisyPng(picture++));
+    bench::buildLargeJournal(doc);
     rtf::writeRtfd(&doc, StoreFile::dataFolder() + QStringLiteral("/Current Labjournal.rtfd"));
 }
 
