@@ -1,6 +1,8 @@
 #include "common/StoreFile.h"
 
-#include <QDateTime>
+#include "common/CalendarDate.h"
+#include "common/Clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,13 +65,20 @@ StoreFile::ReadResult StoreFile::read()
     return result;
 }
 
+QString StoreFile::asidePath(const QString &path)
+{
+    const QString stamp = Clock::nowDate().format(QStringLiteral("%Y%m%d-%H%M%S"));
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    QString to = base;
+    for (int n = 1; QFileInfo::exists(to); ++n)
+        to = base + QLatin1Char('-') + QString::number(n);
+    return to;
+}
+
 QString StoreFile::moveAside(const QString &reason)
 {
     const QString from = path();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString to = from + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 1; QFileInfo::exists(to); ++n)
-        to = from + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    const QString to = asidePath(from);
     if (QFile::rename(from, to)) {
         reportFailure(QStringLiteral("Could not read \"%1\" (%2). It was moved aside to \"%3\"; "
                                      "a new file is started.")

@@ -32,6 +32,10 @@ public:
     // not be moved: writes to this store are then refused so that it is never overwritten.
     QString moveAside(const QString &reason);
 
+    // A free name beside `path` for a file that could not be read:
+    // "PATH.unreadable-YYYYMMDD-HHMMSS", with "-N" added while that name is taken.
+    static QString asidePath(const QString &path);
+
     // Creates the data folder when missing and replaces the file atomically. On failure the
     // reason is logged, reported and returned in *error; the old file is untouched.
     bool write(const QByteArray &data, QString *error = nullptr);

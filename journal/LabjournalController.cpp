@@ -123,11 +123,7 @@ bool LabjournalController::moveAside(const QString &from, const QString &reason)
 {
     // Named after the store whatever leftover was read, so that no later read or save
     // takes it for the journal.
-    const QString stamp = Clock::nowDate().format(QStringLiteral("%Y%m%d-%H%M%S"));
-    const QString base = storePath() + QStringLiteral(".unreadable-") + stamp;
-    QString to = base;
-    for (int n = 1; QFileInfo::exists(to); ++n)
-        to = base + QLatin1Char('-') + QString::number(n);
+    const QString to = StoreFile::asidePath(storePath());
     if (QDir().rename(from, to)) {
         StoreFile::reportFailure(
             QStringLiteral("Could not read the labjournal \"%1\" (%2). It was moved aside to "
