@@ -1,24 +1,14 @@
 #include "common/StoreArchive.h"
 
 #include "common/Clock.h"
+#include "common/typedstream/Foundation.h"
 
 #include <cmath>
 
-ts::ObjectPtr ArchiveDates::object(const CalendarDate &date)
-{
-    ts::ObjectPtr &zone = m_zones[date.timeZoneName()];
-    if (!zone)
-        zone = ts::makeTimeZone(date.timeZoneName());
-    ts::ObjectPtr &format = m_formats[date.calendarFormat()];
-    if (!format)
-        format = ts::makeString(date.calendarFormat());
-    return ts::makeCalendarDate(date.timeIntervalSinceReferenceDate(), zone, format);
-}
-
 void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
 {
-    static const ts::ClassPtr dateClass = ts::foundationClass("NSCalendarDate");
-    static const ts::ClassPtr zoneClass = ts::foundationClass("NSTimeZone");
+    static const ts::Class *const dateClass = ts::foundationClass("NSCalendarDate");
+    static const ts::Class *const zoneClass = ts::foundationClass("NSTimeZone");
     writer.beginObject(dateClass);
     writer.beginGroup('d');
     writer.writeReal('d', date.timeIntervalSinceReferenceDate());
@@ -79,40 +69,6 @@ bool isPlausibleDate(double seconds)
 }
 } // namespace
 
-std::optional<CalendarDate> ArchiveDateReader::read(const ts::ObjectPtr &object)
-{
-    if (!object)
-        return std::nullopt;
-    if (object->className() != "NSCalendarDate") {
-        if (auto seconds = ts::readDate(object); seconds && isPlausibleDate(*seconds))
-            return CalendarDate(*seconds, Clock::current().systemTimeZone());
-        return std::nullopt;
-    }
-    ts::Decoder d(object);
-    const double seconds = d.decodeDouble('d');
-    const ts::ObjectPtr zone = d.decodeObject();
-    const ts::ObjectPtr format = d.decodeObject();
-    if (!d.ok() || !d.atEnd() || !zone || !isPlausibleDate(seconds))
-        return std::nullopt;
-    auto zoneName = m_zoneNames.constFind(zone.get());
-    if (zoneName == m_zoneNames.constEnd()) {
-        const std::optional<QString> name = ts::readTimeZoneName(zone);
-        if (!name)
-            return std::nullopt;
-        zoneName = m_zoneNames.insert(zone.get(), *name);
-    }
-    if (!format)
-        return CalendarDate(seconds, *zoneName, CalendarDate::kDefaultFormat);
-    auto formatText = m_formats.constFind(format.get());
-    if (formatText == m_formats.constEnd()) {
-        const std::optional<QString> text = ts::readString(format);
-        if (!text)
-            return std::nullopt;
-        formatText = m_formats.insert(format.get(), *text);
-    }
-    return CalendarDate(seconds, *zoneName, *formatText);
-}
-
 std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
 {
     if (object.isNil())
@@ -155,8 +111,41 @@ std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
     return CalendarDate(seconds, m_lastZoneName, m_lastFormatText);
 }
 
-std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object)
+QByteArray encodeStringList(const QStringList &strings, QString *error)
 {
-    ArchiveDateReader reader;
-    return reader.read(object);
+    ts::ArchiveWriter writer;
+    writer.beginGroup('@');
+    ts::beginCollection(writer, "NSMutableArray", strings.size());
+    for (const QString &s : strings) {
+        writer.beginGroup('@');
+        writer.writeString(s.isNull() ? QStringLiteral("") : s);
+    }
+    writer.endObject();
+    return writer.finish(error);
+}
+
+std::optional<QStringList> decodeStringList(const QByteArray &data, QString *error)
+{
+    ts::FlatArchive archive;
+    const QString readError = ts::readArchive(data, archive);
+    if (!readError.isEmpty()) {
+        *error = readError;
+        return std::nullopt;
+    }
+    const auto items = ts::readArray({&archive, archive.rootObject()});
+    if (!items) {
+        *error = QStringLiteral("the archive does not hold a list");
+        return std::nullopt;
+    }
+    QStringList strings;
+    strings.reserve(qsizetype(items->size()));
+    for (const ts::FlatRef &item : *items) {
+        std::optional<QString> s = ts::readString(item);
+        if (!s) {
+            *error = QStringLiteral("an entry of the list is not a project name");
+            return std::nullopt;
+        }
+        strings.append(std::move(*s));
+    }
+    return strings;
 }
