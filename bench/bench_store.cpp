@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <optional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -213,9 +212,15 @@ int showWindowAndReport(int argc, char **argv)
     window->show();
     QApplication::processEvents();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %.3f\n", ms, double(usage.ru_maxrss) / 1024.0);
+    // The high-water mark of this process's own memory (getrusage would count the parent's
+    // from before the exec as well).
+    double peakKiB = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakKiB = line.mid(6).trimmed().split(' ').value(0).toDouble();
+    std::printf("%.3f %.3f\n", ms, peakKiB / 1024.0);
     std::fflush(stdout);
     std::_Exit(0); // nothing is saved: the figure is the start alone
 }
@@ -272,12 +277,13 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--no-window") == 0)
             window = false;
     QApplication app(argc, argv);
-    const int status = benchsummary::run(argc, argv,
-                                         {{"BM_StoreWrite/10000", "BM_PlainWrite/10000", 0, 2},
-                                          {"BM_StoreRead/10000", "BM_PlainRead/10000", 10},
-                                          {"BM_StoreRead/100000", "BM_StoreRead/10000", 0, 11},
-                                          {"BM_EncodeStore/10000", "", 0},
-                                          {"BM_DecodeStore/10000", "", 0}});
+    const int status =
+        benchsummary::run(argc, argv,
+                          {{"BM_StoreWrite/10000/repeats:9", "BM_PlainWrite/10000/repeats:9", 0, 2},
+                           {"BM_StoreRead/10000/repeats:9", "BM_PlainRead/10000/repeats:9", 10},
+                           {"BM_StoreRead/100000/repeats:5", "BM_StoreRead/10000/repeats:9", 0, 11},
+                           {"BM_EncodeStore/10000/repeats:9", "", 0},
+                           {"BM_DecodeStore/10000/repeats:9", "", 0}});
     if (window)
         millionExperimentsWindow();
     return status;

@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <map>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -103,11 +102,15 @@ struct CommandRun
     double peakMiB = -1;
 };
 
-// Runs `argv` with stdout to /dev/null: its wall time (-1 on failure) and peak resident size.
-CommandRun runCommand(const std::vector<std::string> &args)
+// Runs `args` with stdout to /dev/null under GNU time, which reports the peak resident size
+// of the command alone (a child of this process would count this process's own as well):
+// its wall time (-1 on failure) and that peak.
+CommandRun runCommand(const std::vector<std::string> &args, const std::string &peakFile)
 {
+    std::vector<std::string> all = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;
-    for (const std::string &a : args)
+    for (const std::string &a : all)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -122,11 +125,12 @@ CommandRun runCommand(const std::vector<std::string> &args)
     if (spawned != 0)
         return run;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        run.ms = double(timer.nsecsElapsed()) / 1e6;
-        run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    waitpid(pid, &status, 0);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QFile peak(QString::fromStdString(peakFile));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && peak.open(QIODevice::ReadOnly)) {
+        run.ms = ms;
+        run.peakMiB = peak.readAll().trimmed().toDouble() / 1024.0;
     }
     return run;
 }
@@ -138,8 +142,9 @@ double median(std::vector<double> v)
 }
 
 // `inspect store --json` of the 10,000-record file, and of a store with no records as the
-// baseline of starting the program at all; the peak memory at 100,000 records, beyond what
-// the program takes for an empty store, against the file's size.
+// baseline of starting the program at all (the wall time includes GNU time's own start); the peak
+// memory at 100,000 records, beyond what the program takes for an empty store, against the file's
+// size.
 void inspectFigures()
 {
     QTemporaryDir dir;
@@ -156,12 +161,13 @@ void inspectFigures()
     const std::string empty = save("empty.store", storeBytes(0));
     const std::string small = save("10000.store", bytes(10000));
     const std::string large = save("100000.store", bytes(100000));
+    const std::string peakFile = dir.filePath(QStringLiteral("peak")).toStdString();
     std::vector<double> emptyMs, emptyPeak, smallMs, smallPeak, largeMs, largePeak;
     for (int i = 0; i < 11; ++i) {
         for (auto [path, ms, peak] :
              {std::tuple{&empty, &emptyMs, &emptyPeak}, std::tuple{&small, &smallMs, &smallPeak},
               std::tuple{&large, &largeMs, &largePeak}}) {
-            const CommandRun run = runCommand({tool, "store", "--json", *path});
+            const CommandRun run = runCommand({tool, "store", "--json", *path}, peakFile);
             if (run.ms < 0) {
                 std::printf("figure: inspect store --json failed\n");
                 return;
@@ -193,10 +199,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    const int status = benchsummary::run(argc, argv,
-                                         {{"BM_ReadArchive/10000", "BM_TouchBytes/10000", 0},
-                                          {"BM_ReadArchive/100000", "BM_ReadArchive/10000", 0, 11},
-                                          {"BM_RewriteArchive/10000", "BM_TouchBytes/10000", 0}});
+    const int status = benchsummary::run(
+        argc, argv,
+        {{"BM_ReadArchive/10000/repeats:9", "BM_TouchBytes/10000/repeats:9", 0},
+         {"BM_ReadArchive/100000/repeats:5", "BM_ReadArchive/10000/repeats:9", 0, 11},
+         {"BM_RewriteArchive/10000/repeats:9", "BM_TouchBytes/10000/repeats:9", 0}});
     inspectFigures();
     return status;
 }

@@ -84,31 +84,28 @@ std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
     const ts::FlatRef format = d.decodeObject();
     if (!d.ok() || !d.atEnd() || zone.isNil() || !isPlausibleDate(seconds))
         return std::nullopt;
-    if (zone.index != m_lastZone) {
-        auto zoneName = m_flatZoneNames.constFind(zone.index);
-        if (zoneName == m_flatZoneNames.constEnd()) {
-            const std::optional<QString> name = ts::readTimeZoneName(zone);
-            if (!name)
+    // Dates of one zone and format object differ only in their instant: each is a copy of
+    // one date made for the pair, moved to its instant.
+    if (zone.index != m_protoZone || format.index != m_protoFormat) {
+        const auto known = m_prototypes.constFind(qMakePair(zone.index, format.index));
+        if (known != m_prototypes.constEnd()) {
+            m_proto = *known;
+        } else {
+            const std::optional<QString> zoneName = ts::readTimeZoneName(zone);
+            if (!zoneName)
                 return std::nullopt;
-            zoneName = m_flatZoneNames.insert(zone.index, *name);
-        }
-        m_lastZone = zone.index;
-        m_lastZoneName = *zoneName;
-    }
-    if (format.isNil())
-        return CalendarDate(seconds, m_lastZoneName, CalendarDate::kDefaultFormat);
-    if (format.index != m_lastFormat) {
-        auto formatText = m_flatFormats.constFind(format.index);
-        if (formatText == m_flatFormats.constEnd()) {
-            const std::optional<QString> text = ts::readString(format);
-            if (!text)
+            std::optional<QString> formatText = CalendarDate::kDefaultFormat;
+            if (!format.isNil())
+                formatText = ts::readString(format);
+            if (!formatText)
                 return std::nullopt;
-            formatText = m_flatFormats.insert(format.index, *text);
+            m_proto = CalendarDate(0, *zoneName, *formatText);
+            m_prototypes.insert(qMakePair(zone.index, format.index), m_proto);
         }
-        m_lastFormat = format.index;
-        m_lastFormatText = *formatText;
+        m_protoZone = zone.index;
+        m_protoFormat = format.index;
     }
-    return CalendarDate(seconds, m_lastZoneName, m_lastFormatText);
+    return m_proto.addingTimeInterval(seconds);
 }
 
 QByteArray encodeStringList(const QStringList &strings, QString *error)

@@ -46,13 +46,12 @@ public:
     std::optional<CalendarDate> read(ts::FlatRef object);
 
 private:
-    // By table entry in the archive, with the last one used in front.
-    QHash<int, QString> m_flatZoneNames;
-    QHash<int, QString> m_flatFormats;
-    int m_lastZone = -1;
-    QString m_lastZoneName;
-    int m_lastFormat = -1;
-    QString m_lastFormatText;
+    // A date at 0 seconds for each pair of zone and format objects (by table entry; -1 for a
+    // nil format), with the last one used in front.
+    QHash<QPair<int, int>, CalendarDate> m_prototypes;
+    CalendarDate m_proto;
+    int m_protoZone = -1;
+    int m_protoFormat = -1;
 };
 
 // A list of strings (the project list): an NSMutableArray of NSString.

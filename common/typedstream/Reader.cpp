@@ -1,6 +1,7 @@
 #include "common/typedstream/Archive.h"
 #include "common/typedstream/Format.h"
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -115,6 +116,29 @@ private:
         }
     }
 };
+
+bool isSimpleType(char c)
+{
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        for (const char *p = "cCBsSiIlLqQfd@#*%:+!"; *p; ++p)
+            t[uchar(*p)] = true;
+        return t;
+    }();
+    return table[uchar(c)];
+}
+
+// The parsed form of a one-character type string.
+const TypeNode &simpleType(char c)
+{
+    static const std::vector<TypeNode> nodes = [] {
+        std::vector<TypeNode> all(256);
+        for (int i = 0; i < 256; ++i)
+            all[size_t(i)].code = char(i);
+        return all;
+    }();
+    return nodes[uchar(c)];
+}
 
 class Reader
 {
@@ -320,6 +344,16 @@ private:
         const int index = readSharedString(head);
         if (index < 0)
             fail(QStringLiteral("nil type string"), at);
+        // Nearly every group is one value of a one-character type.
+        const QByteArrayView types = m_out.string(index);
+        if (types.size() == 1 && isSimpleType(types.front())) {
+            const size_t slot = m_valueStack.size();
+            readValue(simpleType(types.front()), depth);
+            FlatValue &v = m_valueStack[slot];
+            v.types = index;
+            v.groupStart = true;
+            return;
+        }
         // Held by pointer: reading the values may add strings and grow the parse cache.
         const std::vector<TypeNode> *nodes = typesAt(index, at);
         bool first = true;

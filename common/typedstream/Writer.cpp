@@ -29,6 +29,10 @@ struct ArchiveWriter::Tables
     QHash<const Class *, int> classes;
     int stringCount = 0;
     int objectCount = 0;
+    static constexpr int kRecent = 4;
+    const Class *recent[kRecent] = {};
+    int recentIndex[kRecent] = {};
+    int nextRecent = 0;
 
     Tables() { std::fill(std::begin(charStrings), std::end(charStrings), -1); }
 };
@@ -232,9 +236,22 @@ int ArchiveWriter::writeCString(QByteArrayView s)
 
 void ArchiveWriter::writeClass(const Class *cls)
 {
+    // The few classes of a store, looked up without hashing.
+    Tables &t = *m_tables;
+    for (int i = 0; i < Tables::kRecent; ++i) {
+        if (t.recent[i] == cls && cls) {
+            writeReference(t.recentIndex[i]);
+            return;
+        }
+    }
     int steps = 0;
     for (const Class *c = cls; c; c = c->superclass) {
         const auto known = m_tables->classes.constFind(c);
+        if (known != m_tables->classes.constEnd() && c == cls) {
+            t.recent[t.nextRecent] = cls;
+            t.recentIndex[t.nextRecent] = known.value();
+            t.nextRecent = (t.nextRecent + 1) % Tables::kRecent;
+        }
         if (known != m_tables->classes.constEnd()) {
             writeReference(known.value());
             return;
@@ -284,10 +301,7 @@ int ArchiveWriter::writeString(const QString &s)
     // Plain ASCII goes straight in; anything else through the UTF-8 codec.
     const ushort *chars = s.utf16();
     const qsizetype length = s.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < length && ascii; ++i)
-        ascii = chars[i] < 0x80;
-    if (ascii) {
+    if (QtPrivate::isAscii(QStringView(s))) {
         writeInt(length);
         char *out = grow(length);
         for (qsizetype i = 0; i < length; ++i)
