@@ -5,78 +5,78 @@
     <name>AboutDialog</name>
     <message>
         <source>About Corvantimble</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Corvantimble</translation>
     </message>
     <message>
         <source>Corvantimble icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Corvantimble-Symbol</translation>
     </message>
     <message>
         <source>Experiment timers, to-do list, reminders and a lab journal</source>
-        <translation type="unfinished"></translation>
+        <translation>Versuchs-Timer, Aufgabenliste, Erinnerungen und ein Laborjournal</translation>
     </message>
     <message>
         <source>This program is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It comes with ABSOLUTELY NO WARRANTY.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Programm ist freie Software: Sie können es unter den Bedingungen der GNU General Public License, wie von der Free Software Foundation veröffentlicht, weitergeben und/oder verändern, entweder gemäß Version 3 der Lizenz oder (nach Ihrer Wahl) jeder späteren Version. Es wird OHNE JEDE GEWÄHRLEISTUNG bereitgestellt.</translation>
     </message>
     <message>
         <source>Open Data Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenordner öffnen</translation>
     </message>
     <message>
         <source>Data folder:</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenordner:</translation>
     </message>
     <message>
         <source>Data folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenordner</translation>
     </message>
     <message>
         <source>Settings:</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen:</translation>
     </message>
     <message>
         <source>Settings file</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungsdatei</translation>
     </message>
     <message>
         <source>Problem</source>
-        <translation type="unfinished"></translation>
+        <translation>Problem</translation>
     </message>
     <message>
         <source>Version %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Version %1</translation>
     </message>
     <message>
         <source>The data folder could not be opened in the file manager.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenordner konnte nicht im Dateimanager geöffnet werden.</translation>
     </message>
     <message>
         <source>The data folder could not be created.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Datenordner konnte nicht angelegt werden.</translation>
     </message>
 </context>
 <context>
     <name>DesktopMenus</name>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Corvantimble Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Corvantimble-Hilfe</translation>
     </message>
     <message>
         <source>About Corvantimble</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Corvantimble</translation>
     </message>
     <message>
         <source>Preferences…</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen…</translation>
     </message>
     <message>
         <source>No update host is set. Choose one in File &gt; Preferences.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist kein Update-Server eingestellt. Wählen Sie einen unter Datei &gt; Einstellungen.</translation>
     </message>
 </context>
 <context>
@@ -102,43 +102,43 @@
     <name>HelpWindow</name>
     <message>
         <source>Getting Started</source>
-        <translation type="unfinished"></translation>
+        <translation>Erste Schritte</translation>
     </message>
     <message>
         <source>Experiments</source>
-        <translation type="unfinished"></translation>
+        <translation>Versuche</translation>
     </message>
     <message>
         <source>To Do List</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufgabenliste</translation>
     </message>
     <message>
         <source>Reminders</source>
-        <translation type="unfinished"></translation>
+        <translation>Erinnerungen</translation>
     </message>
     <message>
         <source>Protocols</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokolle</translation>
     </message>
     <message>
         <source>Labjournal</source>
-        <translation type="unfinished"></translation>
+        <translation>Laborjournal</translation>
     </message>
     <message>
         <source>Projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekte</translation>
     </message>
     <message>
         <source>Corvantimble Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Corvantimble-Hilfe</translation>
     </message>
     <message>
         <source>Help topics</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfethemen</translation>
     </message>
     <message>
         <source>Help text</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfetext</translation>
     </message>
 </context>
 <context>
@@ -472,47 +472,47 @@
     <name>PreferencesDialog</name>
     <message>
         <source>Preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>&amp;Use the maker&apos;s web site</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Website des Herstellers verwenden</translation>
     </message>
     <message>
         <source>Checks for a new version once at start and opens the web pages of the Help menu</source>
-        <translation type="unfinished"></translation>
+        <translation>Sucht beim Start einmal nach einer neuen Version und öffnet die Webseiten des Hilfe-Menüs</translation>
     </message>
     <message>
         <source>Update host</source>
-        <translation type="unfinished"></translation>
+        <translation>Update-Server</translation>
     </message>
     <message>
         <source>The host name of the maker&apos;s web site, optionally followed by a colon and a port</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Hostname der Website des Herstellers, wahlweise gefolgt von einem Doppelpunkt und einem Port</translation>
     </message>
     <message>
         <source>Update host problem</source>
-        <translation type="unfinished"></translation>
+        <translation>Problem mit dem Update-Server</translation>
     </message>
     <message>
         <source>Update &amp;host:</source>
-        <translation type="unfinished"></translation>
+        <translation>Update-&amp;Server:</translation>
     </message>
     <message>
         <source>The version check runs once at start; a new host is used by the web links at once and by the version check at the next start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Versionsprüfung läuft einmal beim Start; einen neuen Server verwenden die Web-Links sofort und die Versionsprüfung beim nächsten Start.</translation>
     </message>
     <message>
         <source>Enter the host name of the web site, or switch its use off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie den Hostnamen der Website ein oder schalten Sie ihre Verwendung aus.</translation>
     </message>
     <message>
         <source>Only a host name and a port can be entered here, such as &quot;example.org&quot; or &quot;example.org:8080&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hier können nur ein Hostname und ein Port eingegeben werden, etwa „example.org“ oder „example.org:8080“.</translation>
     </message>
     <message>
         <source>The settings could not be saved in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungen konnten nicht in %1 gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -699,15 +699,15 @@
     <name>VersionCheck</name>
     <message>
         <source>New Version: Corvantimble %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue Version: Corvantimble %1</translation>
     </message>
     <message>
         <source>A new version of Corvantimble is available! Would you like to visit our web site?</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine neue Version von Corvantimble ist verfügbar! Möchten Sie unsere Website besuchen?</translation>
     </message>
     <message>
         <source>New in this version: </source>
-        <translation type="unfinished"></translation>
+        <translation>Neu in dieser Version: </translation>
     </message>
 </context>
 </TS>
