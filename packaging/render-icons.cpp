@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's SVG icon into the PNG sizes of the hicolor icon theme:
 // render-icons SVG OUTDIR SIZE... writes OUTDIR/NxN/apps/corvantimble.png for each size.
 #include <QDir>

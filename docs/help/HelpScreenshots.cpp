@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the pictures of the guide: the main window on each of its pages, with the drawer open
 // on a new item, and the projects window. Run by scripts/help-screenshots under a virtual X
 // server with an empty HOME; writes PAGE.png into the folder it is given.
