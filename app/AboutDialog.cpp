@@ -96,6 +96,8 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_problem);
     layout->addWidget(buttons);
     buttons->button(QDialogButtonBox::Close)->setFocus();
+    // Wide enough for the licence to read as a paragraph, in any language.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
 }
 
 QString AboutDialog::versionText()

@@ -64,7 +64,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     splitter->addWidget(m_pages);
     splitter->addWidget(m_text);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 520});
+    splitter->setSizes({180, 680});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -73,9 +73,11 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         if (row >= 0)
             showPage(m_pages->item(row)->data(Qt::UserRole).toString());
     });
-    auto *close = new QShortcut(QKeySequence::Close, this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
-    resize(760, 560);
+    for (QKeySequence::StandardKey key : {QKeySequence::Close, QKeySequence::Cancel}) {
+        auto *close = new QShortcut(key, this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
+    resize(860, 600);
     m_pages->setCurrentRow(0);
 }
 

@@ -59,6 +59,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(note);
     layout->addWidget(m_buttons);
 
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
     connect(m_useHost, &QCheckBox::toggled, this, &PreferencesDialog::updateState);
     connect(m_host, &QLineEdit::textChanged, this, &PreferencesDialog::updateState);
     load();

@@ -56,7 +56,10 @@ TEST_F(DesktopMenusTest, HelpMenuHasTheGuideAndTheAboutBox)
     EXPECT_EQ(helpTitles().last(), QStringLiteral("About Corvantimble"));
     EXPECT_TRUE(menus()->helpAction()->shortcuts().contains(QKeySequence(Qt::Key_F1)));
     EXPECT_FALSE(window->windowIcon().isNull());
-    EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull());
+    // Drawn, not scaled up, at 200 %.
+    const QPixmap doubled = window->windowIcon().pixmap(QSize(32, 32), 2.0);
+    EXPECT_EQ(doubled.size(), QSize(64, 64));
+    EXPECT_EQ(doubled.deviceIndependentSize(), QSizeF(32, 32));
 
     menus()->helpAction()->trigger();
     ASSERT_NE(menus()->helpWindow(), nullptr);
