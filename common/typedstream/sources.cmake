@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sources of the typedstream container, for a target that lists its sources one by one:
 # include(common/typedstream/sources.cmake), then add ${TYPEDSTREAM_SOURCES}.
 set(TYPEDSTREAM_SOURCES
