@@ -266,7 +266,7 @@ public:
     // The root: one value, or a list of the values of a root group that holds several.
     void root()
     {
-        if (m_a.rootEnd - m_a.rootFirst == 1)
+        if (m_a.rootEnd > m_a.rootFirst && m_a.nextValue(m_a.rootFirst) == m_a.rootEnd)
             value(m_a.rootFirst, 0);
         else
             list(m_a.rootFirst, m_a.rootEnd, 0);

@@ -43,9 +43,9 @@ struct FlatArchive
         EntryKind kind = EntryKind::Object;
         bool inProgress = false; // a class whose chain is still being read
         int cls = -1;            // Object: its class; Class: its superclass (-1 after the root)
-        // Object: its values are values[first, end). Class: `first` is its name (a shared
-        // string) and `end` its version's index in `classVersions`. CString: `first` is its
-        // text (a shared string).
+        // Object: its values are values[first, end), with what they hold. Class: `first` is its
+        // name (a shared string) and `end` its version's index in `classVersions`. CString: `first`
+        // is its text (a shared string).
         int first = 0;
         int end = 0;
     };
@@ -53,11 +53,13 @@ struct FlatArchive
     {
         int ref;  // Object, Class, '*' CString: the table entry; '%' ':' CString: the shared
                   // string; Bytes: the length; Array, Struct: the number of items
-        int span; // Array, Struct: every value nested in this one; Bytes: the offset in the data
+        int span; // Object, Array, Struct: every value nested in this one (a new object's
+                  // values follow the value that holds it); Bytes: the offset in the data
     };
-    // One value. The values of an object lie together, group after group; the first value of
-    // each group says so and every top-level value carries its group's type string. An array's
-    // or struct's items follow it.
+    // One value. The values lie in the order of the file: an object's own values group after
+    // group, each followed by what it holds (a new object's values, an array's or struct's
+    // items), which nextValue() steps over. The first value of each group says so and every
+    // top-level value carries its group's type string.
     struct FlatValue
     {
         ValueKind kind = ValueKind::Nil;
@@ -74,7 +76,10 @@ struct FlatArchive
         int ref() const { return link.ref; }
         int span() const
         {
-            return kind == ValueKind::Array || kind == ValueKind::Struct ? link.span : 0;
+            return kind == ValueKind::Object || kind == ValueKind::Array ||
+                           kind == ValueKind::Struct
+                       ? link.span
+                       : 0;
         }
     };
 

@@ -168,12 +168,10 @@ public:
             const size_t size = size_t(m_end - m_begin);
             m_out.values.reserve(size / 5 + 16);
             m_out.table.reserve(size / 12 + 16);
-            m_valueStack.reserve(256);
+            m_out.rootFirst = 0;
             readGroup(readHead(), 0);
             if (m_p != m_end)
                 fail(QStringLiteral("unexpected data after the root value"));
-            m_out.rootFirst = int(m_out.values.size());
-            m_out.values.insert(m_out.values.end(), m_valueStack.begin(), m_valueStack.end());
             m_out.rootEnd = int(m_out.values.size());
         } catch (const ReadError &e) {
             m_out = FlatArchive();
@@ -196,9 +194,7 @@ private:
     int m_version = 4;
     std::vector<const std::vector<TypeNode> *> m_parsedTypes; // by string index
     std::deque<std::vector<TypeNode>> m_typeLists;            // what they point to
-    // The values of the objects being read, innermost last. An object's own are moved to the
-    // archive when it ends, so that they lie together there.
-    std::vector<FlatValue> m_valueStack;
+    std::vector<FlatValue> &m_values = m_out.values;          // in the order of the file
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
     {
@@ -348,9 +344,9 @@ private:
         // Nearly every group is one value of a one-character type.
         const QByteArrayView types = m_out.string(index);
         if (types.size() == 1 && isSimpleType(types.front())) {
-            const size_t slot = m_valueStack.size();
+            const size_t slot = m_values.size();
             readValue(simpleType(types.front()), depth);
-            FlatValue &v = m_valueStack[slot];
+            FlatValue &v = m_values[slot];
             v.types = index;
             v.groupStart = true;
             return;
@@ -359,9 +355,9 @@ private:
         const std::vector<TypeNode> *nodes = typesAt(index, at);
         bool first = true;
         for (const TypeNode &n : *nodes) {
-            const size_t slot = m_valueStack.size();
+            const size_t slot = m_values.size();
             readValue(n, depth);
-            FlatValue &v = m_valueStack[slot];
+            FlatValue &v = m_values[slot];
             v.types = index;
             v.groupStart = first;
             first = false;
@@ -412,10 +408,17 @@ private:
                 v.real = double(readInt(head));
             break;
         }
-        case '@':
-            v.link.ref = readObject(readHead(), depth + 1);
-            v.kind = v.link.ref >= 0 ? ValueKind::Object : ValueKind::Nil;
-            break;
+        case '@': {
+            // A new object's values follow the value that holds it.
+            const size_t at = m_values.size();
+            m_values.push_back(v);
+            const int object = readObject(readHead(), depth + 1);
+            FlatValue &held = m_values[at];
+            held.link.ref = object;
+            held.kind = object >= 0 ? ValueKind::Object : ValueKind::Nil;
+            held.link.span = object >= 0 ? int(m_values.size() - at - 1) : 0;
+            return;
+        }
         case '#':
             v.link.ref = readClass(readHead());
             v.kind = v.link.ref >= 0 ? ValueKind::Class : ValueKind::Nil;
@@ -486,11 +489,11 @@ private:
                 fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
             v.kind = ValueKind::Array;
             v.link.ref = int(n.count);
-            const size_t at = m_valueStack.size();
-            m_valueStack.push_back(v);
+            const size_t at = m_values.size();
+            m_values.push_back(v);
             for (qint64 i = 0; i < n.count; ++i)
                 readValue(element, depth + 1);
-            m_valueStack[at].link.span = int(m_valueStack.size() - at - 1);
+            m_values[at].link.span = int(m_values.size() - at - 1);
             return;
         }
         case '{': {
@@ -498,17 +501,17 @@ private:
                 fail(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
             v.kind = ValueKind::Struct;
             v.link.ref = int(n.children.size());
-            const size_t at = m_valueStack.size();
-            m_valueStack.push_back(v);
+            const size_t at = m_values.size();
+            m_values.push_back(v);
             for (const TypeNode &field : n.children)
                 readValue(field, depth + 1);
-            m_valueStack[at].link.span = int(m_valueStack.size() - at - 1);
+            m_values[at].link.span = int(m_values.size() - at - 1);
             return;
         }
         default:
             fail(QStringLiteral("unsupported type code '%1'").arg(QLatin1Char(n.code)));
         }
-        m_valueStack.push_back(v);
+        m_values.push_back(v);
     }
 
     // Reads a class chain without recursion; -1 for nil.
@@ -588,16 +591,10 @@ private:
         m_out.table[size_t(index)].cls = cls;
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
-        const size_t mark = m_valueStack.size();
+        m_out.table[size_t(index)].first = int(m_values.size());
         for (signed char h = readHead(); h != kTagEnd; h = readHead())
             readGroup(h, depth);
-        // The object's values move to the archive, where they lie together.
-        Entry &e = m_out.table[size_t(index)];
-        e.first = int(m_out.values.size());
-        m_out.values.insert(m_out.values.end(), m_valueStack.begin() + qsizetype(mark),
-                            m_valueStack.end());
-        e.end = int(m_out.values.size());
-        m_valueStack.resize(mark);
+        m_out.table[size_t(index)].end = int(m_values.size());
         return index;
     }
 };
@@ -614,7 +611,8 @@ QByteArrayView FlatArchive::className(int object) const
 
 int FlatArchive::rootObject() const
 {
-    if (rootEnd - rootFirst != 1 || string(values[size_t(rootFirst)].types) != QByteArrayView("@"))
+    if (rootEnd <= rootFirst || nextValue(rootFirst) != rootEnd ||
+        string(values[size_t(rootFirst)].types) != QByteArrayView("@"))
         return -1;
     const FlatValue &v = values[size_t(rootFirst)];
     return v.kind == ValueKind::Object ? v.link.ref : -1;
