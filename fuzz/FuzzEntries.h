@@ -77,18 +77,6 @@ void loadStore(const QString &fileName, const QByteArray &data,
         fail("a store file that exists was not found");
 }
 
-// A scratch home with an empty data folder, made once per process.
-inline void useScratchHome()
-{
-    static QTemporaryDir *home = [] {
-        auto *dir = new QTemporaryDir;
-        qputenv("HOME", dir->path().toLocal8Bit());
-        QDir().mkpath(StoreFile::dataFolder());
-        return dir;
-    }();
-    (void)home;
-}
-
 // Typedstream archives: the container (read, written back, read again), then every reader
 // of the program: each page's loader and the project list's.
 inline void typedstream(const QByteArray &data)
@@ -123,15 +111,19 @@ inline void typedstream(const QByteArray &data)
     }
 }
 
-// The same through the files of the data folder, as the pages load them.
-inline void typedstreamFiles(const QByteArray &data)
+// The same through the files of the data folder, as the pages load them, with `home` as
+// HOME for the time of the call.
+inline void typedstreamFiles(const QByteArray &data, const QString &home)
 {
-    useScratchHome();
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    QDir().mkpath(StoreFile::dataFolder());
     loadStore<Experiment>(QStringLiteral("Current Experiments.corvantimble"), data,
                           &Experiment::sortExperiments);
     loadStore<ToDo>(QStringLiteral("Current ToDos.corvantimble"), data, &ToDo::sortToDosOnPriority);
     loadStore<Reminder>(QStringLiteral("Current Reminders.corvantimble"), data,
                         &Reminder::sortRemindersOnDuedate);
+    qputenv("HOME", oldHome);
 }
 
 // A small picture handed out for attachments the text names.

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     fuzzentry::typedstream(input);
-    fuzzentry::typedstreamFiles(input);
+    static const QTemporaryDir home;
+    fuzzentry::typedstreamFiles(input, home.path());
     return 0;
 }
