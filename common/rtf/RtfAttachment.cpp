@@ -167,8 +167,8 @@ QTextImageFormat makeAttachmentFormat(QTextDocument *doc, const QByteArray &byte
         sizePt = naturalSize(img, bytes);
     QTextImageFormat fmt;
     fmt.setName(url.toString());
-    fmt.setWidth(sizePt.width());
-    fmt.setHeight(sizePt.height());
+    fmt.setWidth(sizePt.width() * pixelsPerPoint);
+    fmt.setHeight(sizePt.height() * pixelsPerPoint);
     fmt.setProperty(AttachmentNameProperty,
                     name.isEmpty() ? QStringLiteral("Pasted Graphic.") + attachmentExtension(type)
                                    : name);
