@@ -18,7 +18,6 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QtDebug>
 
@@ -88,16 +87,12 @@ void LabjournalController::restoreLabjournal()
     // A bundle that cannot be read is moved aside; the reader may then find a whole
     // leftover of an interrupted save (NAME.rtfd.new or .old), so it looks again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // A failed read may leave part of the text behind: read into a scratch document.
-        QTextDocument scratch;
-        scratch.setDefaultFont(journal->defaultFont());
-        const rtf::BundleResult result = rtf::readRtfd(storePath(), &scratch);
+        // Read once, straight into the journal (nothing to keep at start: a failed read is
+        // replaced by a new journal below); pictures are decoded when first shown.
+        journal->setUndoRedoEnabled(false);
+        const rtf::BundleResult result = rtf::readRtfd(storePath(), journal);
+        journal->setUndoRedoEnabled(true);
         if (result.ok) {
-            QTextCursor cursor(journal);
-            cursor.select(QTextCursor::Document);
-            cursor.insertFragment(QTextDocumentFragment(&scratch));
-            rtf::ensureAttachmentResources(journal);
-            journal->clearUndoRedoStacks();
             journal->setModified(false);
             labjournalTextView->moveCursor(QTextCursor::Start);
             qInfo().noquote() << "Restoring labjournal";

@@ -7,8 +7,11 @@
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -426,6 +429,56 @@ TEST(RtfStructure, LibreOfficeSeesTheSameStructureInOurCopies)
         EXPECT_EQ(features(name + "-copy.html"), orig) << name.toStdString();
     }
     EXPECT_GT(withStructure, 0);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray onePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    QPainter p(&writer);
+    p.fillRect(QRect(0, 0, writer.width() / 2, writer.height()), Qt::black);
+    p.end();
+    return bytes;
+}
+
+// A PDF attachment shows its first page, unstretched in its box, and keeps its bytes.
+TEST(RtfStructure, PdfAttachmentShowsItsFirstPage)
+{
+    const QByteArray pdf = onePagePdf();
+    QTextDocument doc;
+    const QByteArray rtfText = "{\\rtf1 {{\\NeXTGraphic scan.pdf \\width4000 \\height2000\n}\xac}}";
+    ASSERT_TRUE(rtf::readRtf(rtfText, &doc, [&](const QString &, QString *) { return pdf; }).ok);
+    const QList<rtf::Attachment> atts = rtf::attachments(&doc);
+    ASSERT_EQ(atts.size(), 1);
+    EXPECT_EQ(atts[0].bytes, pdf);
+    QTextCursor c(&doc);
+    c.setPosition(1);
+    const QTextImageFormat f = c.charFormat().toImageFormat();
+    const QImage shown = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    ASSERT_FALSE(shown.isNull());
+    // Drawn for the box (twice its size), the page centred in it: its left half is black,
+    // the sides of the wide box are empty.
+    EXPECT_NEAR(shown.width() / double(shown.height()), 2.0, 0.01);
+    const int pageWidth = int(shown.height() * 105 / 148.0);
+    const int left = (shown.width() - pageWidth) / 2;
+    EXPECT_EQ(qAlpha(shown.pixel(2, shown.height() / 2)), 0);
+    EXPECT_LT(qGray(shown.pixel(left + pageWidth / 4, shown.height() / 2)), 60);
+    EXPECT_GT(qGray(shown.pixel(left + pageWidth * 3 / 4, shown.height() / 2)), 200);
+
+    // Inserted from a file, it gets a size of its own, with the page's proportions.
+    QTextDocument fresh;
+    QTextCursor fc(&fresh);
+    rtf::insertAttachment(fc, pdf, "scan.pdf");
+    fc.setPosition(1);
+    const QTextImageFormat ff = fc.charFormat().toImageFormat();
+    EXPECT_NEAR(ff.height() / ff.width(), 148 / 105.0, 0.02);
 }
 
 } // namespace
