@@ -619,6 +619,9 @@ private:
     void insertAttachment(const QByteArray &bytes, const QString &name, QSizeF sizePt,
                           bool missing);
     QTextCharFormat charFormat(const State &s) const;
+    // The same, remembered for the last few looks: a text switches between a handful.
+    const QTextCharFormat &cachedCharFormat(const State &s);
+    std::vector<std::pair<State, QTextCharFormat>> m_formatCache;
     int codepageFor(const State &s) const;
     QStringDecoder &decoder(int codepage);
     bool readNumber(bool &hasParam, int &param);
@@ -672,8 +675,22 @@ void Parser::flushBytes()
 
 void Parser::appendText(const QString &s)
 {
-    for (QChar c : s)
-        appendUnit(c);
+    if (s.isEmpty())
+        return;
+    bool surrogates = !m_pendingHigh.isNull() || st().dest == Dest::Collect;
+    for (qsizetype i = 0; i < s.size() && !surrogates; ++i)
+        surrogates = s.at(i).isSurrogate();
+    if (surrogates) {
+        for (QChar c : s)
+            appendUnit(c);
+        return;
+    }
+    // The common case, a run of plain text in one look, goes in as a whole.
+    if (!m_text.isEmpty() && !m_textLook.sameLook(st()))
+        flushText();
+    if (m_text.isEmpty())
+        m_textLook = st();
+    m_text += s;
 }
 
 void Parser::appendUnit(QChar c)
@@ -707,8 +724,20 @@ void Parser::flushText()
     if (m_text.isEmpty())
         return;
     syncTable(wantedDepth());
-    m_cursor.insertText(m_text, charFormat(m_textLook));
+    m_cursor.insertText(m_text, cachedCharFormat(m_textLook));
     m_text.clear();
+}
+
+const QTextCharFormat &Parser::cachedCharFormat(const State &s)
+{
+    for (const auto &entry : m_formatCache) {
+        if (entry.first.sameLook(s))
+            return entry.second;
+    }
+    if (m_formatCache.size() >= 32)
+        m_formatCache.erase(m_formatCache.begin());
+    m_formatCache.emplace_back(s, charFormat(s));
+    return m_formatCache.back().second;
 }
 
 QTextCharFormat Parser::charFormat(const State &s) const
@@ -998,6 +1027,7 @@ void Parser::finishFont()
     m_pendingFont.name = QString(dec.decode(raw)).trimmed();
     dec.resetState();
     m_fonts.insert(m_fontNumber, m_pendingFont);
+    m_formatCache.clear();
     m_fontNumber = -1;
     m_pendingFont = Font();
     m_fontName.clear();
@@ -1213,6 +1243,7 @@ void Parser::textByte(unsigned char c)
                 m_colors.append(QColor(std::clamp(m_red, 0, 255), std::clamp(m_green, 0, 255),
                                        std::clamp(m_blue, 0, 255)));
             m_red = m_green = m_blue = -1;
+            m_formatCache.clear();
         }
         return;
     case Dest::Pict:
@@ -1819,7 +1850,18 @@ ReadResult Parser::run()
             continue;
         } else {
             m_groupStart = false;
-            textByte((unsigned char)c);
+            if (st().dest == Dest::Text && m_skipFallback == 0 && !m_dropPlaceholder &&
+                (unsigned char)c >= 0x20) {
+                // A run of plain text bytes goes in at once, up to the next special one.
+                const char *runEnd = m_p;
+                while (runEnd < m_end && (unsigned char)*runEnd >= 0x20 && *runEnd != '\\' &&
+                       *runEnd != '{' && *runEnd != '}')
+                    ++runEnd;
+                m_bytes.append(m_p - 1, runEnd - m_p + 1);
+                m_p = runEnd;
+            } else {
+                textByte((unsigned char)c);
+            }
         }
     }
     if (!m_result.error.isEmpty()) {
