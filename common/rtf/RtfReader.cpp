@@ -38,6 +38,8 @@ enum class Dest : quint8 {
 
 enum class CollectFor : quint8 { None, FieldInstruction, LevelMarker };
 
+constexpr int maxTableColumns = 1000;
+
 // Character state, saved and restored with every group.
 struct State
 {
@@ -860,7 +862,8 @@ void Parser::advanceCell(TableCtx &t)
         t.row = t.table->rows() - 1;
         t.col = 0;
     } else if (t.cellEnded) {
-        if (++t.col >= t.table->columns())
+        // A row of more cells than any table needs keeps its overflow in the last cell.
+        if (t.col + 1 < maxTableColumns && ++t.col >= t.table->columns())
             t.table->appendColumns(1);
     } else {
         return;
@@ -894,7 +897,7 @@ void Parser::startTable()
     tf.setCellPadding(3);
     tf.setCellSpacing(0);
     tf.setBorderCollapse(true);
-    const int columns = std::clamp(int(m_cellx.value(level).size()), 1, 1000);
+    const int columns = std::clamp(int(m_cellx.value(level).size()), 1, maxTableColumns);
     TableCtx t;
     t.table = m_cursor.insertTable(1, columns, tf);
     applyWidths(t.table, level);

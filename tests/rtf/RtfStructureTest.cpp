@@ -290,6 +290,26 @@ TEST(RtfStructure, ReadsOlderListsAndTablesWithoutRowDefinitions)
     EXPECT_TRUE(blockStarting(doc, "end").isValid());
 }
 
+// Hostile tables: endless cells in a row, nesting far deeper than any writer's, a row end
+// with no table, all read without a crash and within bounds.
+TEST(RtfStructure, HostileTablesStayBounded)
+{
+    QByteArray wide = "{\\rtf1 \\pard\\intbl ";
+    for (int i = 0; i < 3000; ++i)
+        wide += "x\\cell ";
+    wide += "\\row\\pard after}";
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::readRtf(wide, &doc).ok);
+    ASSERT_EQ(tables(doc).size(), 1);
+    EXPECT_EQ(tables(doc)[0]->columns(), 1000);
+    EXPECT_TRUE(blockStarting(doc, "after").isValid());
+
+    QByteArray deep = "{\\rtf1 \\pard\\intbl\\itap1000000 x\\nestcell\\nestrow\\row\\row y}";
+    QTextDocument nested;
+    ASSERT_TRUE(rtf::readRtf(deep, &nested).ok);
+    EXPECT_TRUE(nested.toPlainText().contains('y'));
+}
+
 TEST(RtfStructure, PictureSizeIsInPoints)
 {
     QTemporaryDir dir;
@@ -354,6 +374,9 @@ TEST(RtfStructure, SavingThroughALinkUpdatesItsTarget)
     QTextDocument back;
     ASSERT_TRUE(rtf::readRtfd(target, &back).ok);
     EXPECT_EQ(back.toPlainText(), "two");
+    QTextDocument viaLink;
+    ASSERT_TRUE(rtf::readRtfd(link, &viaLink).ok);
+    EXPECT_EQ(viaLink.toPlainText(), "two");
     EXPECT_EQ(QDir(dir.filePath("data")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"journal.rtfd"});
     EXPECT_EQ(QDir(dir.filePath("synced")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
