@@ -58,12 +58,6 @@ struct Look
     int shift = 0; // half points, \up or \dn
 };
 
-struct ParaLook
-{
-    QByteArray words;
-    bool operator==(const ParaLook &o) const { return words == o.words; }
-};
-
 class Writer
 {
 public:
@@ -82,7 +76,6 @@ private:
     QByteArray m_body;
     Look m_look;
     QHash<int, Look> m_lookCache;       // by the document's char format index
-    QHash<int, QByteArray> m_paraCache; // by the document's block format index
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
 
