@@ -7,7 +7,8 @@
 #include <QBoxLayout>
 #include <QTextEdit>
 
-JournalTools installJournalTools(QTextEdit *journal, QTabWidget *tabs, std::function<bool()> save)
+JournalTools installJournalTools(QTextEdit *journal, QTabWidget *tabs, std::function<bool()> save,
+                                 QObject *saveOwner)
 {
     JournalTools tools;
     QWidget *page = journal->parentWidget();
@@ -18,7 +19,7 @@ JournalTools installJournalTools(QTextEdit *journal, QTabWidget *tabs, std::func
         box->insertWidget(at, tools.formatBar);
         box->insertWidget(at + 2, tools.findBar);
     }
-    tools.autosave = new JournalAutosave(journal, std::move(save), journal);
+    tools.autosave = new JournalAutosave(journal, std::move(save), saveOwner ? saveOwner : journal);
     tools.autosave->watchTabs(tabs);
     return tools;
 }

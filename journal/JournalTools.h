@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QTabWidget;
 class QTextEdit;
 class JournalAutosave;
@@ -18,5 +19,8 @@ struct JournalTools
 };
 
 // Puts the bars into the layout that holds journal (beside it) and starts the autosave,
-// which calls save. The tools are children of the journal's parent widget.
-JournalTools installJournalTools(QTextEdit *journal, QTabWidget *tabs, std::function<bool()> save);
+// which calls save. The bars are children of the journal's parent widget; the autosave is a
+// child of saveOwner (the object save works on, so that it never outlives it), or of the
+// journal when none is given.
+JournalTools installJournalTools(QTextEdit *journal, QTabWidget *tabs, std::function<bool()> save,
+                                 QObject *saveOwner = nullptr);

@@ -78,7 +78,8 @@ void LabjournalController::awakeFromNib()
     if (auto *view = qobject_cast<JournalTextView *>(labjournalTextView))
         view->setImportsGraphics(true);
     restoreLabjournal();
-    tools = installJournalTools(labjournalTextView, tabView, [this] { return storeLabjournal(); });
+    tools = installJournalTools(
+        labjournalTextView, tabView, [this] { return storeLabjournal(); }, this);
 
     nc = &NotificationCenter::defaultCenter();
     nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeLabjournal(); });
