@@ -1804,9 +1804,11 @@ ReadResult Parser::run()
         return m_result;
     }
     (void)start;
-    m_doc->clear();
+    // Cleared inside the edit, so that a view's layout sees one change that fills a new
+    // document and lays it out step by step instead of all at once.
     m_cursor = QTextCursor(m_doc);
     m_cursor.beginEditBlock();
+    m_doc->clear();
     m_stack.reserve(64);
     m_stack.push_back(State()); // outside every group
     ++m_p;
