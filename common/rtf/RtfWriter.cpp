@@ -75,7 +75,7 @@ private:
     QSet<QString> m_pastedNames;
     QByteArray m_body;
     Look m_look;
-    QHash<int, Look> m_lookCache;       // by the document's char format index
+    QHash<int, Look> m_lookCache; // by the document's char format index
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
 
