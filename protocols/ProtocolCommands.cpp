@@ -1,0 +1,39 @@
+#include "protocols/ProtocolCommands.h"
+
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ProtocolCommands {
+
+Result importFile(ProtocolController &page, const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("Cannot read the protocol file \"%1\": %2")
+                           .arg(path, QFileInfo::exists(path) ? file.errorString()
+                                                              : QStringLiteral("no such file"))};
+    const QByteArray bytes = file.read(ProtocolText::kMaxFileBytes + 1);
+    const ProtocolText::ProtocolResult parsed = ProtocolText::parseFile(bytes);
+    if (!parsed.ok())
+        return {false, QStringLiteral("\"%1\" was not imported: %2").arg(path, parsed.error)};
+    const QString name = page.addProtocol(parsed.protocol);
+    return {true, QStringLiteral("Imported the protocol \"%1\" with %2 steps.")
+                      .arg(name)
+                      .arg(parsed.protocol.steps.size())};
+}
+
+Result runByName(ProtocolController &page, const QString &name)
+{
+    const int row = page.store().rowOfName(name);
+    if (row < 0)
+        return {false, QStringLiteral("There is no protocol called \"%1\".").arg(name)};
+    QString error;
+    if (!page.runProtocol(row, &error))
+        return {false, error};
+    return {true, QStringLiteral("Started a run of \"%1\".").arg(page.store().at(row)->name)};
+}
+
+} // namespace ProtocolCommands
