@@ -171,6 +171,10 @@ void ProtocolController::install(QWidget *tabPage, QWidget *drawerView, Drawer *
     runs->setHorizontalHeaderLabels(
         {QStringLiteral("Protocol"), QStringLiteral("Where"), QStringLiteral("Started")});
     runs->horizontalHeader()->setStretchLastSection(true);
+    runs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    runs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     runs->verticalHeader()->hide();
 
     QTableWidget *steps = m_editor->protocolSteps;
