@@ -155,10 +155,8 @@ void ProtocolController::install(QWidget *tabPage, QWidget *drawerView, Drawer *
     table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ProtocolController::sortRows);
-    connect(table, &QTableView::doubleClicked, this, [this, drawer] {
-        m_session.doubleClicked([this] { prepareEdit(); });
-        (void)drawer;
-    });
+    connect(table, &QTableView::doubleClicked, this,
+            [this] { m_session.doubleClicked([this] { prepareEdit(); }); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const Protocol *p = m_store.at(selectedRow());
         m_page->protocolDescriptionField->setText(

@@ -9,6 +9,7 @@
 #include "experiments/ExperimentController.h"
 #include "protocols/ProtocolCommands.h"
 #include "protocols/ProtocolController.h"
+#include "protocols/ProtocolText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -166,6 +168,36 @@ TEST_F(ProtocolPageTest, ARunWithAWaitAcrossARestartMakesTheStepsAndOneJournalEn
                        "Step 3:\t\t Wash, planned 1 min 30 s, took 1 min 31 s, 10:46-10:47 \n")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Started at:")));
+}
+
+TEST_F(ProtocolPageTest, HeaderClicksSortByThatColumnAndKeepTheSelection)
+{
+    const char *lists[] = {"b-long\nA 2 h\n", "a-many\nA 1 min\nB 1 min\nC 1 min\n",
+                           "C-short\nA 5 min\nB 5 min\n"};
+    for (const char *list : lists)
+        page().addProtocol(ProtocolText::parseFile(QByteArray(list)).protocol);
+    auto *table = widget<QTableView>("protocolTableView");
+    auto names = [table] {
+        QStringList result;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            result << table->model()->index(r, 0).data().toString();
+        return result;
+    };
+    EXPECT_EQ(names(), (QStringList{"a-many", "b-long", "C-short"}));
+    page().selectRow(0);
+    auto clickHeader = [table](int column) {
+        QHeaderView *header = table->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickHeader(3);
+    EXPECT_EQ(names(), (QStringList{"a-many", "C-short", "b-long"}));
+    clickHeader(2);
+    EXPECT_EQ(names(), (QStringList{"b-long", "C-short", "a-many"}));
+    EXPECT_EQ(page().selectedRow(), 2);
+    clickHeader(0);
+    EXPECT_EQ(names(), (QStringList{"a-many", "b-long", "C-short"}));
 }
 
 TEST_F(ProtocolPageTest, TheEditorRefusesAStepWithoutALengthAndEditsInPlace)
