@@ -36,4 +36,50 @@ Result runByName(ProtocolController &page, const QString &name)
     return {true, QStringLiteral("Started a run of \"%1\".").arg(page.store().at(row)->name)};
 }
 
+std::optional<Result> fromArguments(ProtocolController &page, const QStringList &arguments)
+{
+    QString importPath;
+    QString runName;
+    bool any = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        for (const auto &[option, target] :
+             {std::pair{QStringLiteral("--import-protocol"), &importPath},
+              std::pair{QStringLiteral("--run-protocol"), &runName}}) {
+            QString value;
+            if (a == option) {
+                if (i + 1 >= arguments.size())
+                    return Result{false, option + QStringLiteral(" needs a value.")};
+                value = arguments[++i];
+            } else if (a.startsWith(option + QLatin1Char('='))) {
+                value = a.mid(option.size() + 1);
+            } else {
+                continue;
+            }
+            if (value.isEmpty())
+                return Result{false, option + QStringLiteral(" needs a value.")};
+            if (!target->isEmpty())
+                return Result{false, option + QStringLiteral(" may be given once.")};
+            *target = value;
+            any = true;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    QStringList messages;
+    if (!importPath.isEmpty()) {
+        const Result imported = importFile(page, importPath);
+        if (!imported.ok)
+            return imported;
+        messages << imported.message;
+    }
+    if (!runName.isEmpty()) {
+        const Result run = runByName(page, runName);
+        if (!run.ok)
+            return Result{false, (messages + QStringList{run.message}).join(QLatin1Char(' '))};
+        messages << run.message;
+    }
+    return Result{true, messages.join(QLatin1Char(' '))};
+}
+
 } // namespace ProtocolCommands

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class ProtocolController;
 
@@ -20,5 +22,11 @@ struct Result
 
 Result importFile(ProtocolController &page, const QString &path);
 Result runByName(ProtocolController &page, const QString &name);
+
+// The two options as the instance receives them (the program's arguments, without the
+// program's name): "--import-protocol FILE", "--run-protocol NAME" or the "--opt=value" forms,
+// each at most once; an import comes before a run, so one call can import a file and run
+// it. nullopt when neither option is there; a missing value is an error.
+std::optional<Result> fromArguments(ProtocolController &page, const QStringList &arguments);
 
 } // namespace ProtocolCommands

@@ -368,11 +368,34 @@ TEST_F(ProtocolPageTest, CommandLineImportThenRunShowsTheFirstStepOnTheExperimen
     }
     EXPECT_EQ(page().store().count(), 1);
 
+    // The options as the instance receives them: an import, then a run of what it imported.
+    const QString second = home() + QStringLiteral("/bradford.txt");
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Bradford\nMix 5 min\n");
+    }
+    EXPECT_FALSE(ProtocolCommands::fromArguments(page(), {QStringLiteral("--verbose")}));
+    const auto both =
+        ProtocolCommands::fromArguments(page(), {QStringLiteral("--run-protocol=Bradford"),
+                                                 QStringLiteral("--import-protocol"), second});
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(both->ok) << both->message.toStdString();
+    EXPECT_EQ(experiments().experimentCount(), 2);
+    for (const QStringList &wrong :
+         {QStringList{"--run-protocol"}, QStringList{"--import-protocol="},
+          QStringList{"--run-protocol", "a", "--run-protocol", "b"}}) {
+        const auto r = ProtocolCommands::fromArguments(page(), wrong);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->exitCode(), 2) << wrong.join(' ').toStdString();
+    }
+    EXPECT_EQ(page().store().count(), 2);
+
     const ProtocolCommands::Result missing =
-        ProtocolCommands::runByName(page(), QStringLiteral("Bradford"));
+        ProtocolCommands::runByName(page(), QStringLiteral("Lowry"));
     EXPECT_EQ(missing.exitCode(), 2);
-    EXPECT_TRUE(missing.message.contains(QStringLiteral("\"Bradford\"")));
-    EXPECT_EQ(experiments().experimentCount(), 1);
+    EXPECT_TRUE(missing.message.contains(QStringLiteral("\"Lowry\"")));
+    EXPECT_EQ(experiments().experimentCount(), 2);
 }
 
 } // namespace
