@@ -105,6 +105,9 @@ ProtocolController::~ProtocolController()
     if (nc)
         nc->removeObserver(this);
     m_runner.changed = nullptr;
+    // The table outlives this page in the window's teardown: it must not ask for rows here.
+    if (m_model)
+        m_model->setDataSource([] { return 0; }, [](int, const QString &) { return QVariant(); });
 }
 
 void ProtocolController::install(QWidget *tabPage, QWidget *drawerView, Drawer *drawer,

@@ -2,16 +2,17 @@
 
 #include "common/CalendarDate.h"
 #include "common/EditorSession.h"
+#include "common/ItemTableModel.h"
 #include "protocols/ProtocolRun.h"
 #include "protocols/ProtocolStore.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class Drawer;
-class ItemTableModel;
 class NotificationCenter;
 class QAbstractItemModel;
 class QMenu;
@@ -121,7 +122,7 @@ private:
     QWidget *m_editorView = nullptr;
     QWidget *m_mainWindow = nullptr;
     QTextEdit *m_journal = nullptr;
-    ItemTableModel *m_model = nullptr;
+    QPointer<ItemTableModel> m_model; // owned by the table view, which may outlive this
     std::unique_ptr<QMenu> m_runMenu;
     EditorSession m_session;
     CalendarDate m_editedKey; // the protocol being edited, by its key

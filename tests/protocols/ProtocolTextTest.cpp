@@ -112,7 +112,7 @@ TEST(ProtocolText, PlainFileIsANameThenSteps)
     EXPECT_TRUE(bad.error.contains(QStringLiteral("Line 4"))) << bad.error.toStdString();
 
     for (const QByteArray &refused :
-         {QByteArray(""), QByteArray("Only a name\n\n"), QByteArray("Name\nStep 1 min\0x", 20),
+         {QByteArray(""), QByteArray("Only a name\n\n"), QByteArray("Name\nStep 1 min\0x", 17),
           QByteArray("Name\n\xff\xfe 1 min\n")})
         EXPECT_FALSE(ProtocolText::parseFile(refused).ok()) << refused.toStdString();
 }
