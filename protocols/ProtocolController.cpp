@@ -4,6 +4,7 @@
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
 #include "common/JournalAppend.h"
+#include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
@@ -94,6 +95,7 @@ ProtocolController::ProtocolController(QObject *parent)
         return QFileDialog::getSaveFileName(m_mainWindow, title, suggested,
                                             QStringLiteral("Protocols (*.json)"));
     };
+    m_resumeTimer = new LoopTimer(this);
     m_runMenu = std::make_unique<QMenu>(QStringLiteral("Run Protocol"));
     m_runMenu->setObjectName(QStringLiteral("runProtocolMenu"));
     m_runMenu->menuAction()->setObjectName(QStringLiteral("actionRunProtocol"));
@@ -259,10 +261,13 @@ void ProtocolController::observe()
         if (!key.isNull())
             m_runner.experimentDeleted(key, Clock::nowDate());
     });
-    // Runs that were waiting for the user when the program last quit ask again.
-    for (const ProtocolRun &run : m_runner.runs())
-        if (run.state == ProtocolRun::State::Waiting)
-            askToContinue(run.id);
+    // Runs that were waiting for the user when the program last quit ask again, over the
+    // window once it is shown.
+    m_resumeTimer->singleShot(0, [this] {
+        for (const ProtocolRun &run : m_runner.runs())
+            if (run.state == ProtocolRun::State::Waiting)
+                askToContinue(run.id);
+    });
 }
 
 std::optional<CalendarDate>
@@ -406,7 +411,9 @@ void ProtocolController::deleteProtocol()
         QStringLiteral("Cancel"), QString(),
         QStringLiteral("Do you really want to delete the protocol \"%1\"? Runs under way go on.")
             .arg(protocol->name),
-        [this, key](int returnCode) {
+        [this, self = QPointer(this), key](int returnCode) {
+            if (!self)
+                return;
             if (returnCode != Sheets::DefaultReturn)
                 return;
             const int at = m_store.rowOfKey(key);
@@ -742,7 +749,9 @@ void ProtocolController::stopSelectedRun()
         QStringLiteral("Stop the run of \"%1\" (%2)? It is logged in the journal as stopped; "
                        "a step's experiment keeps running on the Experiments page.")
             .arg(run->protocol.name, run->placeText()),
-        [this, id](int returnCode) {
+        [this, self = QPointer(this), id](int returnCode) {
+            if (!self)
+                return;
             if (returnCode == Sheets::DefaultReturn)
                 m_runner.stop(id, Clock::nowDate());
         });
@@ -763,7 +772,9 @@ void ProtocolController::askToContinue(int runId)
             .arg(run->stepCount())
             .arg(run->current + 2)
             .arg(next.name, ProtocolLength::format(next.seconds)),
-        [this, runId](int returnCode) {
+        [this, self = QPointer(this), runId](int returnCode) {
+            if (!self)
+                return;
             // "Later" leaves the run waiting: the page's Start Next Step button goes on.
             if (returnCode == Sheets::DefaultReturn)
                 m_runner.proceed(runId, Clock::nowDate());

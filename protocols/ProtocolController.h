@@ -13,6 +13,7 @@
 #include <memory>
 
 class Drawer;
+class LoopTimer;
 class NotificationCenter;
 class QAbstractItemModel;
 class QMenu;
@@ -124,6 +125,7 @@ private:
     QTextEdit *m_journal = nullptr;
     QPointer<ItemTableModel> m_model; // owned by the table view, which may outlive this
     std::unique_ptr<QMenu> m_runMenu;
+    LoopTimer *m_resumeTimer = nullptr;
     EditorSession m_session;
     CalendarDate m_editedKey; // the protocol being edited, by its key
     int m_sortColumn = 0;

@@ -170,6 +170,30 @@ TEST_F(ProtocolPageTest, ARunWithAWaitAcrossARestartMakesTheStepsAndOneJournalEn
     EXPECT_FALSE(text.contains(QStringLiteral("Started at:")));
 }
 
+TEST_F(ProtocolPageTest, ARunWaitingForTheUserAtQuitAsksAgainAfterTheStart)
+{
+    createLysisThroughTheEditor();
+    page().selectRow(0);
+    click("protocolRunButton");
+    finishRunningStep(600);
+    finishRunningStep(300);
+    ASSERT_EQ(sheets->pendingAlertCount(), 1);
+
+    // The question was never answered; the new window asks once it is up.
+    startProgram();
+    ASSERT_EQ(sheets->pendingAlertCount(), 2);
+    EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("\"Wash\"")));
+    EXPECT_EQ(widget<QTableWidget>("protocolRunsView")->item(0, 1)->text(),
+              QStringLiteral("waiting after step 2 of 3: Spin"));
+    // "Later" leaves it waiting; the page's button starts the next step.
+    sheets->answer(0); // the old window's question, gone with it
+    sheets->answer(0);
+    EXPECT_TRUE(runningExperiments().isEmpty());
+    widget<QTableWidget>("protocolRunsView")->selectRow(0);
+    click("protocolContinueButton");
+    EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Wash | Step 3 of 3"});
+}
+
 TEST_F(ProtocolPageTest, HeaderClicksSortByThatColumnAndKeepTheSelection)
 {
     const char *lists[] = {"b-long\nA 2 h\n", "a-many\nA 1 min\nB 1 min\nC 1 min\n",
