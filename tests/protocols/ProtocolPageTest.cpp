@@ -195,6 +195,24 @@ TEST_F(ProtocolPageTest, ARunWaitingForTheUserAtQuitAsksAgainAfterTheStart)
     EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Wash | Step 3 of 3"});
 }
 
+TEST_F(ProtocolPageTest, DeletingTheStepExperimentStopsItsRunAndLogsIt)
+{
+    createLysisThroughTheEditor();
+    page().selectRow(0);
+    click("protocolRunButton");
+    ASSERT_EQ(experiments().experimentCount(), 1);
+    clock().advance(120);
+    window->findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(0);
+    widget<QTableView>("experimentTableView")->selectRow(0);
+    window->corvantimbleController()->deleteItem();
+    ASSERT_EQ(sheets->pendingAlertCount(), 1);
+    sheets->answer(1);
+    EXPECT_EQ(experiments().experimentCount(), 0);
+    EXPECT_TRUE(page().runner().runs().empty());
+    EXPECT_TRUE(journal().contains(QStringLiteral("Stopped:\t\t at 10:32, during step 1 of 3")))
+        << journal().toStdString();
+}
+
 TEST_F(ProtocolPageTest, HeaderClicksSortByThatColumnAndKeepTheSelection)
 {
     const char *lists[] = {"b-long\nA 2 h\n", "a-many\nA 1 min\nB 1 min\nC 1 min\n",
