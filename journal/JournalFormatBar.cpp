@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -66,6 +68,25 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
     auto add = [this, journal](const QString &name, const QString &text, const QKeySequence &key,
                                bool checkable) {
         QAction *a = addAction(text);
+        // The desktop's icon where its theme has one; the text otherwise.
+        static const QHash<QString, QString> icons = {
+            {QStringLiteral("journalBold"), QStringLiteral("format-text-bold")},
+            {QStringLiteral("journalItalic"), QStringLiteral("format-text-italic")},
+            {QStringLiteral("journalUnderline"), QStringLiteral("format-text-underline")},
+            {QStringLiteral("journalStrike"), QStringLiteral("format-text-strikethrough")},
+            {QStringLiteral("journalColor"), QStringLiteral("format-text-color")},
+            {QStringLiteral("journalBullets"), QStringLiteral("format-list-unordered")},
+            {QStringLiteral("journalNumbers"), QStringLiteral("format-list-ordered")},
+            {QStringLiteral("journalOutdent"), QStringLiteral("format-indent-less")},
+            {QStringLiteral("journalIndent"), QStringLiteral("format-indent-more")},
+            {QStringLiteral("journalPicture"), QStringLiteral("insert-image")},
+            {QStringLiteral("journalTable"), QStringLiteral("insert-table")},
+            {QStringLiteral("journalLink"), QStringLiteral("insert-link")},
+        };
+        a->setIcon(QIcon::fromTheme(icons.value(name)));
+        if (!key.isEmpty())
+            a->setToolTip(
+                QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
         a->setObjectName(name);
         a->setShortcut(key);
         // Shortcuts act while the journal (or the bar) has the focus, not on other pages.
@@ -107,9 +128,9 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
                      QKeySequence(Qt::CTRL | Qt::Key_K), false);
     addSeparator();
     // QTextEdit has Undo and Redo on its own keys already; these are the buttons.
-    undoAction = addAction(QStringLiteral("Undo"));
+    undoAction = addAction(QIcon::fromTheme(QStringLiteral("edit-undo")), QStringLiteral("Undo"));
     undoAction->setObjectName(QStringLiteral("journalUndo"));
-    redoAction = addAction(QStringLiteral("Redo"));
+    redoAction = addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), QStringLiteral("Redo"));
     redoAction->setObjectName(QStringLiteral("journalRedo"));
 
     connect(boldAction, &QAction::triggered, this, [this](bool on) {
