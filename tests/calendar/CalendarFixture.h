@@ -3,9 +3,25 @@
 #include "TestSupport.h"
 #include "calendar/CalendarStores.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimeZone>
+#include <functional>
 
 namespace calendartest {
+
+// Lets the event loop run until `done` holds (network answers arrive); gives up after a
+// generous limit so that a broken server fails the test instead of hanging it.
+inline bool waitUntil(const std::function<bool()> &done, int limitMs = 30000)
+{
+    QDeadlineTimer limit(limitMs);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
 
 inline CalendarDate berlin(int y, int mo, int d, int h, int mi)
 {
