@@ -32,6 +32,17 @@ CalDavClient::CalDavClient(QObject *parent)
 {
 }
 
+CalDavClient::~CalDavClient()
+{
+    shutDown();
+}
+
+void CalDavClient::shutDown()
+{
+    m_shutDown = true;
+    abortAll();
+}
+
 QUrl CalDavClient::resolve(const QString &href) const
 {
     return m_account.server.resolved(QUrl(href));
@@ -65,6 +76,8 @@ void CalDavClient::abortAll()
 void CalDavClient::send(const QByteArray &verb, const QString &href, const QByteArray &body,
                         const QList<QPair<QByteArray, QByteArray>> &headers, AnswerDone done)
 {
+    if (m_shutDown)
+        return;
     const QUrl url = resolve(href);
     if (!url.isValid() || !sameOrigin(url)) {
         // The password goes to the configured server only.
@@ -121,6 +134,8 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
     connect(reply, &QNetworkReply::finished, this, [this, reply, state, done, cap] {
         m_inFlight.removeOne(reply);
         reply->deleteLater();
+        if (m_shutDown)
+            return;
         Answer answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!state->refused.isEmpty()) {

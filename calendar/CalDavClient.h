@@ -48,6 +48,7 @@ public:
     using WriteDone = std::function<void(int status, const QString &etag, const QString &error)>;
 
     explicit CalDavClient(QObject *parent = nullptr);
+    ~CalDavClient() override;
 
     void setAccount(const Account &account) { m_account = account; }
     const Account &account() const { return m_account; }
@@ -62,6 +63,9 @@ public:
 
     // Abandons every request in flight; their callbacks still run, with an error.
     void abortAll();
+    // Abandons every request in flight without running their callbacks (their owners may
+    // be going away); the client takes no further requests.
+    void shutDown();
 
     static constexpr int kDefaultTimeoutMs = 30000;
     static constexpr qint64 kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
@@ -89,4 +93,5 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     qint64 m_maxBytes = kDefaultMaxAnswerBytes;
     QList<QNetworkReply *> m_inFlight;
+    bool m_shutDown = false;
 };

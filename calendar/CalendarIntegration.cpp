@@ -5,10 +5,12 @@
 #include "calendar/CalendarSyncDialog.h"
 #include "calendar/CalendarTransfer.h"
 #include "calendar/SecretStore.h"
+#include "common/StoreFile.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -40,9 +42,9 @@ CalendarIntegration::CalendarIntegration(QMainWindow *window, CalendarStores *st
 
 CalendarIntegration::~CalendarIntegration()
 {
-    // Requests still in flight end now; their outcome no longer goes to the window.
-    m_sync->disconnect(this);
-    m_client.abortAll();
+    // Requests still in flight end now, unanswered: the window and the pages' stores may
+    // already be gone.
+    m_client.shutDown();
 }
 
 void CalendarIntegration::applySettings(const CalendarSettings &settings)
@@ -165,10 +167,29 @@ void CalendarIntegration::syncNow()
                     });
 }
 
-CalendarIntegration *installCalendar(QMainWindow *window, QMenu *fileMenu, QAction *before,
-                                     CalendarStores *stores)
+void CalendarIntegration::takeStores(std::unique_ptr<CalendarStores> stores)
 {
-    auto *integration = new CalendarIntegration(window, stores);
+    m_ownStores = std::move(stores);
+    watchDataFolder();
+}
+
+void CalendarIntegration::watchDataFolder()
+{
+    // Stores are replaced atomically (a new file renamed over the old), which shows as a
+    // change of the folder.
+    const QString folder = StoreFile::dataFolder();
+    QDir().mkpath(folder);
+    m_watcher = new QFileSystemWatcher({folder}, this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &CalendarIntegration::localChange);
+}
+
+CalendarIntegration *installCalendar(QMainWindow *window, QMenu *fileMenu, QAction *before,
+                                     std::unique_ptr<CalendarStores> stores)
+{
+    CalendarStores *raw = stores.get();
+    auto *integration = new CalendarIntegration(window, raw);
+    integration->takeStores(std::move(stores));
     integration->addActions(fileMenu, before);
     return integration;
 }

@@ -12,6 +12,7 @@
 class CalendarStores;
 class CalendarSync;
 class CalendarSyncDialog;
+class QFileSystemWatcher;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -42,6 +43,9 @@ public:
     CalendarSync &sync() { return *m_sync; }
     CalDavClient &client() { return m_client; }
     CalendarSyncDialog *openSettings();
+    // Keeps the stores alive as long as this object; a change of the store files (the pages
+    // write them after every edit) then starts a sync a few seconds later.
+    void takeStores(std::unique_ptr<CalendarStores> stores);
 
 public slots:
     // The to-do list or the reminders changed here: sync a few seconds later.
@@ -54,10 +58,13 @@ signals:
 
 private:
     void show(const QString &message);
+    void watchDataFolder();
     void applySettings(const CalendarSettings &settings);
 
     QMainWindow *m_window;
+    std::unique_ptr<CalendarStores> m_ownStores;
     CalendarStores *m_stores;
+    QFileSystemWatcher *m_watcher = nullptr;
     std::unique_ptr<SecretStore> m_ownSecrets;
     SecretStore *m_secrets;
     CalendarLinks m_links;
@@ -73,4 +80,4 @@ private:
 // The one call the main window makes: adds the calendar commands to its File menu (before
 // `before`) and starts sync when it is set up. The object belongs to the window.
 CalendarIntegration *installCalendar(QMainWindow *window, QMenu *fileMenu, QAction *before,
-                                     CalendarStores *stores);
+                                     std::unique_ptr<CalendarStores> stores);

@@ -1,8 +1,10 @@
 #include "CalendarFixture.h"
 #include "RadicaleServer.h"
+#include "app/MainWindow.h"
 #include "calendar/CalendarIntegration.h"
 #include "calendar/CalendarSync.h"
 #include "calendar/CalendarSyncDialog.h"
+#include "calendar/CalendarTransfer.h"
 #include "calendar/SecretStore.h"
 
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace calendartest;
@@ -200,6 +203,54 @@ TEST_F(CalendarWindowTest, TheSettingsDialogFindsCalendarsAndKeepsThePasswordOut
                     ->text()
                     .startsWith(QLatin1String("The server cannot be reached")));
     dialog->close();
+}
+
+class CalendarInTheMainWindow : public testsupport::AppTest
+{
+};
+
+TEST_F(CalendarInTheMainWindow, ImportFillsThePagesAndTheirStores)
+{
+    {
+        MainWindow window;
+        auto *integration = window.findChild<CalendarIntegration *>();
+        ASSERT_NE(integration, nullptr);
+        QStringList menu;
+        for (QAction *a : window.findChild<QMenu *>(QStringLiteral("menuFile"))->actions())
+            menu << a->text();
+        EXPECT_TRUE(menu.contains(QStringLiteral("Import Calendar...")));
+
+        // A file made elsewhere: one to-do, one weekly reminder.
+        QTemporaryDir elsewhere;
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", elsewhere.path().toLocal8Bit());
+        {
+            FileCalendarStores other;
+            other.addToDo(makeToDo(QStringLiteral("Order agar"), 1));
+            other.addReminder(
+                makeReminder(QStringLiteral("Passage"), berlin(2024, 3, 18, 9, 0), 3));
+            other.save();
+        }
+        const QString ics = elsewhere.path() + QStringLiteral("/lab.ics");
+        ASSERT_EQ(exportCalendarFile(ics).exitCode, 0);
+        qputenv("HOME", home);
+
+        integration->importFrom(ics);
+        EXPECT_EQ(window.statusBar()->currentMessage().left(38),
+                  QStringLiteral("Imported 1 reminder and 1 to-do from \""));
+        EXPECT_EQ(
+            window.findChild<QTableView *>(QStringLiteral("toDoTableView"))->model()->rowCount(),
+            1);
+        EXPECT_EQ(window.findChild<QTableView *>(QStringLiteral("reminderTableView"))
+                      ->model()
+                      ->rowCount(),
+                  1);
+        // Written by the pages, as after any edit.
+        FileCalendarStores onDisk;
+        ASSERT_EQ(onDisk.reminders().size(), 1u);
+        EXPECT_EQ(onDisk.reminders()[0]->repeatIndex(), 3);
+        EXPECT_EQ(onDisk.toDos().size(), 1u);
+    }
 }
 
 } // namespace
