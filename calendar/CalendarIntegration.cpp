@@ -98,13 +98,14 @@ void CalendarIntegration::show(const QString &message)
         m_window->statusBar()->showMessage(message);
 }
 
-void CalendarIntegration::exportTo(const QString &path)
+TransferResult CalendarIntegration::exportTo(const QString &path)
 {
     const TransferResult result = exportCalendar(*m_stores, m_links, path);
     show(result.message);
+    return result;
 }
 
-void CalendarIntegration::importFrom(const QString &path)
+TransferResult CalendarIntegration::importFrom(const QString &path)
 {
     const TransferResult result = importCalendar(*m_stores, m_links, path);
     show(result.message);
@@ -116,10 +117,11 @@ void CalendarIntegration::importFrom(const QString &path)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->open();
-        return;
+        return result;
     }
     emit storesChanged();
     localChange();
+    return result;
 }
 
 CalendarSyncDialog *CalendarIntegration::openSettings()

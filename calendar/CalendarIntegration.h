@@ -3,6 +3,7 @@
 #include "calendar/CalDavClient.h"
 #include "calendar/CalendarLinks.h"
 #include "calendar/CalendarSettings.h"
+#include "calendar/CalendarTransfer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,8 +38,9 @@ public:
     // Adds the commands before `before` in `menu` (at the end when nullptr).
     void addActions(QMenu *menu, QAction *before = nullptr);
 
-    void exportTo(const QString &path);
-    void importFrom(const QString &path);
+    // Also what `--export-calendar` / `--import-calendar` do when this instance runs.
+    TransferResult exportTo(const QString &path);
+    TransferResult importFrom(const QString &path);
     QString lastMessage() const { return m_lastMessage; }
     CalendarSync &sync() { return *m_sync; }
     CalDavClient &client() { return m_client; }
