@@ -1,6 +1,7 @@
 #include "calendar/ICalendar.h"
 
 #include "CalendarFixture.h"
+#include "calendar/CalendarCommands.h"
 #include "calendar/CalendarLinks.h"
 #include "calendar/CalendarTransfer.h"
 
@@ -274,6 +275,47 @@ TEST_F(ICalendarTest, ExportToAnUnwritablePlaceFails)
     const TransferResult result = exportCalendarFile(home() + QStringLiteral("/no/such/dir/x.ics"));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.message.startsWith(QLatin1String("Could not write")));
+}
+
+TEST_F(ICalendarTest, CommandLineOptions)
+{
+    {
+        FileCalendarStores stores;
+        stores.addToDo(makeToDo(QStringLiteral("Order agar"), 1));
+        stores.save();
+    }
+    const QString out = home() + QStringLiteral("/out.ics");
+    const QString bad = writeFile(QStringLiteral("bad.ics"), "not a calendar");
+    const struct
+    {
+        QStringList arguments;
+        int exitCode; // -1: not a calendar command
+        const char *message;
+    } cases[] = {
+        {{QStringLiteral("--minimized")}, -1, ""},
+        {{QStringLiteral("--export-calendar"), out}, 0, "Exported 0 reminders and 1 to-do"},
+        {{QStringLiteral("--export-calendar=") + out}, 0, "Exported"},
+        {{QStringLiteral("--import-calendar"), out}, 0, "1 item was already here"},
+        {{QStringLiteral("--import-calendar"), bad}, 2, "not an iCalendar file"},
+        {{QStringLiteral("--export-calendar")}, 2, "--export-calendar needs a file name"},
+        {{QStringLiteral("--import-calendar="), out}, 2, "--import-calendar needs a file name"},
+        {{QStringLiteral("--export-calendar"), out, QStringLiteral("--export-calendar"), out},
+         2,
+         "may be given once"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const auto result = CalendarCommands::fromArguments(c.arguments);
+        if (c.exitCode < 0) {
+            EXPECT_FALSE(result.has_value());
+            continue;
+        }
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->exitCode, c.exitCode);
+        EXPECT_TRUE(result->message.contains(QLatin1String(c.message)))
+            << result->message.toStdString();
+    }
+    EXPECT_EQ(FileCalendarStores().toDos().size(), 1u);
 }
 
 } // namespace
