@@ -3,6 +3,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
+#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
 #include "experiments/ExperimentController.h"
@@ -10,8 +12,9 @@
 #include "journal/LabjournalController.h"
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
-#include "todos/ToDoController.h"
+#include "protocols/ProtocolController.h"
 #include "reminders/ReminderController.h"
+#include "todos/ToDoController.h"
 #include "ui_ExperimentFinishedPanel.h"
 #include "ui_MainWindow.h"
 
@@ -67,6 +70,7 @@ MainWindow::~MainWindow()
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
     StoreFile::setFailureReporter(nullptr);
+    m_protocols.reset(); // Protocols page
     m_experiments.reset();
     m_toDos.reset();
     m_projects.reset();
@@ -87,7 +91,7 @@ void MainWindow::createControllers()
     m_experiments = std::make_unique<ExperimentController>();
     m_toDos = std::make_unique<ToDoController>();
     m_reminders = std::make_unique<ReminderController>();
-    // The Protocols page has no controller.
+    m_protocols = std::make_unique<ProtocolController>(); // Protocols page
     m_labjournal = std::make_unique<LabjournalController>();
     m_projects = std::make_unique<ProjectController>();
 }
@@ -175,6 +179,12 @@ void MainWindow::connectOutlets()
     m_projects->experimentProject = ui->experimentProject;
     m_projects->toDoProject = t->toDoProject;
     m_projects->reminderProject = r->reminderProject;
+
+    // Protocols page: its own page and editor, the shared project list, the status bar.
+    m_protocols->install(ui->protocolsPage, ui->drawerProtocol, ui->itemDrawer,
+                         ui->labjournalTextView, this);
+    m_protocols->setProjectModel(ui->experimentProject->model());
+    m_protocols->showStatus = [this](const QString &message) { statusBar()->showMessage(message); };
 }
 
 void MainWindow::connectActions()
@@ -247,6 +257,21 @@ void MainWindow::connectActions()
     connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
     connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
+
+    // Calendar export, import and sync: the commands, the dialog and the timers live in
+    // calendar/; the pages redraw and write their stores after it changed them.
+    installCalendar(this, ui->menuFile, ui->actionQuit,
+                    std::make_unique<PageCalendarStores>(
+                        m_toDos->calendarStore(), m_reminders->calendarStore(),
+                        [t = m_toDos.get()] {
+                            t->setTableViewDisplay();
+                            t->storeToDos();
+                            t->updateDockMenu();
+                        },
+                        [r = m_reminders.get()] {
+                            r->setTableViewDisplay();
+                            r->storeReminders();
+                        }));
 }
 
 void MainWindow::awakeControllers()
@@ -270,8 +295,10 @@ void MainWindow::addShellMenus()
     // two always read alike, and a desktop without a tray still shows it.
     QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
     summary->setObjectName(QStringLiteral("summaryMenu"));
-    if (QMenu *dock = c->applicationDockMenu())
+    if (QMenu *dock = c->applicationDockMenu()) {
+        dock->addAction(m_protocols->runMenu()->menuAction()); // Protocols page
         summary->addActions(dock->actions());
+    }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));

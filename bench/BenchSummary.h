@@ -19,7 +19,7 @@ struct Figure
     std::string name;     // the benchmark's run name, e.g. "BM_SaveJournal"
     std::string baseline; // run name of the plain baseline, or empty
     double goalMs = 0;    // 0: no goal
-    double goalRatio = 0; // the most the figure may be of the baseline; 0: no goal
+    double goalRatio = 0; // 0: no goal; else the figure is to stay below this times the baseline
 };
 
 class Reporter : public benchmark::ConsoleReporter
@@ -57,8 +57,8 @@ public:
                 const double ratio = it->second / base->second;
                 std::printf("  %.1fx %s (%.3f ms)", ratio, f.baseline.c_str(), base->second);
                 if (f.goalRatio > 0)
-                    std::printf("  goal <= %gx: %s", f.goalRatio,
-                                ratio <= f.goalRatio ? "met" : "MISSED");
+                    std::printf("  goal < %gx: %s", f.goalRatio,
+                                ratio < f.goalRatio ? "met" : "MISSED");
             }
             std::printf("\n");
         }

@@ -170,7 +170,7 @@ int writeNumber(ArchiveWriter &w, char type, qint64 v)
     static const Class *number = foundationClass("NSNumber");
     const int index = w.beginObject(number);
     w.beginGroup('*');
-    w.writeCString(QByteArrayView(&type, 1));
+    w.writeCString(QByteArrayView(&type, 1), true);
     w.beginGroup(type);
     w.writeInteger(type, v);
     w.endObject();
@@ -182,7 +182,7 @@ int writeNumber(ArchiveWriter &w, double v)
     static const Class *number = foundationClass("NSNumber");
     const int index = w.beginObject(number);
     w.beginGroup('*');
-    w.writeCString("d");
+    w.writeCString("d", true);
     w.beginGroup('d');
     w.writeReal('d', v);
     w.endObject();

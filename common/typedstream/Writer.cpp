@@ -28,6 +28,7 @@ struct ArchiveWriter::Tables
     QHash<QByteArray, int> strings;
     int charStrings[256]; // one-character strings, the most frequent: -1 until written
     QHash<const Class *, int> classes;
+    QHash<QByteArray, int> cStrings; // '*' C strings by text, the first of each
     int stringCount = 0;
     int objectCount = 0;
     static constexpr int kRecent = 4;
@@ -228,10 +229,21 @@ void ArchiveWriter::writeClassHead(QByteArrayView name, qint64 version)
     writeLong(version);
 }
 
-int ArchiveWriter::writeCString(QByteArrayView s)
+int ArchiveWriter::writeCString(QByteArrayView s, bool referBack)
 {
+    if (referBack) {
+        const auto known =
+            m_tables->cStrings.constFind(QByteArray::fromRawData(s.data(), s.size()));
+        if (known != m_tables->cStrings.constEnd()) {
+            writeReference(known.value());
+            return known.value();
+        }
+    }
     const int index = beginEntry();
     writeSharedString(s);
+    const QByteArray text = s.toByteArray();
+    if (!m_tables->cStrings.contains(text))
+        m_tables->cStrings.insert(text, index);
     return index;
 }
 

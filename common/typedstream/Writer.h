@@ -46,8 +46,9 @@ public:
     void writeCountedBytes(const char *data, qsizetype size); // "+": length, then the bytes
     void writeRawBytes(const char *data, qsizetype size);     // "[Nc]": the bytes alone
     void writeSharedString(QByteArrayView s);                 // '%' and ':' values
-    // A new '*' C string (an entry of the object table); answers its index.
-    int writeCString(QByteArrayView s);
+    // A '*' C string: a new entry of the object table, or with `referBack` a reference to an
+    // equal one written before. Answers its index.
+    int writeCString(QByteArrayView s, bool referBack = false);
     // A new NSString object holding `s` (nil for a null string). Answers its object index, or
     // -1 for nil.
     int writeString(const QString &s);
