@@ -16,6 +16,7 @@
 #include "common/rtf/RtfdBundle.h"
 #include "common/typedstream/TypedStream.h"
 #include "experiments/Experiment.h"
+#include "protocols/ProtocolStore.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
@@ -78,7 +79,7 @@ void loadStore(const QString &fileName, const QByteArray &data,
 }
 
 // Typedstream archives: the container (read, written back, read again), then every reader
-// of the program: each page's loader and the project list's.
+// of the program: each page's store, the protocols' and the project list's.
 inline void typedstream(const QByteArray &data)
 {
     ts::FlatArchive archive;
@@ -101,6 +102,14 @@ inline void typedstream(const QByteArray &data)
     decodeAndReencode<Experiment>(data);
     decodeAndReencode<ToDo>(data);
     decodeAndReencode<Reminder>(data);
+    QString protocolError;
+    if (const auto protocols = ProtocolStore::decode(data, &protocolError)) {
+        QString again;
+        if (!ProtocolStore::decode(ProtocolStore::encode(*protocols), &again))
+            fail("a protocol store written from a read store does not read back");
+    } else if (protocolError.isEmpty()) {
+        fail("a protocol store was refused without a reason");
+    }
     QString listError;
     if (const auto names = decodeStringList(data, &listError)) {
         QString again;
