@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -65,22 +66,29 @@ TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, cons
     ical::Writer writer;
     const auto toDos = stores.toDos();
     const auto reminders = stores.reminders();
-    for (const ToDo *t : toDos)
-        writer.addToDo(*t, links.linkFor(CalendarLinks::Kind::ToDo, t->entrydate()).uid);
-    for (const Reminder *r : reminders)
-        writer.addReminder(*r, links.linkFor(CalendarLinks::Kind::Reminder, r->entrydate()).uid);
-    // Finished records, unless their UID went back to a record in the list meanwhile.
+    // Finished records follow, unless their UID is back on a record in the list.
+    QSet<QString> listed;
+    for (const ToDo *t : toDos) {
+        const QString uid = links.linkFor(CalendarLinks::Kind::ToDo, t->entrydate()).uid;
+        writer.addToDo(*t, uid);
+        listed.insert(uid);
+    }
+    for (const Reminder *r : reminders) {
+        const QString uid = links.linkFor(CalendarLinks::Kind::Reminder, r->entrydate()).uid;
+        writer.addReminder(*r, uid);
+        listed.insert(uid);
+    }
     int finished = 0;
     for (const auto &f : links.finished(CalendarLinks::Kind::ToDo)) {
         const auto toDo = finishedToDo(f);
-        if (toDo && !links.keyOfUid(CalendarLinks::Kind::ToDo, f.uid)) {
+        if (toDo && !listed.contains(f.uid)) {
             writer.addToDo(*toDo, f.uid, f.finishedAt);
             ++finished;
         }
     }
     for (const auto &f : links.finished(CalendarLinks::Kind::Reminder)) {
         const auto reminder = finishedReminder(f);
-        if (reminder && !links.keyOfUid(CalendarLinks::Kind::Reminder, f.uid)) {
+        if (reminder && !listed.contains(f.uid)) {
             writer.addReminder(*reminder, f.uid);
             ++finished;
         }
