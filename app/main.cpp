@@ -1,5 +1,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "app/SingleInstanceStartup.h"
+#include "common/StoreFile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,6 +10,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Commands, --help and bad arguments end here, before any window (and without a display).
+    bool background = false;
+    if (const std::optional<int> done = handleCommandLine(argc, argv, &background))
+        return *done;
+
     QApplication app(argc, argv);
     // The settings (the maker's web site host) live in ~/.config/Corvantimble/Corvantimble.conf.
     QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
@@ -15,9 +23,18 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("corvantimble"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
 
+    // One program per data folder: a later start comes here instead.
+    SingleInstance instance(StoreFile::dataFolder());
+    if (const std::optional<int> done = becomeSingleInstance(instance))
+        return *done;
+
     MainWindow window;
     window.lifecycle()->installSignalHandlers();
-    window.show();
+    ScriptingHost scripting(&window, &instance);
+    if (background)
+        window.showMinimized();
+    else
+        window.show();
 
     // For the documentation: scripts/screenshot asks for a picture of the window and ends the
     // program normally afterwards.

@@ -696,3 +696,48 @@ void ExperimentController::registerInLabjournal(const Experiment &record)
     if (nc)
         nc->post(kSaveLabjournal);
 }
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ExperimentController::startExperiment(const QString &name, const QString &description,
+                                           const QString &project, qint64 seconds, bool log)
+{
+    const Experiment *selected = m_store.recordAt(selectedRow());
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
+    record->setName(name);
+    record->setDescription(description);
+    record->setProject(project);
+    record->setStartdate(key);
+    seconds = std::clamp<qint64>(seconds, 1, kMaxLengthSeconds);
+    record->setTime(double(seconds));
+    const qint64 minutes = seconds / 60;
+    record->setDuration(QString::asprintf("%lldd %02lldh %02lldm", minutes / 1440,
+                                          minutes / 60 % 24, minutes % 60));
+    record->setElapsedRemainingProgress();
+    record->setLogging(log);
+    storeExperiments();
+    sortKeys();
+    reloadTable();
+    if (selected)
+        selectRow(m_store.rowOf(selected));
+}
+
+bool ExperimentController::finishExperimentNamed(const QString &name)
+{
+    for (int row = 0; row < m_store.count(); ++row) {
+        const Experiment *record = m_store.recordAt(row);
+        if (record->name() != name)
+            continue;
+        const Experiment *selected = m_store.recordAt(selectedRow());
+        if (record->logging())
+            registerInLabjournal(*record);
+        m_store.removeAt(row);
+        reloadTable();
+        if (selected && selected != record)
+            selectRow(m_store.rowOf(selected));
+        storeExperiments();
+        return true;
+    }
+    return false;
+}

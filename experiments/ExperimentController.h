@@ -102,6 +102,14 @@ public:
     LoopTimer *ticker() const { return m_ticker; }
     LoopTimer *sheetTimer() const { return m_sheetTimer; }
 
+    // Scripting (command line, D-Bus): no editor, no sheet; the selection stays on its record.
+    // Starts an experiment of `seconds` (1 to kMaxLengthSeconds) from now.
+    void startExperiment(const QString &name, const QString &description, const QString &project,
+                         qint64 seconds, bool log);
+    // Ends the first running experiment of that name as its finished sheet does when
+    // answered with the record's own logging choice. False when none runs by that name.
+    bool finishExperimentNamed(const QString &name);
+
 public slots:
     void storeExperiments();
 

@@ -612,3 +612,28 @@ void ReminderController::registerInLabjournal(const Reminder *reminder)
     if (nc)
         nc->post(QStringLiteral("saveLabjournal"));
 }
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ReminderController::addReminder(const QString &name, const QString &description,
+                                     const QString &project, const CalendarDate &due, bool log)
+{
+    const Reminder *selected = m_store.recordAt(selectedRow());
+    const CalendarDate selectedKey = selected ? selected->entrydate() : CalendarDate();
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Reminder *r = m_store.insert(key, std::make_unique<Reminder>());
+    r->setEntrydate(key);
+    r->setName(name);
+    r->setDescription(description);
+    r->setProject(project);
+    r->setRepeats(QStringLiteral("Never"));
+    r->setRepeatIndex(0);
+    r->setDuedate(due);
+    r->updateProgress();
+    r->setLogging(log);
+    storeReminders();
+    setTableViewDisplay();
+    reloadTable();
+    if (selected)
+        selectRowOfKey(selectedKey);
+}

@@ -98,6 +98,11 @@ public:
     Reminder *reminderAt(int row) const { return m_store.recordAt(row); }
     bool isEditing() const { return m_session.isEditing(); }
 
+    // Scripting (command line, D-Bus): sets a reminder that does not repeat, without the
+    // editor. The selection stays on its record.
+    void addReminder(const QString &name, const QString &description, const QString &project,
+                     const CalendarDate &due, bool log);
+
     // The timers: the repeating ticker and the delayed opening of the due sheet. Tests fire
     // them by hand.
     LoopTimer *ticker() const { return m_ticker; }

@@ -1,0 +1,9 @@
+#pragma once
+
+class CommandLine;
+class Scripting;
+
+// The scripting commands of the command line (--start-experiment, --add-todo,
+// --set-reminder, --finish-experiment, --list). With no target they are only checked: the
+// started process knows them, the running program (with its Scripting) does them.
+void addScriptingCommands(CommandLine &commandLine, Scripting *target);
