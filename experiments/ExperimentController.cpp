@@ -280,6 +280,7 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
     const int row = m_store.rowOfKey(key);
     if (row < 0)
         return;
+    dropFinishedNotification(key); // no longer asked for on the desktop
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
@@ -594,10 +595,23 @@ void ExperimentController::updateExperiments()
         const bool wasActive = isApplicationActive && isApplicationActive();
         if (activateApplication)
             activateApplication();
-        // A window manager may refuse to raise a window the user did not click.
-        if (!wasActive && mainWindow)
-            DesktopAttention::notify(mainWindow, QStringLiteral("Experiment finished"),
-                                     record->name());
+        // A window manager may refuse to raise a window the user did not click. The
+        // notification offers the sheet's answers.
+        if (!wasActive && mainWindow && !finishedNotification(m_store.keyAt(i))) {
+            const CalendarDate key = m_store.keyAt(i);
+            QString body = record->name();
+            if (!record->project().isEmpty())
+                body += QStringLiteral("\nProject: ") + record->project();
+            m_finishedNotices.emplace_back(
+                key, std::make_unique<ActionNotification>(
+                         mainWindow, QStringLiteral("Experiment finished"), body,
+                         QList<ActionNotification::Action>{
+                             {QStringLiteral("log"), QStringLiteral("Log to Journal")},
+                             {QStringLiteral("finish"), QStringLiteral("Finish Without Logging")}},
+                         [this, key](const QString &action) {
+                             answerFinished(key, action == QLatin1String("log"));
+                         }));
+        }
         if (soundAlarm)
             soundAlarm();
         m_pendingSheetKey = m_store.keyAt(i);
@@ -654,7 +668,10 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
         finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
-    if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
+    m_openSheetKey = key;
+    const int result = Sheets::instance().runModal(experimentFinishedPanel);
+    m_openSheetKey = CalendarDate();
+    if (result == Sheets::RefusedReturn)
         return;
     finishSheetDidEnd(key);
 }
@@ -666,6 +683,8 @@ void ExperimentController::closeFinishedSheet()
 
 void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
+    // Answered: the desktop no longer asks.
+    dropFinishedNotification(key);
     // Logged or not, a finished experiment leaves the store.
     const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
@@ -730,6 +749,7 @@ bool ExperimentController::finishExperimentNamed(const QString &name)
         if (record->name() != name)
             continue;
         const Experiment *selected = m_store.recordAt(selectedRow());
+        dropFinishedNotification(m_store.keyAt(row));
         if (record->logging())
             registerInLabjournal(*record);
         m_store.removeAt(row);
@@ -740,4 +760,49 @@ bool ExperimentController::finishExperimentNamed(const QString &name)
         return true;
     }
     return false;
+}
+
+void ExperimentController::answerFinished(const CalendarDate &key, bool log)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        if (finishedLogging)
+            finishedLogging->setChecked(log);
+        closeFinishedSheet();
+        return;
+    }
+    // Its sheet has not opened yet (or waits behind another one): answered here, it need
+    // not open any more.
+    if (m_sheetTimer && m_pendingSheetKey.isEqualToDate(key))
+        m_sheetTimer->stop();
+    dropFinishedNotification(key);
+    if (log)
+        registerInLabjournal(*record);
+    m_store.removeAt(row);
+    reloadTable();
+    storeExperiments();
+}
+
+ActionNotification *ExperimentController::finishedNotification(const CalendarDate &key) const
+{
+    for (const auto &[k, notice] : m_finishedNotices)
+        if (k.isEqualToDate(key))
+            return notice.get();
+    return nullptr;
+}
+
+void ExperimentController::dropFinishedNotification(const CalendarDate &key)
+{
+    for (auto it = m_finishedNotices.begin(); it != m_finishedNotices.end(); ++it) {
+        if (it->first.isEqualToDate(key)) {
+            // Withdrawn now, deleted later: its own answer may be what brought us here.
+            it->second->withdraw();
+            it->second.release()->deleteLater();
+            m_finishedNotices.erase(it);
+            return;
+        }
+    }
 }

@@ -9,8 +9,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Drawer;
+class ActionNotification;
 class ItemTableModel;
 class LoopTimer;
 class NotificationCenter;
@@ -110,6 +113,13 @@ public:
     // answered with the record's own logging choice. False when none runs by that name.
     bool finishExperimentNamed(const QString &name);
 
+    // The finished sheet's answer given from elsewhere (the desktop notification's buttons):
+    // the open sheet for that record closes with the logging box set to `log`; a sheet not
+    // open yet is answered at once.
+    void answerFinished(const CalendarDate &key, bool log);
+    // The desktop notification waiting for the finished record's answer, if any.
+    ActionNotification *finishedNotification(const CalendarDate &key) const;
+
 public slots:
     void storeExperiments();
 
@@ -171,4 +181,10 @@ private:
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
     // The finished record whose sheet opens shortly, by its key.
     CalendarDate m_pendingSheetKey;
+    // The record whose finished sheet is up, null when none is.
+    CalendarDate m_openSheetKey;
+    // Offer the finished sheets' answers on the desktop, by record key; each is gone once
+    // its sheet is answered.
+    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_finishedNotices;
+    void dropFinishedNotification(const CalendarDate &key);
 };
