@@ -1,4 +1,5 @@
 #include "app/ApplicationLifecycle.h"
+#include "app/ItemTableMenus.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceStartup.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.lifecycle()->installSignalHandlers();
     ScriptingHost scripting(&window, &instance);
+    installItemTableMenus(&window);
     if (background)
         window.showMinimized();
     else

@@ -14,10 +14,13 @@
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -171,6 +174,7 @@ void ExperimentController::awakeFromNib()
     if (experimentCancelButton)
         connect(experimentCancelButton, &QPushButton::clicked, this,
                 &ExperimentController::cancelNew);
+    installMoreTimeCommands();
     if (finishedCloseButton)
         connect(finishedCloseButton, &QPushButton::clicked, this,
                 &ExperimentController::closeFinishedSheet);
@@ -673,6 +677,11 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     m_openSheetKey = CalendarDate();
     if (result == Sheets::RefusedReturn)
         return;
+    if (auto runsOn = std::exchange(m_sheetContinues, nullptr)) {
+        dropFinishedNotification(key);
+        runsOn();
+        return;
+    }
     finishSheetDidEnd(key);
 }
 
@@ -718,6 +727,34 @@ void ExperimentController::registerInLabjournal(const Experiment &record)
 
 // --- Scripting -----------------------------------------------------------------------------
 
+namespace {
+
+// The Duration column's text of a length: whole days, hours and minutes.
+QString durationText(qint64 seconds)
+{
+    const qint64 minutes = seconds / 60;
+    return QString::asprintf("%lldd %02lldh %02lldm", minutes / 1440, minutes / 60 % 24,
+                             minutes % 60);
+}
+
+// The record with a new start and length, as new: not finished.
+std::unique_ptr<Experiment> rebuilt(const Experiment &record, const CalendarDate &start,
+                                    double seconds)
+{
+    auto fresh = std::make_unique<Experiment>();
+    fresh->setName(record.name());
+    fresh->setDescription(record.description());
+    fresh->setProject(record.project());
+    fresh->setStartdate(start);
+    fresh->setTime(seconds);
+    fresh->setDuration(durationText(qint64(seconds)));
+    fresh->setLogging(record.logging());
+    fresh->setElapsedRemainingProgress();
+    return fresh;
+}
+
+} // namespace
+
 void ExperimentController::startExperiment(const QString &name, const QString &description,
                                            const QString &project, qint64 seconds, bool log)
 {
@@ -730,9 +767,7 @@ void ExperimentController::startExperiment(const QString &name, const QString &d
     record->setStartdate(key);
     seconds = std::clamp<qint64>(seconds, 1, kMaxLengthSeconds);
     record->setTime(double(seconds));
-    const qint64 minutes = seconds / 60;
-    record->setDuration(QString::asprintf("%lldd %02lldh %02lldm", minutes / 1440,
-                                          minutes / 60 % 24, minutes % 60));
+    record->setDuration(durationText(seconds));
     record->setElapsedRemainingProgress();
     record->setLogging(log);
     storeExperiments();
@@ -805,4 +840,133 @@ void ExperimentController::dropFinishedNotification(const CalendarDate &key)
             return;
         }
     }
+}
+
+// --- More time -----------------------------------------------------------------------------
+
+void ExperimentController::installMoreTimeCommands()
+{
+    // On the finished sheet, left of OK.
+    if (experimentFinishedPanel && finishedCloseButton) {
+        auto *row = experimentFinishedPanel->findChild<QHBoxLayout *>(
+            QStringLiteral("finishedButtonLayout"));
+        const struct
+        {
+            const char *name;
+            const char *title;
+            void (ExperimentController::*command)(const CalendarDate &);
+        } buttons[] = {
+            {"finishedAddFiveButton", "Add 5 Minutes", &ExperimentController::addFiveMinutes},
+            {"finishedRestartButton", "Restart", &ExperimentController::restartExperiment},
+        };
+        for (const auto &b : buttons) {
+            auto *button = new QPushButton(QLatin1StringView(b.title), experimentFinishedPanel);
+            button->setObjectName(QLatin1StringView(b.name));
+            button->setAutoDefault(false);
+            const auto command = b.command;
+            connect(button, &QPushButton::clicked, this, [this, command] {
+                if (!m_openSheetKey.isNull())
+                    (this->*command)(m_openSheetKey);
+            });
+            if (row)
+                row->insertWidget(row->indexOf(finishedCloseButton), button);
+        }
+    }
+
+    // The page's commands, for the selected experiment: in the Item menu when there is one,
+    // and always as actions of the window (the table's context menu shows them too).
+    m_addFiveMinutesAction = new QAction(QStringLiteral("Add 5 Minutes"), this);
+    m_addFiveMinutesAction->setObjectName(QStringLiteral("actionAddFiveMinutes"));
+    m_addFiveMinutesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal));
+    connect(m_addFiveMinutesAction, &QAction::triggered, this, [this] {
+        if (const CalendarDate key = selectedKey(); !key.isNull())
+            addFiveMinutes(key);
+    });
+    m_restartAction = new QAction(QStringLiteral("Restart"), this);
+    m_restartAction->setObjectName(QStringLiteral("actionRestartExperiment"));
+    m_restartAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(m_restartAction, &QAction::triggered, this, [this] {
+        if (const CalendarDate key = selectedKey(); !key.isNull())
+            restartExperiment(key);
+    });
+    if (experimentTableView) {
+        // Shortcuts while the Experiments page is shown.
+        for (QAction *a : {m_addFiveMinutesAction, m_restartAction})
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (QWidget *page = experimentTableView->parentWidget())
+            page->addActions({m_addFiveMinutesAction, m_restartAction});
+    }
+    if (mainWindow) {
+        if (auto *menu = mainWindow->findChild<QMenu *>(QStringLiteral("menuItem"))) {
+            QAction *before = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String("actionFinishItem"))
+                    before = a;
+            const QList<QAction *> actions = menu->actions();
+            const int at = actions.indexOf(before);
+            QAction *next = at >= 0 && at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
+            menu->insertActions(next, {m_addFiveMinutesAction, m_restartAction});
+        }
+    }
+}
+
+CalendarDate ExperimentController::selectedKey() const
+{
+    const int row = selectedRow();
+    return m_store.recordAt(row) ? m_store.keyAt(row) : CalendarDate();
+}
+
+void ExperimentController::addFiveMinutes(const CalendarDate &key)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    const double run = -record->startdate().timeIntervalSinceNow();
+    // A finished one runs 5 minutes from now; a running one 5 minutes longer.
+    const double length = record->finished() || run >= record->time()
+                              ? run + double(kAddSeconds)
+                              : record->time() + double(kAddSeconds);
+    replaceRecord(key, key, std::min(std::ceil(length), double(kMaxLengthSeconds)));
+}
+
+void ExperimentController::restartExperiment(const CalendarDate &key)
+{
+    const Experiment *record = m_store.recordAt(m_store.rowOfKey(key));
+    if (!record)
+        return;
+    // The store is keyed by the start date: a restarted record is filed anew.
+    replaceRecord(key, m_store.freshKey(Clock::nowDate()), record->time());
+}
+
+void ExperimentController::replaceRecord(const CalendarDate &key, const CalendarDate &start,
+                                         double seconds)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        // The sheet closes first; the record runs on once it has.
+        m_sheetContinues = [this, key, start, seconds] { replaceRecord(key, start, seconds); };
+        closeFinishedSheet();
+        return;
+    }
+    const bool wasSelected = selectedRow() == row;
+    const Experiment *selected = m_store.recordAt(selectedRow());
+    if (m_sheetTimer && m_pendingSheetKey.isEqualToDate(key))
+        m_sheetTimer->stop();
+    dropFinishedNotification(key);
+    if (m_session.isEditing() && m_objectBeingEditedKey.isEqualToDate(key))
+        cancelNew(); // the record being edited is replaced
+    std::unique_ptr<Experiment> fresh = rebuilt(*record, start, seconds);
+    m_store.removeAt(row);
+    const Experiment *inserted = m_store.insert(start, std::move(fresh));
+    sortKeys();
+    reloadTable();
+    if (wasSelected)
+        selectRow(m_store.rowOf(inserted));
+    else if (selected)
+        selectRow(m_store.rowOf(selected));
+    storeExperiments();
 }

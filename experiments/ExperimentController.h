@@ -14,6 +14,7 @@
 
 class Drawer;
 class ActionNotification;
+class QAction;
 class ItemTableModel;
 class LoopTimer;
 class NotificationCenter;
@@ -120,6 +121,19 @@ public:
     // The desktop notification waiting for the finished record's answer, if any.
     ActionNotification *finishedNotification(const CalendarDate &key) const;
 
+    // More time for an experiment, on the finished sheet and as commands of the page. Both
+    // keep the record (not logged, not removed) and close its finished sheet if it is up.
+    // Add 5 Minutes: a running experiment stops 5 minutes later, a finished one 5 minutes
+    // from now. Restart: the same length again, from now.
+    static constexpr qint64 kAddSeconds = 5 * 60;
+    void addFiveMinutes(const CalendarDate &key);
+    void restartExperiment(const CalendarDate &key);
+    // The key of the selected experiment, null without a selection.
+    CalendarDate selectedKey() const;
+    // "Add 5 Minutes" and "Restart" for the selected experiment (the page's commands).
+    QAction *addFiveMinutesAction() const { return m_addFiveMinutesAction; }
+    QAction *restartAction() const { return m_restartAction; }
+
 public slots:
     void storeExperiments();
 
@@ -187,4 +201,13 @@ private:
     // its sheet is answered.
     std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_finishedNotices;
     void dropFinishedNotification(const CalendarDate &key);
+    // The finished sheet's own Add 5 Minutes and Restart buttons, and the page's commands.
+    void installMoreTimeCommands();
+    // Files the record under `key` anew as started at `start` for `seconds`, not finished.
+    void replaceRecord(const CalendarDate &key, const CalendarDate &start, double seconds);
+    // Set while the open finished sheet closes through Add 5 Minutes or Restart, which are
+    // no answer: the record runs on.
+    std::function<void()> m_sheetContinues;
+    QAction *m_addFiveMinutesAction = nullptr;
+    QAction *m_restartAction = nullptr;
 };
