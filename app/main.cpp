@@ -1,3 +1,4 @@
+#include "app/AlarmStatus.h"
 #include "app/ApplicationLifecycle.h"
 #include "app/ItemTableMenus.h"
 #include "app/MainWindow.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     window.lifecycle()->installSignalHandlers();
     ScriptingHost scripting(&window, &instance);
     installItemTableMenus(&window);
+    AlarmStatus alarmStatus(&window);
     if (background)
         window.showMinimized();
     else

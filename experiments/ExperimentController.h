@@ -128,6 +128,8 @@ public:
     static constexpr qint64 kAddSeconds = 5 * 60;
     void addFiveMinutes(const CalendarDate &key);
     void restartExperiment(const CalendarDate &key);
+    // True while a finished sheet is up, waiting for its answer.
+    bool isFinishedSheetOpen() const { return !m_openSheetKey.isNull(); }
     // The key of the selected experiment, null without a selection.
     CalendarDate selectedKey() const;
     // "Add 5 Minutes" and "Restart" for the selected experiment (the page's commands).

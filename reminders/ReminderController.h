@@ -114,6 +114,8 @@ public:
     // the open sheet closes with the logging box set to `log`; a sheet not open yet is
     // answered at once.
     void answerDue(const CalendarDate &key, bool log);
+    // True while a due sheet is up, waiting for its answer.
+    bool isDueSheetOpen() const { return !m_openSheetKey.isNull(); }
     // The desktop notification waiting for the due reminder's answer, if any.
     ActionNotification *dueNotification(const CalendarDate &key) const;
 
