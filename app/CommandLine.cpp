@@ -12,7 +12,49 @@ QString dashed(const QString &name)
     return QStringLiteral("--") + name;
 }
 
+// Qt's own options, with and without a value (QGuiApplication and QApplication read them).
+const QStringList kQtValueOptions = {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("title"),
+    QStringLiteral("qwindowicon"),     QStringLiteral("icon"),
+    QStringLiteral("display"),         QStringLiteral("name"),
+    QStringLiteral("style"),           QStringLiteral("stylesheet"),
+    QStringLiteral("session"),         QStringLiteral("qdevicepixelratio")};
+const QStringList kQtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                              QStringLiteral("nograb"), QStringLiteral("dograb"),
+                              QStringLiteral("sync")};
+
 } // namespace
+
+QStringList CommandLine::withoutQtOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (i == 0 || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("--")) {
+            kept << a;
+            continue;
+        }
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const bool hasValue = equals >= 0;
+        if (hasValue)
+            name.truncate(equals);
+        if (name.startsWith(QLatin1String("qmljsdebugger")))
+            continue;
+        if (kQtFlags.contains(name))
+            continue;
+        if (kQtValueOptions.contains(name)) {
+            if (!hasValue)
+                ++i; // its value
+            continue;
+        }
+        kept << a;
+    }
+    return kept;
+}
 
 QString CommandLine::Invocation::absolutePath(const QString &path) const
 {
@@ -78,7 +120,7 @@ CommandLine::Checked CommandLine::checkWith(QCommandLineParser &parser,
         result.error = message;
         return result;
     };
-    if (!parser.parse(arguments))
+    if (!parser.parse(withoutQtOptions(arguments)))
         return error(parser.errorText());
     result.background = parser.isSet(kBackground);
     if (!parser.positionalArguments().isEmpty())

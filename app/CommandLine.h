@@ -105,6 +105,10 @@ public:
 
     QString helpText() const;
 
+    // The arguments without the standard options of Qt applications (-platform NAME,
+    // -style=NAME, --reverse, ...), which the application object takes for itself.
+    static QStringList withoutQtOptions(const QStringList &arguments);
+
 private:
     std::unique_ptr<QCommandLineParser> makeParser() const;
     Checked checkWith(QCommandLineParser &parser, const QStringList &arguments,

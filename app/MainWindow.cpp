@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
+#include "app/DesktopIdentity.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
 #include "experiments/ExperimentController.h"
@@ -58,6 +59,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectActions();
     awakeControllers();
     addShellMenus();
+    DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
 }
 
 MainWindow::~MainWindow()

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceStartup.h"
+#include "app/Translations.h"
 #include "common/StoreFile.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("corvantimble"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+    // The program's texts and Qt's standard dialogs in the desktop's language.
+    const Translations translations;
 
     // One program per data folder: a later start comes here instead.
     SingleInstance instance(StoreFile::dataFolder());

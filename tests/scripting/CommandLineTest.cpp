@@ -59,6 +59,13 @@ TEST(CommandLineCheck, BadArgumentsAreRefusedBeforeAnythingRuns)
     }
 
     EXPECT_EQ(commandLine.check(withProgram({})).action, CommandLine::Action::Start);
+    // Qt's own options are the application object's, in any of their forms.
+    EXPECT_EQ(
+        commandLine.check(withProgram({"-platform", "offscreen", "-style=Fusion", "--reverse"}))
+            .action,
+        CommandLine::Action::Start);
+    EXPECT_EQ(commandLine.check(withProgram({"-style", "Fusion", "--list"})).action,
+              CommandLine::Action::Command);
     EXPECT_EQ(commandLine.check(withProgram({"--help"})).action, CommandLine::Action::Help);
     const CommandLine::Checked good = commandLine.check(
         withProgram({"--start-experiment", "PCR", "--minutes", "2.5", "--no-log"}));
