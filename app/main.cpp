@@ -2,6 +2,7 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/ItemTableMenus.h"
 #include "app/MainWindow.h"
+#include "app/ShowSeconds.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceStartup.h"
 #include "app/Translations.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     ScriptingHost scripting(&window, &instance);
     installItemTableMenus(&window);
     AlarmStatus alarmStatus(&window);
+    ShowSeconds showSeconds(&window);
     if (background)
         window.showMinimized();
     else

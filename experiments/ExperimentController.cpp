@@ -548,10 +548,16 @@ void ExperimentController::setPanel(const QString &title, const Experiment &reco
         nextToFinishExperiment->setText(record.name());
     if (descriptionField)
         descriptionField->setText(record.description());
+    // With seconds shown, the clock times carry them too (a stop on another day keeps its date).
+    const auto withSeconds = [](const QString &text, const CalendarDate &date) {
+        if (!Experiment::showSeconds() || date.isNull() || text != Experiment::clockText(date))
+            return text;
+        return text + QString::asprintf(":%02d", date.secondOfMinute());
+    };
     if (nextToFinishStartTime)
-        nextToFinishStartTime->setText(record.starttime());
+        nextToFinishStartTime->setText(withSeconds(record.starttime(), record.startdate()));
     if (nextToFinishStopTime)
-        nextToFinishStopTime->setText(record.stoptime());
+        nextToFinishStopTime->setText(withSeconds(record.stoptime(), record.stopdate()));
     if (nextToFinishProgressBar) {
         // Past its stop an experiment is over 100 percent; the bar shows it full.
         const float progress = record.progress();
