@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Scripting.h"
 #include "common/CalendarDate.h"
+#include "protocols/ProtocolCommands.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -198,5 +199,38 @@ void addScriptingCommands(CommandLine &commandLine, Scripting *target)
                  out += QString::number(r.remainingSeconds) + QLatin1Char('\t') +
                         oneLine(r.name) + QLatin1Char('\n');
              return CommandReply::ok(out);
+         } : std::function<CommandReply(const Call &)>()});
+}
+
+void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
+{
+    using Call = CommandLine::Invocation;
+    const auto reply = [](const ProtocolCommands::Result &result) {
+        CommandReply r;
+        r.exitCode = result.exitCode();
+        const QString line = result.message.isEmpty() || result.message.endsWith(QLatin1Char('\n'))
+                                 ? result.message
+                                 : result.message + QLatin1Char('\n');
+        (result.ok ? r.out : r.err) = line;
+        return r;
+    };
+    commandLine.addCommand(
+        {{QStringLiteral("import-protocol"),
+          QStringLiteral("Import a protocol: its JSON file, or a text file (the name, then one "
+                         "step a line)."),
+          QStringLiteral("FILE")},
+         {},
+         checkName,
+         page ? [page, reply](const Call &call) {
+             return reply(ProtocolCommands::importFile(
+                 *page, call.absolutePath(call.value(call.command))));
+         } : std::function<CommandReply(const Call &)>()});
+    commandLine.addCommand(
+        {{QStringLiteral("run-protocol"), QStringLiteral("Start a run of the stored protocol."),
+          QStringLiteral("NAME")},
+         {},
+         checkName,
+         page ? [page, reply](const Call &call) {
+             return reply(ProtocolCommands::runByName(*page, call.value(call.command)));
          } : std::function<CommandReply(const Call &)>()});
 }

@@ -7,3 +7,8 @@ class Scripting;
 // --set-reminder, --finish-experiment, --list). With no target they are only checked: the
 // started process knows them, the running program (with its Scripting) does them.
 void addScriptingCommands(CommandLine &commandLine, Scripting *target);
+
+class ProtocolController;
+// --import-protocol FILE (relative to the caller's folder) and --run-protocol NAME, done by
+// the Protocols page; with no page they are only checked.
+void addProtocolCommands(CommandLine &commandLine, ProtocolController *page);

@@ -7,6 +7,7 @@
 #include "app/ScriptingCommands.h"
 #include "app/SingleInstance.h"
 #include "common/StoreFile.h"
+#include "protocols/ProtocolCommands.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -84,6 +85,7 @@ std::optional<int> handleCommandLine(int argc, char **argv, bool *background)
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
     CommandLine commandLine;
     addScriptingCommands(commandLine, nullptr);
+    addProtocolCommands(commandLine, nullptr);
     const CommandLine::Checked checked = commandLine.check(core.arguments(), QDir::currentPath());
     *background = checked.background;
     switch (checked.action) {
@@ -124,6 +126,13 @@ ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObje
     m_scripting = new Scripting(window->experimentController(), window->toDoController(),
                                 window->reminderController(), this);
     addScriptingCommands(*m_commandLine, m_scripting);
+    addProtocolCommands(*m_commandLine, window->protocolController());
+    if (ProtocolController *protocols = window->protocolController()) {
+        m_scripting->protocolRunner = [protocols](const QString &name) {
+            const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);
+            return result.ok ? QString() : result.message;
+        };
+    }
     if (instance) {
         instance->setHandler([this](const QStringList &arguments, const QString &cwd) {
             const CommandLine::Checked checked = m_commandLine->check(arguments, cwd);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -175,6 +176,8 @@ private:
     void deleteSheetDidEnd(int returnCode, const CalendarDate &key);
     void finishSheetDidEnd(const CalendarDate &key);
     void registerInLabjournal(const Experiment &record);
+    // A protocol run's step: name, description, project and seconds from the request.
+    void startRequestedExperiment(const QVariantMap &request);
 
     void setPanel(const QString &title, const Experiment &record);
     void sortKeys();

@@ -108,6 +108,7 @@ protected:
         scripting = std::make_unique<Scripting>(
             window->experimentController(), window->toDoController(), window->reminderController());
         addScriptingCommands(commandLine, scripting.get());
+        addProtocolCommands(commandLine, window->protocolController());
     }
     void TearDown() override
     {
@@ -231,6 +232,27 @@ TEST_F(ScriptedWindow, SelectionStaysOnItsRecord)
     const int row = toDoTable->selectionModel()->selectedRows().value(0).row();
     ASSERT_GE(row, 0);
     EXPECT_EQ(window->toDoController()->store().recordAt(row)->name(), QStringLiteral("Low one"));
+}
+
+// The Protocols page's commands: a file named relative to the caller's folder, then a run.
+TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
+{
+    QFile file(home() + QStringLiteral("/miniprep.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Miniprep\nLyse on ice 10 min\nSpin 5 min\n");
+    file.close();
+
+    CommandReply reply = run({"--import-protocol", "miniprep.txt"}); // cwd: the test's HOME
+    EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
+    reply = run({"--run-protocol", "Lowry"});
+    EXPECT_EQ(reply.exitCode, kExitBadArguments);
+    EXPECT_FALSE(reply.err.isEmpty());
+    EXPECT_EQ(experiments().experimentCount(), 0);
+
+    reply = run({"--run-protocol", "Miniprep"});
+    EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
+    ASSERT_EQ(experiments().experimentCount(), 1);
+    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep: Lyse")));
 }
 
 } // namespace
