@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Scripting.h"
+#include "calendar/CalendarIntegration.h"
 #include "common/CalendarDate.h"
 #include "protocols/ProtocolCommands.h"
 
@@ -232,5 +233,37 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          checkName,
          page ? [page, reply](const Call &call) {
              return reply(ProtocolCommands::runByName(*page, call.value(call.command)));
+         } : std::function<CommandReply(const Call &)>()});
+}
+
+void addCalendarCommands(CommandLine &commandLine, CalendarIntegration *calendar)
+{
+    using Call = CommandLine::Invocation;
+    const auto reply = [](const TransferResult &result) {
+        CommandReply r;
+        r.exitCode = result.exitCode;
+        const QString line = result.message.isEmpty() || result.message.endsWith(QLatin1Char('\n'))
+                                 ? result.message
+                                 : result.message + QLatin1Char('\n');
+        (result.exitCode == 0 ? r.out : r.err) = line;
+        return r;
+    };
+    commandLine.addCommand(
+        {{QStringLiteral("export-calendar"),
+          QStringLiteral("Write the reminders and to-dos to an iCalendar file (.ics)."),
+          QStringLiteral("FILE")},
+         {},
+         checkName,
+         calendar ? [calendar, reply](const Call &call) {
+             return reply(calendar->exportTo(call.absolutePath(call.value(call.command))));
+         } : std::function<CommandReply(const Call &)>()});
+    commandLine.addCommand(
+        {{QStringLiteral("import-calendar"),
+          QStringLiteral("Add the reminders and to-dos of an iCalendar file."),
+          QStringLiteral("FILE")},
+         {},
+         checkName,
+         calendar ? [calendar, reply](const Call &call) {
+             return reply(calendar->importFrom(call.absolutePath(call.value(call.command))));
          } : std::function<CommandReply(const Call &)>()});
 }

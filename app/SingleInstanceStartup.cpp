@@ -6,6 +6,7 @@
 #include "app/Scripting.h"
 #include "app/ScriptingCommands.h"
 #include "app/SingleInstance.h"
+#include "calendar/CalendarIntegration.h"
 #include "common/StoreFile.h"
 #include "protocols/ProtocolCommands.h"
 
@@ -86,6 +87,7 @@ std::optional<int> handleCommandLine(int argc, char **argv, bool *background)
     CommandLine commandLine;
     addScriptingCommands(commandLine, nullptr);
     addProtocolCommands(commandLine, nullptr);
+    addCalendarCommands(commandLine, nullptr);
     const CommandLine::Checked checked = commandLine.check(core.arguments(), QDir::currentPath());
     *background = checked.background;
     switch (checked.action) {
@@ -127,6 +129,7 @@ ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObje
                                 window->reminderController(), this);
     addScriptingCommands(*m_commandLine, m_scripting);
     addProtocolCommands(*m_commandLine, window->protocolController());
+    addCalendarCommands(*m_commandLine, window->findChild<CalendarIntegration *>());
     if (ProtocolController *protocols = window->protocolController()) {
         m_scripting->protocolRunner = [protocols](const QString &name) {
             const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);

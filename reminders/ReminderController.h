@@ -102,6 +102,8 @@ public:
     // The store, in table order (row i is the reminder at i).
     int count() const { return m_store.count(); }
     Reminder *reminderAt(int row) const { return m_store.recordAt(row); }
+    // Calendar export, import and sync (calendar/) change the store itself.
+    ItemStore<Reminder> &calendarStore() { return m_store; }
     bool isEditing() const { return m_session.isEditing(); }
 
     // Snooze: the due reminder comes due again `seconds` from now. Its due date and repeat

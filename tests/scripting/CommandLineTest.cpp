@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/Scripting.h"
 #include "app/ScriptingCommands.h"
+#include "calendar/CalendarIntegration.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
 #include "reminders/ReminderController.h"
@@ -109,6 +110,7 @@ protected:
             window->experimentController(), window->toDoController(), window->reminderController());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, window->protocolController());
+        addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
     }
     void TearDown() override
     {
@@ -253,6 +255,18 @@ TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     ASSERT_EQ(experiments().experimentCount(), 1);
     EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep: Lyse")));
+}
+
+TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
+{
+    ASSERT_EQ(run({"--add-todo", "Order tips"}).exitCode, 0);
+    CommandReply reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
+    EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
+    EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/lab.ics")));
+    reply = run({"--import-calendar", "missing.ics"});
+    EXPECT_EQ(reply.exitCode, kExitBadArguments);
+    EXPECT_FALSE(reply.err.isEmpty());
+    EXPECT_EQ(window->toDoController()->store().count(), 1);
 }
 
 } // namespace
