@@ -58,6 +58,13 @@ public:
     bool finished() const { return m_experimentFinished; }
 
     static QString convertShortTime(double seconds);
+    // Elapsed and remaining texts with seconds ("m:ss" under an hour, else "h:mm:ss") instead
+    // of "h:mm"; one setting for every record, off by default. Records pick it up at their
+    // next refresh.
+    static void setShowSeconds(bool on);
+    static bool showSeconds();
+    // The text with seconds of a length, as the records show it with showSeconds() on.
+    static QString secondsText(double seconds);
     // "%d:%02d" of the date's hour and minute, as the start and stop times show it.
     static QString clockText(const CalendarDate &date);
     // -1 when this experiment stops first, 0 for the same stop instant, 1 otherwise.

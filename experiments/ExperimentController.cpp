@@ -14,10 +14,13 @@
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -178,6 +181,7 @@ void ExperimentController::awakeFromNib()
     if (experimentCancelButton)
         connect(experimentCancelButton, &QPushButton::clicked, this,
                 &ExperimentController::cancelNew);
+    installMoreTimeCommands();
     if (finishedCloseButton)
         connect(finishedCloseButton, &QPushButton::clicked, this,
                 &ExperimentController::closeFinishedSheet);
@@ -289,6 +293,7 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
     const int row = m_store.rowOfKey(key);
     if (row < 0)
         return;
+    dropFinishedNotification(key); // no longer asked for on the desktop
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
@@ -555,10 +560,16 @@ void ExperimentController::setPanel(const QString &title, const Experiment &reco
         nextToFinishExperiment->setText(record.name());
     if (descriptionField)
         descriptionField->setText(record.description());
+    // With seconds shown, the clock times carry them too (a stop on another day keeps its date).
+    const auto withSeconds = [](const QString &text, const CalendarDate &date) {
+        if (!Experiment::showSeconds() || date.isNull() || text != Experiment::clockText(date))
+            return text;
+        return text + QString::asprintf(":%02d", date.secondOfMinute());
+    };
     if (nextToFinishStartTime)
-        nextToFinishStartTime->setText(record.starttime());
+        nextToFinishStartTime->setText(withSeconds(record.starttime(), record.startdate()));
     if (nextToFinishStopTime)
-        nextToFinishStopTime->setText(record.stoptime());
+        nextToFinishStopTime->setText(withSeconds(record.stoptime(), record.stopdate()));
     if (nextToFinishProgressBar) {
         // Past its stop an experiment is over 100 percent; the bar shows it full.
         const float progress = record.progress();
@@ -606,10 +617,23 @@ void ExperimentController::updateExperiments()
         const bool wasActive = isApplicationActive && isApplicationActive();
         if (activateApplication)
             activateApplication();
-        // A window manager may refuse to raise a window the user did not click.
-        if (!wasActive && mainWindow)
-            DesktopAttention::notify(mainWindow, QStringLiteral("Experiment finished"),
-                                     record->name());
+        // A window manager may refuse to raise a window the user did not click. The
+        // notification offers the sheet's answers.
+        if (!wasActive && mainWindow && !finishedNotification(m_store.keyAt(i))) {
+            const CalendarDate key = m_store.keyAt(i);
+            QString body = record->name();
+            if (!record->project().isEmpty())
+                body += QStringLiteral("\nProject: ") + record->project();
+            m_finishedNotices.emplace_back(
+                key, std::make_unique<ActionNotification>(
+                         mainWindow, QStringLiteral("Experiment finished"), body,
+                         QList<ActionNotification::Action>{
+                             {QStringLiteral("log"), QStringLiteral("Log to Journal")},
+                             {QStringLiteral("finish"), QStringLiteral("Finish Without Logging")}},
+                         [this, key](const QString &action) {
+                             answerFinished(key, action == QLatin1String("log"));
+                         }));
+        }
         if (soundAlarm)
             soundAlarm();
         m_pendingSheetKey = m_store.keyAt(i);
@@ -666,8 +690,16 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
         finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
-    if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
+    m_openSheetKey = key;
+    const int result = Sheets::instance().runModal(experimentFinishedPanel);
+    m_openSheetKey = CalendarDate();
+    if (result == Sheets::RefusedReturn)
         return;
+    if (auto runsOn = std::exchange(m_sheetContinues, nullptr)) {
+        dropFinishedNotification(key);
+        runsOn();
+        return;
+    }
     finishSheetDidEnd(key);
 }
 
@@ -678,6 +710,8 @@ void ExperimentController::closeFinishedSheet()
 
 void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
+    // Answered: the desktop no longer asks.
+    dropFinishedNotification(key);
     // Logged or not, a finished experiment leaves the store.
     const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
@@ -734,4 +768,250 @@ void ExperimentController::registerInLabjournal(const Experiment &record)
          QStringLiteral("Description:\t ") + record.description() + end});
     if (nc)
         nc->post(kSaveLabjournal);
+}
+
+// --- Scripting -----------------------------------------------------------------------------
+
+namespace {
+
+// The Duration column's text of a length: whole days, hours and minutes.
+QString durationText(qint64 seconds)
+{
+    const qint64 minutes = seconds / 60;
+    return QString::asprintf("%lldd %02lldh %02lldm", minutes / 1440, minutes / 60 % 24,
+                             minutes % 60);
+}
+
+// The record with a new start and length, as new: not finished.
+std::unique_ptr<Experiment> rebuilt(const Experiment &record, const CalendarDate &start,
+                                    double seconds)
+{
+    auto fresh = std::make_unique<Experiment>();
+    fresh->setName(record.name());
+    fresh->setDescription(record.description());
+    fresh->setProject(record.project());
+    fresh->setStartdate(start);
+    fresh->setTime(seconds);
+    fresh->setDuration(durationText(qint64(seconds)));
+    fresh->setLogging(record.logging());
+    fresh->setElapsedRemainingProgress();
+    return fresh;
+}
+
+} // namespace
+
+void ExperimentController::startExperiment(const QString &name, const QString &description,
+                                           const QString &project, qint64 seconds, bool log)
+{
+    const Experiment *selected = m_store.recordAt(selectedRow());
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
+    record->setName(name);
+    record->setDescription(description);
+    record->setProject(project);
+    record->setStartdate(key);
+    seconds = std::clamp<qint64>(seconds, 1, kMaxLengthSeconds);
+    record->setTime(double(seconds));
+    record->setDuration(durationText(seconds));
+    record->setElapsedRemainingProgress();
+    record->setLogging(log);
+    storeExperiments();
+    sortKeys();
+    reloadTable();
+    if (selected)
+        selectRow(m_store.rowOf(selected));
+}
+
+bool ExperimentController::finishExperimentNamed(const QString &name)
+{
+    for (int row = 0; row < m_store.count(); ++row) {
+        const Experiment *record = m_store.recordAt(row);
+        if (record->name() != name)
+            continue;
+        const Experiment *selected = m_store.recordAt(selectedRow());
+        dropFinishedNotification(m_store.keyAt(row));
+        if (record->logging())
+            registerInLabjournal(*record);
+        m_store.removeAt(row);
+        reloadTable();
+        if (selected && selected != record)
+            selectRow(m_store.rowOf(selected));
+        storeExperiments();
+        return true;
+    }
+    return false;
+}
+
+void ExperimentController::answerFinished(const CalendarDate &key, bool log)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        if (finishedLogging)
+            finishedLogging->setChecked(log);
+        closeFinishedSheet();
+        return;
+    }
+    // Its sheet has not opened yet (or waits behind another one): answered here, it need
+    // not open any more.
+    if (m_sheetTimer && m_pendingSheetKey.isEqualToDate(key))
+        m_sheetTimer->stop();
+    dropFinishedNotification(key);
+    if (log)
+        registerInLabjournal(*record);
+    m_store.removeAt(row);
+    reloadTable();
+    storeExperiments();
+}
+
+ActionNotification *ExperimentController::finishedNotification(const CalendarDate &key) const
+{
+    for (const auto &[k, notice] : m_finishedNotices)
+        if (k.isEqualToDate(key))
+            return notice.get();
+    return nullptr;
+}
+
+void ExperimentController::dropFinishedNotification(const CalendarDate &key)
+{
+    for (auto it = m_finishedNotices.begin(); it != m_finishedNotices.end(); ++it) {
+        if (it->first.isEqualToDate(key)) {
+            // Withdrawn now, deleted later: its own answer may be what brought us here.
+            it->second->withdraw();
+            it->second.release()->deleteLater();
+            m_finishedNotices.erase(it);
+            return;
+        }
+    }
+}
+
+// --- More time -----------------------------------------------------------------------------
+
+void ExperimentController::installMoreTimeCommands()
+{
+    // On the finished sheet, left of OK.
+    if (experimentFinishedPanel && finishedCloseButton) {
+        auto *row = experimentFinishedPanel->findChild<QHBoxLayout *>(
+            QStringLiteral("finishedButtonLayout"));
+        const struct
+        {
+            const char *name;
+            const char *title;
+            void (ExperimentController::*command)(const CalendarDate &);
+        } buttons[] = {
+            {"finishedAddFiveButton", "Add 5 Minutes", &ExperimentController::addFiveMinutes},
+            {"finishedRestartButton", "Restart", &ExperimentController::restartExperiment},
+        };
+        for (const auto &b : buttons) {
+            auto *button = new QPushButton(QLatin1StringView(b.title), experimentFinishedPanel);
+            button->setObjectName(QLatin1StringView(b.name));
+            button->setAutoDefault(false);
+            const auto command = b.command;
+            connect(button, &QPushButton::clicked, this, [this, command] {
+                if (!m_openSheetKey.isNull())
+                    (this->*command)(m_openSheetKey);
+            });
+            if (row)
+                row->insertWidget(row->indexOf(finishedCloseButton), button);
+        }
+    }
+
+    // The page's commands, for the selected experiment: in the Item menu when there is one,
+    // and always as actions of the window (the table's context menu shows them too).
+    m_addFiveMinutesAction = new QAction(QStringLiteral("Add 5 Minutes"), this);
+    m_addFiveMinutesAction->setObjectName(QStringLiteral("actionAddFiveMinutes"));
+    m_addFiveMinutesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal));
+    connect(m_addFiveMinutesAction, &QAction::triggered, this, [this] {
+        if (const CalendarDate key = selectedKey(); !key.isNull())
+            addFiveMinutes(key);
+    });
+    m_restartAction = new QAction(QStringLiteral("Restart"), this);
+    m_restartAction->setObjectName(QStringLiteral("actionRestartExperiment"));
+    m_restartAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(m_restartAction, &QAction::triggered, this, [this] {
+        if (const CalendarDate key = selectedKey(); !key.isNull())
+            restartExperiment(key);
+    });
+    if (experimentTableView) {
+        // Shortcuts while the Experiments page is shown.
+        for (QAction *a : {m_addFiveMinutesAction, m_restartAction})
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (QWidget *page = experimentTableView->parentWidget())
+            page->addActions({m_addFiveMinutesAction, m_restartAction});
+    }
+    if (mainWindow) {
+        if (auto *menu = mainWindow->findChild<QMenu *>(QStringLiteral("menuItem"))) {
+            QAction *before = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String("actionFinishItem"))
+                    before = a;
+            const QList<QAction *> actions = menu->actions();
+            const int at = actions.indexOf(before);
+            QAction *next = at >= 0 && at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
+            menu->insertActions(next, {m_addFiveMinutesAction, m_restartAction});
+        }
+    }
+}
+
+CalendarDate ExperimentController::selectedKey() const
+{
+    const int row = selectedRow();
+    return m_store.recordAt(row) ? m_store.keyAt(row) : CalendarDate();
+}
+
+void ExperimentController::addFiveMinutes(const CalendarDate &key)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    const double run = -record->startdate().timeIntervalSinceNow();
+    // A finished one runs 5 minutes from now; a running one 5 minutes longer.
+    const double length = record->finished() || run >= record->time()
+                              ? run + double(kAddSeconds)
+                              : record->time() + double(kAddSeconds);
+    replaceRecord(key, key, std::min(std::ceil(length), double(kMaxLengthSeconds)));
+}
+
+void ExperimentController::restartExperiment(const CalendarDate &key)
+{
+    const Experiment *record = m_store.recordAt(m_store.rowOfKey(key));
+    if (!record)
+        return;
+    // The store is keyed by the start date: a restarted record is filed anew.
+    replaceRecord(key, m_store.freshKey(Clock::nowDate()), record->time());
+}
+
+void ExperimentController::replaceRecord(const CalendarDate &key, const CalendarDate &start,
+                                         double seconds)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        // The sheet closes first; the record runs on once it has.
+        m_sheetContinues = [this, key, start, seconds] { replaceRecord(key, start, seconds); };
+        closeFinishedSheet();
+        return;
+    }
+    const bool wasSelected = selectedRow() == row;
+    const Experiment *selected = m_store.recordAt(selectedRow());
+    if (m_sheetTimer && m_pendingSheetKey.isEqualToDate(key))
+        m_sheetTimer->stop();
+    dropFinishedNotification(key);
+    if (m_session.isEditing() && m_objectBeingEditedKey.isEqualToDate(key))
+        cancelNew(); // the record being edited is replaced
+    std::unique_ptr<Experiment> fresh = rebuilt(*record, start, seconds);
+    m_store.removeAt(row);
+    const Experiment *inserted = m_store.insert(start, std::move(fresh));
+    sortKeys();
+    reloadTable();
+    if (wasSelected)
+        selectRow(m_store.rowOf(inserted));
+    else if (selected)
+        selectRow(m_store.rowOf(selected));
+    storeExperiments();
 }

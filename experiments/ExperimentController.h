@@ -10,8 +10,12 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Drawer;
+class ActionNotification;
+class QAction;
 class ItemTableModel;
 class LoopTimer;
 class NotificationCenter;
@@ -103,6 +107,36 @@ public:
     LoopTimer *ticker() const { return m_ticker; }
     LoopTimer *sheetTimer() const { return m_sheetTimer; }
 
+    // Scripting (command line, D-Bus): no editor, no sheet; the selection stays on its record.
+    // Starts an experiment of `seconds` (1 to kMaxLengthSeconds) from now.
+    void startExperiment(const QString &name, const QString &description, const QString &project,
+                         qint64 seconds, bool log);
+    // Ends the first running experiment of that name as its finished sheet does when
+    // answered with the record's own logging choice. False when none runs by that name.
+    bool finishExperimentNamed(const QString &name);
+
+    // The finished sheet's answer given from elsewhere (the desktop notification's buttons):
+    // the open sheet for that record closes with the logging box set to `log`; a sheet not
+    // open yet is answered at once.
+    void answerFinished(const CalendarDate &key, bool log);
+    // The desktop notification waiting for the finished record's answer, if any.
+    ActionNotification *finishedNotification(const CalendarDate &key) const;
+
+    // More time for an experiment, on the finished sheet and as commands of the page. Both
+    // keep the record (not logged, not removed) and close its finished sheet if it is up.
+    // Add 5 Minutes: a running experiment stops 5 minutes later, a finished one 5 minutes
+    // from now. Restart: the same length again, from now.
+    static constexpr qint64 kAddSeconds = 5 * 60;
+    void addFiveMinutes(const CalendarDate &key);
+    void restartExperiment(const CalendarDate &key);
+    // True while a finished sheet is up, waiting for its answer.
+    bool isFinishedSheetOpen() const { return !m_openSheetKey.isNull(); }
+    // The key of the selected experiment, null without a selection.
+    CalendarDate selectedKey() const;
+    // "Add 5 Minutes" and "Restart" for the selected experiment (the page's commands).
+    QAction *addFiveMinutesAction() const { return m_addFiveMinutesAction; }
+    QAction *restartAction() const { return m_restartAction; }
+
 public slots:
     void storeExperiments();
 
@@ -166,4 +200,19 @@ private:
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
     // The finished record whose sheet opens shortly, by its key.
     CalendarDate m_pendingSheetKey;
+    // The record whose finished sheet is up, null when none is.
+    CalendarDate m_openSheetKey;
+    // Offer the finished sheets' answers on the desktop, by record key; each is gone once
+    // its sheet is answered.
+    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_finishedNotices;
+    void dropFinishedNotification(const CalendarDate &key);
+    // The finished sheet's own Add 5 Minutes and Restart buttons, and the page's commands.
+    void installMoreTimeCommands();
+    // Files the record under `key` anew as started at `start` for `seconds`, not finished.
+    void replaceRecord(const CalendarDate &key, const CalendarDate &start, double seconds);
+    // Set while the open finished sheet closes through Add 5 Minutes or Restart, which are
+    // no answer: the record runs on.
+    std::function<void()> m_sheetContinues;
+    QAction *m_addFiveMinutesAction = nullptr;
+    QAction *m_restartAction = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -107,6 +108,7 @@ void ReminderController::installInterface()
     finishedRepeat = m_panelUi->finishedRepeat;
     finishedLogging = m_panelUi->finishedLogging;
     finishedCloseButton = m_panelUi->finishedCloseButton;
+    installSnoozeButton();
 }
 
 void ReminderController::awakeFromNib()
@@ -518,6 +520,8 @@ void ReminderController::updateReminders()
         if (!r->finished())
             continue;
         const CalendarDate key = m_store.keyAt(row);
+        if (!snoozedUntil(key).isNull())
+            continue;
         drawAttention(r);
         if (activateApplication)
             activateApplication();
@@ -535,7 +539,25 @@ void ReminderController::drawAttention(const Reminder *reminder)
     // Asked before the window is brought forward: a window manager may refuse to raise it.
     if (!mainWindow || (isWindowActive && isWindowActive()))
         return;
-    DesktopAttention::notify(mainWindow, QStringLiteral("Reminder due"), reminder->name());
+    const CalendarDate key = reminder->entrydate();
+    if (dueNotification(key))
+        return;
+    QString body = reminder->name();
+    if (!reminder->project().isEmpty())
+        body += QStringLiteral("\nProject: ") + reminder->project();
+    m_dueNotices.emplace_back(
+        key, std::make_unique<ActionNotification>(
+                 mainWindow, QStringLiteral("Reminder due"), body,
+                 QList<ActionNotification::Action>{
+                     {QStringLiteral("log"), QStringLiteral("Log")},
+                     {QStringLiteral("done"), QStringLiteral("Done")},
+                     {QStringLiteral("snooze"), QStringLiteral("Snooze 10 Minutes")}},
+                 [this, key](const QString &action) {
+                     if (action == QLatin1String("snooze"))
+                         snoozeReminder(key, 10 * 60);
+                     else
+                         answerDue(key, action == QLatin1String("log"));
+                 }));
 }
 
 void ReminderController::openFinishedSheet(const CalendarDate &key)
@@ -543,7 +565,7 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     if (m_sheetTimer)
         m_sheetTimer->stop();
     const Reminder *r = reminderForKey(key);
-    if (!r)
+    if (!r || !snoozedUntil(key).isNull())
         return;
     finishedLogging->setChecked(r->logging());
     finishedTitle->setText(r->name() + QLatin1Char('!'));
@@ -552,9 +574,14 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
                                                r->duedate().minuteOfHour()));
     finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
                                                   : QStringLiteral("Repeated ") + r->repeats());
+    m_openSheetKey = key;
     const int result = Sheets::instance().runModal(reminderFinishedPanel);
+    m_openSheetKey = CalendarDate();
     // Refused while another panel runs: the reminder stays due and the next tick asks again.
     if (result == Sheets::RefusedReturn)
+        return;
+    // Snoozed: it asks again later.
+    if (std::exchange(m_sheetSnoozed, false))
         return;
     finishSheetDidEnd(result, key);
 }
@@ -579,6 +606,9 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
     Reminder *r = reminderForKey(key);
     if (!r)
         return;
+    // Answered: no longer snoozed, and the desktop no longer asks.
+    m_snoozedUntil.erase(key.timeIntervalSinceReferenceDate());
+    dropDueNotification(key);
     if (returnCode == Sheets::DefaultReturn ||
         (returnCode == Sheets::StoppedReturn && finishedLogging->isChecked()))
         registerInLabjournal(r);
@@ -619,4 +649,117 @@ void ReminderController::registerInLabjournal(const Reminder *reminder)
     }
     if (nc)
         nc->post(QStringLiteral("saveLabjournal"));
+}
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ReminderController::addReminder(const QString &name, const QString &description,
+                                     const QString &project, const CalendarDate &due, bool log)
+{
+    const Reminder *selected = m_store.recordAt(selectedRow());
+    const CalendarDate selectedKey = selected ? selected->entrydate() : CalendarDate();
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Reminder *r = m_store.insert(key, std::make_unique<Reminder>());
+    r->setEntrydate(key);
+    r->setName(name);
+    r->setDescription(description);
+    r->setProject(project);
+    r->setRepeats(QStringLiteral("Never"));
+    r->setRepeatIndex(0);
+    r->setDuedate(due);
+    r->updateProgress();
+    r->setLogging(log);
+    storeReminders();
+    setTableViewDisplay();
+    reloadTable();
+    if (selected)
+        selectRowOfKey(selectedKey);
+}
+
+// --- Snooze and answers from the desktop ---------------------------------------------------
+
+void ReminderController::installSnoozeButton()
+{
+    finishedSnoozeButton = new QPushButton(QStringLiteral("Snooze"), reminderFinishedPanel);
+    finishedSnoozeButton->setObjectName(QStringLiteral("finishedSnoozeButton"));
+    finishedSnoozeButton->setAutoDefault(false);
+    auto *menu = new QMenu(finishedSnoozeButton);
+    menu->setObjectName(QStringLiteral("finishedSnoozeMenu"));
+    const struct
+    {
+        const char *title;
+        int seconds;
+    } lengths[] = {{"5 Minutes", 5 * 60},
+                   {"10 Minutes", 10 * 60},
+                   {"30 Minutes", 30 * 60},
+                   {"1 Hour", 60 * 60}};
+    for (const auto &length : lengths) {
+        const int seconds = length.seconds;
+        connect(menu->addAction(QLatin1StringView(length.title)), &QAction::triggered, this,
+                [this, seconds] {
+                    if (!m_openSheetKey.isNull())
+                        snoozeReminder(m_openSheetKey, seconds);
+                });
+    }
+    finishedSnoozeButton->setMenu(menu);
+    // Beside OK, on its left.
+    if (auto *row = m_panelUi->finishedButtonLayout)
+        row->insertWidget(row->indexOf(finishedCloseButton), finishedSnoozeButton);
+}
+
+void ReminderController::snoozeReminder(const CalendarDate &key, int seconds)
+{
+    if (!reminderForKey(key))
+        return;
+    m_snoozedUntil[key.timeIntervalSinceReferenceDate()] = Clock::current().now() + seconds;
+    dropDueNotification(key);
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        m_sheetSnoozed = true;
+        closeFinishedSheet();
+    }
+}
+
+CalendarDate ReminderController::snoozedUntil(const CalendarDate &key) const
+{
+    const auto it = m_snoozedUntil.find(key.timeIntervalSinceReferenceDate());
+    if (it == m_snoozedUntil.end() || it->second <= Clock::current().now())
+        return {};
+    return key.addingTimeInterval(it->second - key.timeIntervalSinceReferenceDate());
+}
+
+void ReminderController::answerDue(const CalendarDate &key, bool log)
+{
+    if (!reminderForKey(key))
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        finishedLogging->setChecked(log);
+        closeFinishedSheet();
+        return;
+    }
+    // Answered before its sheet opened: it need not open any more. The sheet's OK with the
+    // box as chosen.
+    if (m_sheetTimer)
+        m_sheetTimer->stop();
+    finishSheetDidEnd(log ? Sheets::DefaultReturn : Sheets::OtherReturn, key);
+}
+
+ActionNotification *ReminderController::dueNotification(const CalendarDate &key) const
+{
+    for (const auto &[k, notice] : m_dueNotices)
+        if (k.isEqualToDate(key))
+            return notice.get();
+    return nullptr;
+}
+
+void ReminderController::dropDueNotification(const CalendarDate &key)
+{
+    for (auto it = m_dueNotices.begin(); it != m_dueNotices.end(); ++it) {
+        if (it->first.isEqualToDate(key)) {
+            // Withdrawn now, deleted later: its own answer may be what brought us here.
+            it->second->withdraw();
+            it->second.release()->deleteLater();
+            m_dueNotices.erase(it);
+            return;
+        }
+    }
 }

@@ -418,3 +418,25 @@ void ToDoController::updateDockMenu()
     items.insert(QStringLiteral("name2"), second ? second->name() : QStringLiteral("-"));
     NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsToDos"), items);
 }
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ToDoController::addToDo(const QString &name, const QString &description,
+                             const QString &project, int priorityIndex, const QString &priority)
+{
+    const ToDo *selected = selectedToDo();
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    ToDo *record = m_store.insert(key, std::make_unique<ToDo>());
+    record->setName(name);
+    record->setDescription(description);
+    record->setProject(project);
+    record->setPriority(priority);
+    record->setPriorityIndex(priorityIndex);
+    record->setEntrydate(key);
+    storeToDos();
+    setTableViewDisplay();
+    reloadTable();
+    if (selected)
+        selectRowWithKey(selected->entrydate());
+    updateDockMenu();
+}
