@@ -1,12 +1,16 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/MainWindow.h"
+#include "common/StoreFile.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // Before Qt reads HOME for the settings: with HOME unset the data would go to "/".
+    const bool haveHome = StoreFile::settleHomeFolder();
     QApplication app(argc, argv);
     // The settings (the maker's web site host) live in ~/.config/Corvantimble/Corvantimble.conf.
     QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
@@ -14,6 +18,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("corvantimble"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+
+    if (!haveHome) {
+        const QString why = QStringLiteral(
+            "Corvantimble cannot start: your home folder is unknown (HOME is not set and the "
+            "user database has no home folder for you), so there is nowhere to keep your data.");
+        qCritical().noquote() << why;
+        QMessageBox::critical(nullptr, QStringLiteral("Corvantimble"), why);
+        return 1;
+    }
 
     MainWindow window;
     window.lifecycle()->installSignalHandlers();

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtDebug>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 StoreFile::Reporter &reporter()
@@ -19,9 +21,34 @@ StoreFile::Reporter &reporter()
 
 StoreFile::StoreFile(const QString &fileName) : m_fileName(fileName) {}
 
+QString StoreFile::homeFolderFor(const QByteArray &homeVariable, unsigned int uid)
+{
+    if (!homeVariable.isEmpty())
+        return QDir::cleanPath(QFile::decodeName(homeVariable));
+    const struct passwd *entry = ::getpwuid(uid_t(uid));
+    if (!entry || !entry->pw_dir || !*entry->pw_dir)
+        return {};
+    return QDir::cleanPath(QFile::decodeName(entry->pw_dir));
+}
+
+QString StoreFile::homeFolder()
+{
+    return homeFolderFor(qgetenv("HOME"), ::getuid());
+}
+
+bool StoreFile::settleHomeFolder()
+{
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return false;
+    if (qgetenv("HOME").isEmpty())
+        qputenv("HOME", QFile::encodeName(home));
+    return true;
+}
+
 QString StoreFile::dataFolder()
 {
-    return QDir::homePath() + QStringLiteral("/Documents/Corvantimble Data");
+    return homeFolder() + QStringLiteral("/Documents/Corvantimble Data");
 }
 
 QString StoreFile::path() const

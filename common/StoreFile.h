@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 
 // One file in the data folder ($HOME/Documents/Corvantimble Data). Writes are atomic: the old
@@ -14,12 +13,23 @@ class StoreFile
 public:
     explicit StoreFile(const QString &fileName);
 
+    // $HOME/Documents/Corvantimble Data.
     static QString dataFolder();
+
+    // The user's home folder: $HOME when set and not empty, else the password database's
+    // entry for the user; empty when neither has one. Qt alone would fall back to "/".
+    static QString homeFolder();
+    // The same for a given environment value and user (what homeFolder() asks).
+    static QString homeFolderFor(const QByteArray &homeVariable, unsigned int uid);
+    // At start-up: makes $HOME the home folder found, so that every part of the program
+    // agrees on it. False when there is none; the program must not start then.
+    static bool settleHomeFolder();
     QString path() const;
     QString fileName() const { return m_fileName; }
 
     enum class ReadStatus { Missing, Read, Unreadable };
-    struct ReadResult {
+    struct ReadResult
+    {
         ReadStatus status = ReadStatus::Missing;
         QByteArray data;
         QString error; // why the file could not be read
