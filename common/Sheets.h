@@ -10,8 +10,8 @@ class QWidget;
 //
 // Alerts (beginAlert) are window-modal message boxes that return at once; the answer comes
 // later through the callback, and timers go on meanwhile. A modal panel (runModal) blocks in
-// a nested event loop until the panel's button calls stopModal(); while it runs no LoopTimer
-// fires and no second modal panel can start.
+// a nested event loop until the panel's button calls stopModal(); while it runs the repeating
+// LoopTimers go on, the one-shots wait for its end, and no second modal panel can start.
 //
 // Controllers reach the sheets through Sheets::instance(); tests install a SheetsTestDouble,
 // which records the alerts and answers them without real dialogs.
@@ -50,7 +50,7 @@ public:
     // Ends the running modal panel; nothing when none runs.
     void stopModal();
 
-    // True while a modal panel runs (LoopTimer holds its fire then).
+    // True while a modal panel runs (LoopTimer holds its one-shots then).
     static bool isModalRunning();
 
 protected:

@@ -9,6 +9,7 @@
 #include "common/NotificationCenter.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
+#include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
@@ -189,6 +190,14 @@ void ExperimentController::awakeFromNib()
     nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeExperiments(); });
 
     m_sheetTimer = new LoopTimer(this);
+    m_dueSheets = std::make_unique<SheetsQueue>(
+        m_sheetTimer, kSheetDelayMsec, [this](const CalendarDate &key) {
+            const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
+            if (!r)
+                return false;
+            openFinishedSheet(r);
+            return true;
+        });
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { updateExperiments(); });
 }
@@ -582,34 +591,31 @@ void ExperimentController::updateExperiments()
         return;
     }
 
-    // In stop order, so the first finished record met is the one that stopped first.
+    // Every record that has finished rings once, at once, whatever sheet is up; the sheets
+    // follow one at a time, in stop order.
+    m_dueSheets->retain([this](const CalendarDate &key) {
+        const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
+        return r && r->finished();
+    });
+    bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
         record->setElapsedRemainingProgress();
-        if (!record->finished())
+        if (!record->finished() || m_dueSheets->contains(m_store.keyAt(i)))
             continue;
-        // Its sheet is already on the way: one alarm per sheet.
-        if (m_sheetTimer && m_sheetTimer->isActive())
-            return;
         const bool wasActive = isApplicationActive && isApplicationActive();
-        if (activateApplication)
+        if (!rang && activateApplication)
             activateApplication();
         // A window manager may refuse to raise a window the user did not click.
         if (!wasActive && mainWindow)
             DesktopAttention::notify(mainWindow, QStringLiteral("Experiment finished"),
                                      record->name());
-        if (soundAlarm)
+        if (!rang && soundAlarm)
             soundAlarm();
-        m_pendingSheetKey = m_store.keyAt(i);
-        if (m_sheetTimer) {
-            m_sheetTimer->singleShot(kSheetDelayMsec, [this] {
-                const int pending = m_store.rowOfKey(m_pendingSheetKey);
-                if (const Experiment *r = m_store.recordAt(pending))
-                    openFinishedSheet(r);
-            });
-        }
-        return;
+        rang = true;
+        m_dueSheets->add(m_store.keyAt(i));
     }
+    m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);
     if (nc)
@@ -637,7 +643,7 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     // One sheet at a time: while one runs, nothing else opens (or is removed).
     if (Sheets::isModalRunning())
         return;
-    // A finish by hand drops the automatic opening; the ticker rings anew for anything else.
+    // A finish by hand comes first; the sheets of the due ones follow it.
     if (m_sheetTimer)
         m_sheetTimer->stop();
     const int row = m_store.rowOf(record);
@@ -666,7 +672,9 @@ void ExperimentController::closeFinishedSheet()
 
 void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
-    // Logged or not, a finished experiment leaves the store.
+    // Logged or not, a finished experiment leaves the store; the next due sheet follows.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
     if (!record)

@@ -13,6 +13,7 @@
 class Drawer;
 class ItemTableModel;
 class LoopTimer;
+class SheetsQueue;
 class NotificationCenter;
 class QCheckBox;
 class QComboBox;
@@ -161,6 +162,6 @@ private:
     // The record being edited, by its key: the record itself may leave the store meanwhile.
     CalendarDate m_objectBeingEditedKey;
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
-    // The finished record whose sheet opens shortly, by its key.
-    CalendarDate m_pendingSheetKey;
+    // The finished records that have rung, by key, whose sheets come one after the other.
+    std::unique_ptr<SheetsQueue> m_dueSheets;
 };

@@ -9,6 +9,7 @@
 #include "common/NotificationCenter.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
+#include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
@@ -183,6 +184,13 @@ void ReminderController::awakeFromNib()
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
+    m_dueSheets = std::make_unique<SheetsQueue>(m_sheetTimer, kSheetDelayMsec,
+                                                [this](const CalendarDate &key) {
+                                                    if (!reminderForKey(key))
+                                                        return false;
+                                                    openFinishedSheet(key);
+                                                    return true;
+                                                });
     m_ticker->start(kTickMsec, [this] { updateReminders(); });
 }
 
@@ -512,20 +520,27 @@ void ReminderController::updateReminders()
         postDockItems(QStringLiteral("-"), QStringLiteral("None"));
         return;
     }
+    // Every reminder that comes due rings once, at once, whatever sheet is up; the sheets
+    // follow one at a time, in table order.
+    m_dueSheets->retain([this](const CalendarDate &key) {
+        const Reminder *r = reminderForKey(key);
+        return r && r->finished();
+    });
+    bool rang = false;
     for (int row = 0; row < m_store.count(); ++row) {
         Reminder *r = m_store.recordAt(row);
         r->updateProgress();
-        if (!r->finished())
+        if (!r->finished() || m_dueSheets->contains(m_store.keyAt(row)))
             continue;
-        const CalendarDate key = m_store.keyAt(row);
         drawAttention(r);
-        if (activateApplication)
+        if (!rang && activateApplication)
             activateApplication();
-        if (playAlarm)
+        if (!rang && playAlarm)
             playAlarm();
-        m_sheetTimer->singleShot(kSheetDelayMsec, [this, key] { openFinishedSheet(key); });
-        return;
+        rang = true;
+        m_dueSheets->add(m_store.keyAt(row));
     }
+    m_dueSheets->schedule();
     const Reminder *first = m_store.recordAt(0);
     postDockItems(first->name(), dockDateText(first->duedate()));
 }
@@ -574,6 +589,10 @@ CalendarDate ReminderController::nextDueDate(const CalendarDate &due, int repeat
 
 void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &key)
 {
+    // Answered, even by Cancel: the next due sheet follows, and a reminder still due rings
+    // anew at the next tick.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     if (returnCode == Sheets::AlternateReturn)
         return;
     Reminder *r = reminderForKey(key);
