@@ -41,5 +41,7 @@ int main(int argc, char *argv[])
             window.lifecycle()->requestQuit();
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // A save that failed at the end (also at logout or SIGTERM) ends the process in failure.
+    return status ? status : window.lifecycle()->exitCode();
 }

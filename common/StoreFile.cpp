@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
 #include <QtDebug>
+#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,6 +18,27 @@ StoreFile::Reporter &reporter()
 {
     static StoreFile::Reporter r;
     return r;
+}
+
+constexpr int kKeptFailures = 64;
+quint64 g_failureCount = 0;
+QStringList &recentFailures()
+{
+    static QStringList failures;
+    return failures;
+}
+
+// File name -> what was to be written when its last write failed.
+QMap<QString, QByteArray> &pendingWrites()
+{
+    static QMap<QString, QByteArray> writes;
+    return writes;
+}
+
+QString &folderOverride()
+{
+    static QString folder;
+    return folder;
 }
 } // namespace
 
@@ -48,6 +71,8 @@ bool StoreFile::settleHomeFolder()
 
 QString StoreFile::dataFolder()
 {
+    if (!folderOverride().isEmpty())
+        return folderOverride();
     return homeFolder() + QStringLiteral("/Documents/Corvantimble Data");
 }
 
@@ -61,8 +86,50 @@ void StoreFile::setFailureReporter(Reporter r)
     reporter() = std::move(r);
 }
 
+QStringList StoreFile::failedWrites()
+{
+    return pendingWrites().keys();
+}
+
+bool StoreFile::retryFailedWrites()
+{
+    bool ok = true;
+    const QMap<QString, QByteArray> writes = pendingWrites();
+    for (auto it = writes.begin(); it != writes.end(); ++it)
+        ok = StoreFile(it.key()).write(it.value()) && ok;
+    return ok;
+}
+
+void StoreFile::forgetFailedWrites()
+{
+    pendingWrites().clear();
+}
+
+void StoreFile::setFolderOverride(const QString &folder)
+{
+    folderOverride() = folder;
+}
+
+quint64 StoreFile::failureCount()
+{
+    return g_failureCount;
+}
+
+QStringList StoreFile::failuresSince(quint64 count)
+{
+    const QStringList &kept = recentFailures();
+    if (count >= g_failureCount)
+        return {};
+    const quint64 wanted = std::min<quint64>(g_failureCount - count, quint64(kept.size()));
+    return kept.mid(kept.size() - qsizetype(wanted));
+}
+
 void StoreFile::reportFailure(const QString &message)
 {
+    ++g_failureCount;
+    recentFailures().append(message);
+    if (recentFailures().size() > kKeptFailures)
+        recentFailures().removeFirst();
     qWarning().noquote() << message;
     if (reporter())
         reporter()(message);
@@ -122,6 +189,8 @@ QString StoreFile::moveAside(const QString &reason)
 bool StoreFile::write(const QByteArray &data, QString *error)
 {
     auto fail = [&](const QString &why) {
+        if (!m_writeBlocked)
+            pendingWrites().insert(m_fileName, data);
         const QString message = QStringLiteral("Could not save \"%1\": %2").arg(m_fileName, why);
         reportFailure(message);
         if (error)
@@ -139,5 +208,6 @@ bool StoreFile::write(const QByteArray &data, QString *error)
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());
+    pendingWrites().remove(m_fileName);
     return true;
 }

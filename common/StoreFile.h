@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // One file in the data folder ($HOME/Documents/Corvantimble Data). Writes are atomic: the old
@@ -55,6 +56,22 @@ public:
     using Reporter = std::function<void(const QString &message)>;
     static void setFailureReporter(Reporter reporter);
     static void reportFailure(const QString &message);
+
+    // Every failure reported is numbered; failuresSince(n) gives the messages of those after
+    // the n-th (the last few dozen are kept). Quitting asks what failed while it saved.
+    static quint64 failureCount();
+    static QStringList failuresSince(quint64 count);
+
+    // The stores whose last write failed, with the bytes that were to be written: quitting
+    // writes them again (retryFailedWrites), to the data folder or to a copy's folder. A new
+    // run of the program starts with none (forgetFailedWrites).
+    static QStringList failedWrites();
+    static bool retryFailedWrites();
+    static void forgetFailedWrites();
+
+    // While set, the stores are written to (and read from) this folder instead of the data
+    // folder: "Save a Copy Elsewhere" at quit. Empty puts the data folder back.
+    static void setFolderOverride(const QString &folder);
 
 private:
     QString m_fileName;
