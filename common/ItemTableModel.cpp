@@ -17,6 +17,7 @@ void ItemTableModel::setDataSource(RowCount rowCount, ValueForKey valueForKey)
 void ItemTableModel::setColumns(const QStringList &identifiers, const QStringList &titles)
 {
     beginResetModel();
+    m_shown.clear();
     m_identifiers = identifiers;
     m_titles = titles;
     m_rows = sourceRowCount();
@@ -33,6 +34,9 @@ void ItemTableModel::setColumnIdentifier(int column, const QString &identifier)
     if (column < 0 || column >= m_identifiers.size())
         return;
     m_identifiers[column] = identifier;
+    // A header without a title shows its identifier.
+    if (m_titles.value(column).isEmpty())
+        emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 int ItemTableModel::columnWithIdentifier(const QString &identifier) const
@@ -65,10 +69,48 @@ void ItemTableModel::reloadData()
         m_rows = rows;
         endInsertRows();
     }
-    if (m_rows > 0 && !m_identifiers.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_identifiers.size()) - 1));
-    if (!m_identifiers.isEmpty())
-        emit headerDataChanged(Qt::Horizontal, 0, int(m_identifiers.size()) - 1);
+    const int columns = int(m_identifiers.size());
+    if (m_rows == 0 || columns == 0) {
+        m_shown.clear();
+        return;
+    }
+    // The rows on screen; without a table every row counts as shown.
+    int first = 0;
+    int last = m_rows - 1;
+    if (m_view && m_view->isVisible()) {
+        const int top = m_view->rowAt(0);
+        const int bottom = m_view->rowAt(m_view->viewport()->height() - 1);
+        first = top < 0 ? 0 : top;
+        last = bottom < 0 ? m_rows - 1 : bottom;
+    } else if (m_view) {
+        // A table not on screen paints nothing: whatever it shows is read when it is.
+        m_shown.clear();
+        return;
+    }
+    std::vector<std::vector<QVariant>> shown(size_t(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        std::vector<QVariant> &now = shown[size_t(row - first)];
+        now.reserve(size_t(columns));
+        for (int column = 0; column < columns; ++column)
+            now.push_back(m_valueForKey ? m_valueForKey(row, m_identifiers.at(column))
+                                        : QVariant());
+        const int before = row - m_shownFirst;
+        const std::vector<QVariant> *was =
+            before >= 0 && before < int(m_shown.size()) ? &m_shown[size_t(before)] : nullptr;
+        int from = -1;
+        int to = -1;
+        for (int column = 0; column < columns; ++column) {
+            if (was && size_t(column) < was->size() && (*was)[size_t(column)] == now[size_t(column)])
+                continue;
+            if (from < 0)
+                from = column;
+            to = column;
+        }
+        if (from >= 0)
+            emit dataChanged(index(row, from), index(row, to), {Qt::DisplayRole});
+    }
+    m_shownFirst = first;
+    m_shown = std::move(shown);
 }
 
 int ItemTableModel::rowCount(const QModelIndex &parent) const

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 // The model behind an item page's table. Each column carries an identifier; the cell at a
 // row and column is the value that the controller gives for that row and that identifier
@@ -34,8 +35,10 @@ public:
     int columnWithIdentifier(const QString &identifier) const;
     QStringList columnIdentifiers() const { return m_identifiers; }
 
-    // Rereads the row count and every cell. Rows keep their selection by index, as far as
-    // they still exist, so a ticker that reloads every second does not lose the user's row.
+    // Rereads the row count and the cells on screen, and signals only the cells whose text
+    // changed: a ticker that reloads every second repaints what moved, nothing else. Rows
+    // off screen are read when they come into view. Rows keep their selection by index, as
+    // far as they still exist, so a reload does not lose the user's row.
     void reloadData();
 
     // Installs a model on a table view, taking the columns from the view's "columnIdentifiers"
@@ -68,4 +71,8 @@ private:
     QStringList m_titles;
     int m_rows = 0;
     QPointer<QTableView> m_view; // the table it was attached to
+    // What the rows on screen showed at the last reload, row by row from m_shownFirst; a
+    // row not in it is signalled whole when it is next on screen.
+    int m_shownFirst = 0;
+    std::vector<std::vector<QVariant>> m_shown;
 };

@@ -30,6 +30,8 @@
 #include <QVariantMap>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <array>
 
 const QString ExperimentController::storeFileName =
@@ -139,8 +141,18 @@ void ExperimentController::awakeFromNib()
         m_model = ItemTableModel::attach(experimentTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
-                                   const Experiment *e = m_store.recordAt(row);
-                                   return e ? e->valueForKey(identifier) : QVariant();
+                                   Experiment *e = m_store.recordAt(row);
+                                   if (!e)
+                                       return QVariant();
+                                   // A tick refreshes only the records that may have
+                                   // finished; the others' times are worked out when shown.
+                                   if (identifier == QLatin1String("remaining") ||
+                                       identifier == QLatin1String("elapsed") ||
+                                       identifier == QLatin1String("progress"))
+                                       e->setElapsedRemainingProgress(
+                                           std::isnan(m_tickNow) ? Clock::current().now()
+                                                                 : m_tickNow);
+                                   return e->valueForKey(identifier);
                                });
         connect(experimentTableView, &QTableView::doubleClicked, this,
                 &ExperimentController::tableViewDoubleClicked);
@@ -568,6 +580,12 @@ void ExperimentController::setPanel(const QString &title, const Experiment &reco
 void ExperimentController::updateExperiments()
 {
     const CalendarDate now = Clock::nowDate();
+    m_tickNow = now.timeIntervalSinceReferenceDate();
+    struct TickEnd
+    {
+        double &now;
+        ~TickEnd() { now = std::numeric_limits<double>::quiet_NaN(); }
+    } tickEnd{m_tickNow};
     const int row = selectedRow();
 
     if (m_store.isEmpty()) {
@@ -600,8 +618,14 @@ void ExperimentController::updateExperiments()
     bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
-        record->setElapsedRemainingProgress();
-        if (!record->finished() || m_dueSheets->contains(m_store.keyAt(i)))
+        record->setElapsedRemainingProgress(m_tickNow);
+        if (!record->finished()) {
+            // The store is in stop order: nothing after a running one has finished.
+            if (!record->startdate().isNull())
+                break;
+            continue;
+        }
+        if (m_dueSheets->contains(m_store.keyAt(i)))
             continue;
         const bool wasActive = isApplicationActive && isApplicationActive();
         if (!rang && activateApplication)
@@ -624,8 +648,10 @@ void ExperimentController::updateExperiments()
                              {QStringLiteral("remaining"), QString(first->remaining())}});
 
     if (row > 0) {
-        if (const Experiment *shown = m_store.recordAt(row))
+        if (Experiment *shown = m_store.recordAt(row)) {
+            shown->setElapsedRemainingProgress(m_tickNow);
             setPanel(QStringLiteral("Running:"), *shown);
+        }
         if (m_counter > 19) {
             m_counter = 0;
             selectRow(0);

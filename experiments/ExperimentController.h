@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class Drawer;
@@ -164,4 +165,6 @@ private:
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
     // The finished records that have rung, by key, whose sheets come one after the other.
     std::unique_ptr<SheetsQueue> m_dueSheets;
+    // The present of the tick under way (the clock is read once per tick), NaN between ticks.
+    double m_tickNow = std::numeric_limits<double>::quiet_NaN();
 };
