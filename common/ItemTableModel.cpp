@@ -100,7 +100,8 @@ void ItemTableModel::reloadData()
         int from = -1;
         int to = -1;
         for (int column = 0; column < columns; ++column) {
-            if (was && size_t(column) < was->size() && (*was)[size_t(column)] == now[size_t(column)])
+            if (was && size_t(column) < was->size() &&
+                (*was)[size_t(column)] == now[size_t(column)])
                 continue;
             if (from < 0)
                 from = column;

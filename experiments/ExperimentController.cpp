@@ -30,9 +30,9 @@
 #include <QVariantMap>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <array>
 
 const QString ExperimentController::storeFileName =
     QStringLiteral("Current Experiments.corvantimble");
@@ -149,9 +149,9 @@ void ExperimentController::awakeFromNib()
                                    if (identifier == QLatin1String("remaining") ||
                                        identifier == QLatin1String("elapsed") ||
                                        identifier == QLatin1String("progress"))
-                                       e->setElapsedRemainingProgress(
-                                           std::isnan(m_tickNow) ? Clock::current().now()
-                                                                 : m_tickNow);
+                                       e->setElapsedRemainingProgress(std::isnan(m_tickNow)
+                                                                          ? Clock::current().now()
+                                                                          : m_tickNow);
                                    return e->valueForKey(identifier);
                                });
         connect(experimentTableView, &QTableView::doubleClicked, this,

@@ -527,9 +527,10 @@ void ReminderController::updateReminders()
         return r && r->finished();
     });
     bool rang = false;
+    const double now = Clock::current().now();
     for (int row = 0; row < m_store.count(); ++row) {
         Reminder *r = m_store.recordAt(row);
-        r->updateProgress();
+        r->updateProgress(now);
         if (!r->finished() || m_dueSheets->contains(m_store.keyAt(row)))
             continue;
         drawAttention(r);

@@ -113,8 +113,9 @@ TEST(ItemTableModel, AReloadSignalsOnlyTheChangedCellsOnScreen)
 
     std::vector<std::pair<QModelIndex, QModelIndex>> changed;
     int headerChanges = 0;
-    QObject::connect(f.model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &a, const QModelIndex &b) { changed.emplace_back(a, b); });
+    QObject::connect(
+        f.model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex &a, const QModelIndex &b) { changed.emplace_back(a, b); });
     QObject::connect(f.model, &QAbstractItemModel::headerDataChanged, [&] { ++headerChanges; });
 
     f.model->reloadData();
