@@ -180,6 +180,14 @@ int ItemTableModel::selectedRow(const QTableView *view)
     return rows.first().row();
 }
 
+void ItemTableModel::clearSelection(QTableView *view)
+{
+    if (QItemSelectionModel *selection = view->selectionModel()) {
+        selection->clearSelection();
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+}
+
 void ItemTableModel::selectRow(QTableView *view, int row)
 {
     QItemSelectionModel *selection = view->selectionModel();

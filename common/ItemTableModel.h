@@ -49,6 +49,7 @@ public:
     // The selected row of a table, -1 when none; selecting one row replaces the selection.
     static int selectedRow(const QTableView *view);
     static void selectRow(QTableView *view, int row);
+    static void clearSelection(QTableView *view);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -101,6 +101,12 @@ ExperimentController::ExperimentController(QObject *parent)
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qInfo("Restoring experiments");
+    // Changed on disk by another program: shown as it is there now.
+    m_store.watch(&Experiment::sortExperiments, [this] {
+        if (experimentTableView)
+            ItemTableModel::clearSelection(experimentTableView);
+        reloadTable();
+    });
 
     isApplicationActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
     activateApplication = [this] {

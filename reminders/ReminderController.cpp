@@ -61,6 +61,13 @@ ReminderController::ReminderController(QObject *parent)
                  QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&Reminder::sortRemindersOnDuedate, [this] {
+        if (reminderTableView)
+            ItemTableModel::clearSelection(reminderTableView);
+        setTableViewDisplay();
+        reloadTable();
+    });
 }
 
 ReminderController::~ReminderController()

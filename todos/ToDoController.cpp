@@ -50,6 +50,11 @@ ToDoController::ToDoController(QObject *parent)
                  QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&ToDo::sortToDosOnPriority, [this] {
+        setTableViewDisplay();
+        reloadTable();
+    });
 }
 
 ToDoController::~ToDoController()
