@@ -4,13 +4,14 @@
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
+#include "common/UserTextLabels.h"
 #include "experiments/ExperimentController.h"
 #include "journal/JournalTextView.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
-#include "todos/ToDoController.h"
 #include "reminders/ReminderController.h"
+#include "todos/ToDoController.h"
 #include "ui_ExperimentFinishedPanel.h"
 #include "ui_MainWindow.h"
 
@@ -58,6 +59,8 @@ MainWindow::MainWindow(QWidget *parent)
     connectActions();
     awakeControllers();
     addShellMenus();
+    // Names and descriptions are shown as typed, never as markup.
+    showUserTextPlainly(this);
 }
 
 MainWindow::~MainWindow()
