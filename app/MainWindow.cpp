@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
+#include "app/DesktopIdentity.h"
 #include "common/Drawer.h"
 #include "common/StoreFile.h"
 #include "common/UserTextLabels.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectActions();
     awakeControllers();
     addShellMenus();
+    DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
     // Names and descriptions are shown as typed, never as markup.
     showUserTextPlainly(this);
 }
