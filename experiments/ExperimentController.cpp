@@ -597,14 +597,15 @@ void ExperimentController::updateExperiments()
     if (m_store.isEmpty()) {
         if (nextToFinishTitle)
             nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        // A plain empty state: no start, and no stop time that looks like one.
         if (nextToFinishExperiment)
-            nextToFinishExperiment->setText(QStringLiteral("-"));
+            nextToFinishExperiment->setText(QStringLiteral("No experiment running"));
         if (descriptionField)
-            descriptionField->setText(QStringLiteral("-"));
+            descriptionField->setText(QString());
         if (nextToFinishStartTime)
             nextToFinishStartTime->setText(QString());
         if (nextToFinishStopTime)
-            nextToFinishStopTime->setText(Experiment::clockText(now));
+            nextToFinishStopTime->setText(QString());
         if (nextToFinishProgressBar)
             nextToFinishProgressBar->setValue(0);
         if (nc)
@@ -664,7 +665,9 @@ void ExperimentController::updateExperiments()
         } else if (!m_session.isEditing()) {
             ++m_counter;
         }
-    } else if (row == 0) {
+    } else {
+        // Nothing or the first row selected (also at the first tick after a start): the
+        // panel shows the next experiment to finish.
         setPanel(QStringLiteral("Next to finish:"), *first);
     }
     reloadTable();

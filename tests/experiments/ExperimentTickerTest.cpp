@@ -56,30 +56,30 @@ protected:
     QStringList shown, durations, finishedAt;
 };
 
-TEST_F(ExperimentTicker, EmptyStoreShowsThePresentTimeAndTellsTheDock)
+TEST_F(ExperimentTicker, EmptyStoreShowsAPlainEmptyPanelAndTellsTheDock)
 {
     clock().set(at(15, 9, 5, 40));
     tick();
     EXPECT_EQ(text("nextToFinishTitle"), QStringLiteral("Next to finish:"));
-    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("-"));
-    EXPECT_EQ(text("descriptionField"), QStringLiteral("-"));
+    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("No experiment running"));
+    EXPECT_EQ(text("descriptionField"), QString());
     EXPECT_EQ(text("nextToFinishStartTime"), QString());
-    EXPECT_EQ(text("nextToFinishStopTime"), QStringLiteral("9:05"));
+    EXPECT_EQ(text("nextToFinishStopTime"), QString()); // no "Finishes: 9:05" with none
     EXPECT_EQ(widget<QProgressBar>("nextToFinishProgressBar")->value(), 0);
     ASSERT_EQ(dockItems.size(), 1u);
     EXPECT_EQ(dockItems[0], (QVariantMap{{"name", "-"}, {"remaining", "None"}}));
 }
 
-TEST_F(ExperimentTicker, RunningExperimentsRefreshTheDockAndTheTableButNotAnUnselectedPanel)
+TEST_F(ExperimentTicker, RunningExperimentsRefreshTheDockTheTableAndThePanel)
 {
     startExperiment(QStringLiteral("later"), 0, 2, 0);
     clock().advance(1);
     startExperiment(QStringLiteral("first"), 0, 1, 0);
     table()->clearSelection();
-    const QString panelBefore = text("nextToFinishExperiment");
     clock().advance(15 * 60);
     tick();
-    EXPECT_EQ(text("nextToFinishExperiment"), panelBefore);
+    // Nothing selected: the panel names the next to finish all the same.
+    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("first"));
     ASSERT_EQ(dockItems.size(), 1u);
     EXPECT_EQ(dockItems[0], (QVariantMap{{"name", "first"}, {"remaining", "0:45"}}));
     EXPECT_EQ(cell(1, 3), QStringLiteral("1:44"));
@@ -91,6 +91,16 @@ TEST_F(ExperimentTicker, RunningExperimentsRefreshTheDockAndTheTableButNotAnUnse
     EXPECT_EQ(text("nextToFinishStartTime"), QStringLiteral("10:30"));
     EXPECT_EQ(text("nextToFinishStopTime"), QStringLiteral("11:30"));
     EXPECT_EQ(widget<QProgressBar>("nextToFinishProgressBar")->value(), 25);
+}
+
+TEST_F(ExperimentTicker, AfterARestartThePanelShowsTheNextToFinishFromTheFirstTick)
+{
+    startExperiment(QStringLiteral("later"), 0, 2, 0);
+    startExperiment(QStringLiteral("first"), 0, 1, 0);
+    startProgram(); // the store is written as the old window goes
+    tick();
+    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("first"));
+    EXPECT_EQ(text("nextToFinishStopTime"), QStringLiteral("11:30"));
 }
 
 TEST_F(ExperimentTicker, AStopExactlyOnATickFinishesAtTheNextTick)
