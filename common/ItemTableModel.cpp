@@ -14,6 +14,13 @@ void ItemTableModel::setDataSource(RowCount rowCount, ValueForKey valueForKey)
     reloadData();
 }
 
+void ItemTableModel::setRowIdentity(RowIdentity identity)
+{
+    m_rowIdentity = std::move(identity);
+    const int row = m_view ? selectedRow(m_view) : -1;
+    m_selectedIdentity = m_rowIdentity && row >= 0 ? m_rowIdentity(row) : QVariant();
+}
+
 void ItemTableModel::setColumns(const QStringList &identifiers, const QStringList &titles)
 {
     beginResetModel();
@@ -54,6 +61,12 @@ void ItemTableModel::reloadData()
     // Grow or shrink at the end, then repaint everything: the views keep the selection of
     // the rows that remain, by index, as a table reload does.
     const int rows = sourceRowCount();
+    m_reloading = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_reloading};
     if (rows < m_rows) {
         // A selected row that goes is deselected; the view would otherwise move the
         // selection to a neighbour, on which a delete or finish would then act.
@@ -68,6 +81,21 @@ void ItemTableModel::reloadData()
         beginInsertRows({}, m_rows, rows - 1);
         m_rows = rows;
         endInsertRows();
+    }
+    if (m_rowIdentity && m_view && m_selectedIdentity.isValid()) {
+        const int selected = selectedRow(m_view);
+        if (selected < 0 || m_rowIdentity(selected) != m_selectedIdentity) {
+            int found = -1;
+            for (int row = 0; row < m_rows && found < 0; ++row)
+                if (m_rowIdentity(row) == m_selectedIdentity)
+                    found = row;
+            if (found >= 0) {
+                selectRow(m_view, found);
+            } else {
+                clearSelection(m_view);
+                m_selectedIdentity = QVariant();
+            }
+        }
     }
     const int columns = int(m_identifiers.size());
     if (m_rows == 0 || columns == 0) {
@@ -161,6 +189,12 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     model->setColumns(view->property("columnIdentifiers").toStringList(),
                       view->property("columnTitles").toStringList());
     view->setModel(model);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, model, [model] {
+        if (model->m_reloading || !model->m_rowIdentity || !model->m_view)
+            return;
+        const int row = selectedRow(model->m_view);
+        model->m_selectedIdentity = row >= 0 ? model->m_rowIdentity(row) : QVariant();
+    });
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -25,6 +25,12 @@ public:
 
     void setDataSource(RowCount rowCount, ValueForKey valueForKey);
 
+    // What a row is, whatever its place (a record's key). When given, the selection follows
+    // the record it was on through a reload (a new order, a record removed before it), and
+    // goes when the record goes, so that a delete never acts on a neighbour.
+    using RowIdentity = std::function<QVariant(int row)>;
+    void setRowIdentity(RowIdentity identity);
+
     // Column identifiers and their header titles (a missing title shows the identifier).
     void setColumns(const QStringList &identifiers, const QStringList &titles = {});
     QString columnIdentifier(int column) const;
@@ -74,6 +80,9 @@ private:
     QPointer<QTableView> m_view; // the table it was attached to
     // What the rows on screen showed at the last reload, row by row from m_shownFirst; a
     // row not in it is signalled whole when it is next on screen.
+    RowIdentity m_rowIdentity;
+    QVariant m_selectedIdentity; // of the row the user selected
+    bool m_reloading = false;
     int m_shownFirst = 0;
     std::vector<std::vector<QVariant>> m_shown;
 };

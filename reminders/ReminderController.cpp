@@ -151,6 +151,12 @@ void ReminderController::awakeFromNib()
                                    const Reminder *r = m_store.recordAt(row);
                                    return r ? r->valueForKey(identifier) : QVariant();
                                });
+        // The selection stays on its reminder through a new order and a due sheet.
+        m_model->setRowIdentity([this](int row) {
+            return row < m_store.count()
+                       ? QVariant(m_store.keyAt(row).timeIntervalSinceReferenceDate())
+                       : QVariant();
+        });
         reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
         reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
         connect(reminderTableView, &QTableView::doubleClicked, this,
@@ -254,10 +260,11 @@ void ReminderController::setTableViewDisplay()
         return;
     }
     m_store.sortKeys(order);
-    // The column of the order is marked in the header; the rows keep their selection.
+    // The column of the order is marked in the header; the selection stays on its reminder.
     if (reminderTableView)
         reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
     reloadTable();
+    tableViewClick();
 }
 
 void ReminderController::tableViewClick()
