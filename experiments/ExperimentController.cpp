@@ -361,6 +361,15 @@ void ExperimentController::clearFields()
     checkStartButton();
 }
 
+QStringList ExperimentController::lengthFieldTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *field :
+         {experimentDayDuration, experimentHourDuration, experimentMinuteDuration})
+        texts << (field ? field->text() : QString());
+    return texts;
+}
+
 void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 minutes)
 {
     setIntValue(experimentDayDuration, days);
@@ -381,6 +390,7 @@ void ExperimentController::populateFields(const Experiment &record)
         experimentDescription->setText(record.description());
     ProjectPopUp::selectTitle(experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
+    m_lengthShownForEdit = lengthFieldTexts();
     setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
     setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
     if (experimentLogSwitch)
@@ -445,13 +455,17 @@ void ExperimentController::extractUpdatedFields()
     if (experimentDescription)
         record->setDescription(experimentDescription->text());
     record->setProject(ProjectPopUp::selectedTitle(experimentProject));
-    const qint64 entered =
-        std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
-                              intValue(experimentMinuteDuration)),
-                 kMaxLengthSeconds);
-    const double total = double(entered) - run;
-    record->setTime(total);
-    record->setDuration(dayHourMinuteText(total));
+    // The length fields show the time left cut to whole minutes: unless the user changed
+    // them, the stop stays where it was instead of moving up to a minute earlier.
+    if (lengthFieldTexts() != m_lengthShownForEdit) {
+        const qint64 entered =
+            std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
+                                  intValue(experimentMinuteDuration)),
+                     kMaxLengthSeconds);
+        const double total = double(entered) - run;
+        record->setTime(total);
+        record->setDuration(dayHourMinuteText(total));
+    }
     record->setElapsedRemainingProgress();
     record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
     sortKeys();

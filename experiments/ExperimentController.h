@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -151,6 +152,7 @@ private:
     void selectRow(int row);
     void showStatus(const QString &message);
     void setLengthFields(qint64 days, qint64 hours, qint64 minutes);
+    QStringList lengthFieldTexts() const;
 
     ItemStore<Experiment> m_store;
     NotificationCenter *nc = nullptr;
@@ -165,6 +167,8 @@ private:
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
     // The finished records that have rung, by key, whose sheets come one after the other.
     std::unique_ptr<SheetsQueue> m_dueSheets;
+    // The length fields as an edit filled them in: an Update that left them keeps the stop.
+    QStringList m_lengthShownForEdit;
     // The present of the tick under way (the clock is read once per tick), NaN between ticks.
     double m_tickNow = std::numeric_limits<double>::quiet_NaN();
 };
