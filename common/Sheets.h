@@ -24,6 +24,7 @@ public:
     static constexpr int OtherReturn = -1;
     static constexpr int StoppedReturn = -1000; // the panel was stopped by stopModal()
     static constexpr int RefusedReturn = -1001; // another modal panel is running, or no panel
+    static constexpr int ClosedReturn = -1002;  // closed otherwise: Escape, the close box
 
     using AlertCallback = std::function<void(int returnCode)>;
 
@@ -44,8 +45,9 @@ public:
                             const QString &message, AlertCallback didEnd) = 0;
 
     // Shows the panel application-modal and returns when stopModal() is called (or the
-    // panel is closed), hiding the panel again. Returns StoppedReturn, or RefusedReturn
-    // without showing anything while another panel runs.
+    // panel is closed), hiding the panel again. Returns StoppedReturn, ClosedReturn when the
+    // panel was closed without stopModal() (Escape, the close box, reject()), or
+    // RefusedReturn without showing anything while another panel runs.
     int runModal(QWidget *panel);
     // Ends the running modal panel; nothing when none runs.
     void stopModal();
@@ -54,7 +56,8 @@ public:
     static bool isModalRunning();
 
 protected:
-    // Runs the panel until stopModalSession(); the bookkeeping is done by runModal().
-    virtual void execModal(QWidget *panel) = 0;
+    // Runs the panel until stopModalSession(); the bookkeeping is done by runModal(). True
+    // when the panel was closed by other means than stopModal().
+    virtual bool execModal(QWidget *panel) = 0;
     virtual void stopModalSession() = 0;
 };

@@ -15,8 +15,10 @@
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 const QString ExperimentController::storeFileName =
@@ -318,7 +321,7 @@ void ExperimentController::finishExperiment()
     if (row < 0)
         return;
     if (const Experiment *record = m_store.recordAt(row))
-        openFinishedSheet(record);
+        openFinishedSheet(record, true);
 }
 
 // --- Editor --------------------------------------------------------------------------------
@@ -687,7 +690,47 @@ void ExperimentController::updateExperiments()
     reloadTable();
 }
 
-void ExperimentController::openFinishedSheet(const Experiment *record)
+namespace {
+// The finished sheet's Cancel, shown when the sheet was opened by the Finish command: it sits
+// beside the sheet's OK button and closes the sheet as Escape does.
+QPushButton *cancelButton(QWidget *panel)
+{
+    auto *cancel = panel->findChild<QPushButton *>(QStringLiteral("finishedCancelButton"));
+    if (cancel)
+        return cancel;
+    auto *ok = panel->findChild<QPushButton *>(QStringLiteral("finishedCloseButton"));
+    cancel = new QPushButton(QStringLiteral("Cancel"), ok ? ok->parentWidget() : panel);
+    cancel->setObjectName(QStringLiteral("finishedCancelButton"));
+    cancel->setAutoDefault(false);
+    // Into the OK button's row, before it.
+    const std::function<bool(QLayout *)> insert = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (ok && item->widget() == ok) {
+                if (auto *box = qobject_cast<QBoxLayout *>(layout))
+                    box->insertWidget(i, cancel);
+                else
+                    layout->addWidget(cancel);
+                return true;
+            }
+            if (insert(item->layout()))
+                return true;
+        }
+        return false;
+    };
+    if (!insert(panel->layout()) && panel->layout())
+        panel->layout()->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] {
+        if (auto *dialog = qobject_cast<QDialog *>(panel))
+            dialog->reject();
+        else
+            panel->close();
+    });
+    return cancel;
+}
+} // namespace
+
+void ExperimentController::openFinishedSheet(const Experiment *record, bool byHand)
 {
     // One sheet at a time: while one runs, nothing else opens (or is removed).
     if (Sheets::isModalRunning())
@@ -709,8 +752,17 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
         finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
-    if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
+    if (experimentFinishedPanel)
+        cancelButton(experimentFinishedPanel)->setVisible(byHand);
+    const int result = Sheets::instance().runModal(experimentFinishedPanel);
+    if (result == Sheets::RefusedReturn)
         return;
+    // Cancelled early finish: the experiment runs on. A sheet of one that ran out answers
+    // Escape and the close box like OK, with the box as it stands.
+    if (result == Sheets::ClosedReturn && byHand) {
+        m_dueSheets->schedule();
+        return;
+    }
     finishSheetDidEnd(key);
 }
 

@@ -134,7 +134,9 @@ public slots:
     // Fills and runs the finished sheet for the record; returns once it has been closed and
     // the record logged (if asked) and removed. Nothing happens while another sheet runs or
     // when the record is no longer in the store.
-    void openFinishedSheet(const Experiment *record);
+    // byHand: opened by the Finish command, before the experiment ran out; such a sheet has
+    // a Cancel (also Escape and the close box) that keeps the experiment running.
+    void openFinishedSheet(const Experiment *record, bool byHand = false);
     void closeFinishedSheet();
 
 private:

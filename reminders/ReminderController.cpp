@@ -582,7 +582,10 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
                                                r->duedate().minuteOfHour()));
     finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
                                                   : QStringLiteral("Repeated ") + r->repeats());
-    const int result = Sheets::instance().runModal(reminderFinishedPanel);
+    int result = Sheets::instance().runModal(reminderFinishedPanel);
+    // Escape or the close box answer as the button does, with the log box as it stands.
+    if (result == Sheets::ClosedReturn)
+        result = Sheets::StoppedReturn;
     // Refused while another panel runs: the reminder stays due and the next tick asks again.
     if (result == Sheets::RefusedReturn)
         return;

@@ -130,7 +130,8 @@ TEST(RealSheets, ClosingThePanelEndsTheModalRun)
 {
     QWidget panel;
     QTimer::singleShot(0, [&] { panel.close(); });
-    EXPECT_EQ(Sheets::instance().runModal(&panel), Sheets::StoppedReturn);
+    // Told apart from a stop by the panel's button: a page may take it as Cancel.
+    EXPECT_EQ(Sheets::instance().runModal(&panel), Sheets::ClosedReturn);
     EXPECT_FALSE(Sheets::isModalRunning());
 }
 
