@@ -162,6 +162,20 @@ void ReminderController::awakeFromNib()
         connect(reminderTableView, &QTableView::doubleClicked, this,
                 &ReminderController::tableViewDoubleClicked);
         connect(reminderTableView, &QTableView::clicked, this, &ReminderController::tableViewClick);
+        // The first three columns (due, entered, project) are the three orders of the sort
+        // pop-up: a header click sorts by it and the pop-up follows; elsewhere the arrow stays.
+        connect(reminderTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) {
+                    const int orders = tableViewSortButton ? tableViewSortButton->count() : 0;
+                    if (column >= 0 && column < std::min(orders, 3)) {
+                        tableViewSortButton->setCurrentIndex(column);
+                        setTableViewDisplay();
+                        return;
+                    }
+                    reminderTableView->horizontalHeader()->setSortIndicator(
+                        tableViewSortButton ? tableViewSortButton->currentIndex() : 0,
+                        Qt::AscendingOrder);
+                });
     }
     if (tableViewSortButton) {
         connect(tableViewSortButton, &QComboBox::activated, this,
