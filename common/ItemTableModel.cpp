@@ -198,7 +198,15 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the spare width (a short column such as Duration would otherwise take
+    // it, while the names wrap); a table without a name column stretches its last one.
+    const int nameColumn = model->columnWithIdentifier(QStringLiteral("name"));
+    if (nameColumn >= 0) {
+        view->horizontalHeader()->setStretchLastSection(false);
+        view->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    } else {
+        view->horizontalHeader()->setStretchLastSection(true);
+    }
     view->verticalHeader()->hide();
     return model;
 }

@@ -49,7 +49,8 @@ public:
 
     // Installs a model on a table view, taking the columns from the view's "columnIdentifiers"
     // and "columnTitles" properties (set in the interface file), and sets the view up as an
-    // item table: whole rows, one at a time, not editable, last column stretched.
+    // item table: whole rows, one at a time, not editable, the name column (else the last)
+    // taking the spare width.
     static ItemTableModel *attach(QTableView *view);
 
     // The selected row of a table, -1 when none; selecting one row replaces the selection.

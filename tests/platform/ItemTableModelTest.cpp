@@ -1,5 +1,6 @@
 #include "common/ItemTableModel.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -144,6 +145,22 @@ TEST(ItemTableModel, AReloadSignalsOnlyTheChangedCellsOnScreen)
     f.model->reloadData();
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].first.row(), f.view.rowAt(0));
+}
+
+} // namespace
+
+namespace {
+
+// The spare width of a wide table goes to the names, not to the last, short column.
+TEST(ItemTableModel, TheNameColumnTakesTheSpareWidth)
+{
+    Fixture f;
+    f.view.resize(1200, 200);
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    QHeaderView *header = f.view.horizontalHeader();
+    EXPECT_GT(header->sectionSize(0), 600);
+    EXPECT_LT(header->sectionSize(2), 300);
 }
 
 } // namespace
