@@ -11,6 +11,7 @@
 #include "journal/LabjournalController.h"
 #include "projects/ProjectController.h"
 #include "projects/ProjectsWindow.h"
+#include "protocols/ProtocolController.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 #include "ui_ExperimentFinishedPanel.h"
@@ -70,6 +71,7 @@ MainWindow::~MainWindow()
     // Controllers go first: their teardown may still look at the widgets they were given.
     // The page controllers are reset here as well, before the shell.
     StoreFile::setFailureReporter(nullptr);
+    m_protocols.reset(); // Protocols page
     m_experiments.reset();
     m_toDos.reset();
     m_projects.reset();
@@ -90,7 +92,7 @@ void MainWindow::createControllers()
     m_experiments = std::make_unique<ExperimentController>();
     m_toDos = std::make_unique<ToDoController>();
     m_reminders = std::make_unique<ReminderController>();
-    // The Protocols page has no controller.
+    m_protocols = std::make_unique<ProtocolController>(); // Protocols page
     m_labjournal = std::make_unique<LabjournalController>();
     m_projects = std::make_unique<ProjectController>();
 }
@@ -178,6 +180,12 @@ void MainWindow::connectOutlets()
     m_projects->experimentProject = ui->experimentProject;
     m_projects->toDoProject = t->toDoProject;
     m_projects->reminderProject = r->reminderProject;
+
+    // Protocols page: its own page and editor, the shared project list, the status bar.
+    m_protocols->install(ui->protocolsPage, ui->drawerProtocol, ui->itemDrawer,
+                         ui->labjournalTextView, this);
+    m_protocols->setProjectModel(ui->experimentProject->model());
+    m_protocols->showStatus = [this](const QString &message) { statusBar()->showMessage(message); };
 }
 
 void MainWindow::connectActions()
@@ -273,8 +281,10 @@ void MainWindow::addShellMenus()
     // two always read alike, and a desktop without a tray still shows it.
     QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
     summary->setObjectName(QStringLiteral("summaryMenu"));
-    if (QMenu *dock = c->applicationDockMenu())
+    if (QMenu *dock = c->applicationDockMenu()) {
+        dock->addAction(m_protocols->runMenu()->menuAction()); // Protocols page
         summary->addActions(dock->actions());
+    }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));

@@ -13,6 +13,7 @@ class ReminderController;
 class LabjournalController;
 class ProjectController;
 class ProjectsWindow;
+class ProtocolController;
 
 namespace Ui {
 class MainWindow;
@@ -41,6 +42,7 @@ public:
     LabjournalController *labjournalController() const { return m_labjournal.get(); }
     ProjectController *projectController() const { return m_projects.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
+    ProtocolController *protocolController() const { return m_protocols.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -66,4 +68,5 @@ private:
     std::unique_ptr<LabjournalController> m_labjournal;
     std::unique_ptr<ProjectController> m_projects;
     ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
+    std::unique_ptr<ProtocolController> m_protocols; // Protocols page
 };

@@ -51,6 +51,13 @@ const QString kPreviousItem = QStringLiteral("previousItemExperiment");
 const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
 const QString kDockItems = QStringLiteral("updateDockItemsExperiments");
 const QString kSaveLabjournal = QStringLiteral("saveLabjournal");
+// Protocol runs: a step asks for an experiment, hears its key back and later hears when the
+// experiment's finished sheet was closed (or the experiment was deleted). Keys travel as
+// seconds since the reference date.
+const QString kStartForProtocol = QStringLiteral("startExperimentForProtocol");
+const QString kStartedForProtocol = QStringLiteral("experimentStartedForProtocol");
+const QString kFinishedSheetClosed = QStringLiteral("experimentFinishedSheetClosed");
+const QString kExperimentDeleted = QStringLiteral("experimentDeleted");
 
 constexpr int kTimeColumn = 3;
 constexpr int kTickMsec = 1000;
@@ -209,6 +216,8 @@ void ExperimentController::awakeFromNib()
     nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
     nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
     nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeExperiments(); });
+    nc->addObserver(this, kStartForProtocol,
+                    [this](const QVariant &request) { startRequestedExperiment(request.toMap()); });
 
     m_sheetTimer = new LoopTimer(this);
     m_dueSheets = std::make_unique<SheetsQueue>(
@@ -313,6 +322,9 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
+    if (nc)
+        nc->post(kExperimentDeleted,
+                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::finishExperiment()
@@ -785,6 +797,33 @@ void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
+    // After the removal: an observer may start the next experiment right away.
+    if (nc)
+        nc->post(kFinishedSheetClosed,
+                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
+}
+
+void ExperimentController::startRequestedExperiment(const QVariantMap &request)
+{
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
+    record->setName(request.value(QStringLiteral("name")).toString());
+    record->setDescription(request.value(QStringLiteral("description")).toString());
+    record->setProject(request.value(QStringLiteral("project")).toString());
+    record->setStartdate(key);
+    const qint64 seconds = std::clamp<qint64>(request.value(QStringLiteral("seconds")).toLongLong(),
+                                              0, kMaxLengthSeconds);
+    record->setTime(double(seconds));
+    record->setDuration(QString::asprintf("%dd %02dh %02dm", int(seconds / 86400),
+                                          int(seconds % 86400 / 3600), int(seconds % 3600 / 60)));
+    record->setElapsedRemainingProgress();
+    sortKeys();
+    reloadTable();
+    storeExperiments();
+    if (nc)
+        nc->post(kStartedForProtocol,
+                 QVariantMap{{QStringLiteral("request"), request.value(QStringLiteral("request"))},
+                             {QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::registerInLabjournal(const Experiment &record)

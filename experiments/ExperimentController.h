@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -146,6 +147,8 @@ private:
     void deleteSheetDidEnd(int returnCode, const CalendarDate &key);
     void finishSheetDidEnd(const CalendarDate &key);
     void registerInLabjournal(const Experiment &record);
+    // A protocol run's step: name, description, project and seconds from the request.
+    void startRequestedExperiment(const QVariantMap &request);
 
     void setPanel(const QString &title, const Experiment &record);
     void sortKeys();
