@@ -4,6 +4,7 @@
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
 #include "common/Drawer.h"
+#include "common/EditorKeys.h"
 #include "common/StoreFile.h"
 #include "common/UserTextLabels.h"
 #include "experiments/ExperimentController.h"
@@ -64,6 +65,8 @@ MainWindow::MainWindow(QWidget *parent)
     DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
     // Names and descriptions are shown as typed, never as markup.
     showUserTextPlainly(this);
+    // Return in an editor's field presses Start, Update, Add or Set.
+    returnPressesStartButtons(this);
 }
 
 MainWindow::~MainWindow()
