@@ -6,8 +6,10 @@
 #include "experiments/ExperimentController.h"
 #include "todos/ToDoController.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -78,6 +80,42 @@ TEST_F(ReturnKeyTest, ReturnDoesNothingWhileTheButtonIsDisabled)
     ASSERT_FALSE(window->findChild<QPushButton *>("experimentStartButton")->isEnabled());
     QTest::keyClick(field("experimentName"), Qt::Key_Return);
     EXPECT_EQ(window->experimentController()->experimentCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Next Page and Previous Page (Ctrl+Tab, Ctrl+Shift+Tab) move one page, whatever has focus.
+TEST_F(ReturnKeyTest, PageKeysWorkWhateverHasFocus)
+{
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabView"));
+    ASSERT_TRUE(tabs);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const int journal =
+        tabs->indexOf(window->findChild<QWidget *>(QStringLiteral("labjournalPage")));
+    const struct
+    {
+        const char *focus;
+        int page;
+    } cases[] = {{"labjournalTextView", journal},
+                 {"experimentTableView", 0},
+                 {"toDoTableView", 1},
+                 {"experimentName", 0}}; // in the open drawer
+    window->corvantimbleController()->newItemFromMenu(QStringLiteral("New Experiment"));
+    for (const auto &c : cases) {
+        tabs->setCurrentIndex(c.page);
+        auto *w = window->findChild<QWidget *>(QLatin1StringView(c.focus));
+        ASSERT_TRUE(w) << c.focus;
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), (c.page + 1) % tabs->count()) << c.focus;
+        tabs->setCurrentIndex(c.page);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(tabs->currentIndex(), (c.page + tabs->count() - 1) % tabs->count()) << c.focus;
+    }
 }
 
 } // namespace
