@@ -8,12 +8,12 @@ class QSocketNotifier;
 
 // The end of the process as the controllers see it: "NSApplicationWillTerminateNotification"
 // is posted exactly once before the process ends normally, however it ends: Quit, closing
-// the main window, the session ending, SIGTERM or SIGINT. The observers write their stores
-// then.
+// the main window, the session ending, SIGTERM, SIGINT or SIGHUP. The observers write their
+// stores then.
 //
 // When a save fails at the end, nothing is lost without a word: a quit by the user shows
 // what could not be saved and why, and offers Retry, Save a Copy Elsewhere... and Quit
-// Anyway; an end nobody can answer (SIGTERM, the session ending) logs the failure, sends a
+// Anyway; an end nobody can answer (a signal, the session ending) logs the failure, sends a
 // desktop notification, and the process ends with exitCode() 1.
 class ApplicationLifecycle : public QObject
 {
@@ -50,7 +50,8 @@ public:
     // Tells the desktop (title, plain-text body); the default is a desktop notification.
     std::function<void(const QString &title, const QString &body)> notifyDesktop;
 
-    // Turns SIGTERM and SIGINT into requestQuit() from the event loop. Only one lifecycle
+    // Turns SIGTERM, SIGINT and SIGHUP into an unattended quit from the event loop. Only one
+    // lifecycle
     // holds the signals at a time; the old dispositions come back when it goes.
     bool installSignalHandlers();
     void removeSignalHandlers();

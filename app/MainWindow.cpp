@@ -3,6 +3,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
+#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/EditorKeys.h"
 #include "common/StoreFile.h"
@@ -261,6 +263,22 @@ void MainWindow::connectActions()
     connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
     connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
+
+    // Calendar export, import and sync: the commands, the dialog and the timers live in
+    // calendar/; the pages redraw and write their stores after it changed them.
+    installCalendar(
+        this, ui->menuFile, ui->actionQuit,
+        std::make_unique<PageCalendarStores>(
+            m_toDos->calendarStore(), m_reminders->calendarStore(),
+            [t = m_toDos.get()] {
+                t->setTableViewDisplay();
+                t->storeToDos();
+                t->updateDockMenu();
+            },
+            [r = m_reminders.get()] {
+                r->setTableViewDisplay();
+                r->storeReminders();
+            }));
 }
 
 void MainWindow::awakeControllers()

@@ -8,7 +8,10 @@ class QTextEdit;
 // The one way entries go into the lab journal. Every writer of entries (quick entry,
 // finished experiments, to-dos and reminders) calls appendJournalEntry:
 //  - the insertion point goes one before the end of the journal text, or to 0 when the
-//    journal is empty, so that the journal's final carriage return stays last;
+//    journal is empty, so that the journal's final carriage return stays last; when the
+//    journal does not end with a carriage return (files written elsewhere often don't), it
+//    goes after the last character instead and the entry starts a new paragraph, so the
+//    user's last character is never split off;
 //  - nothing is selected;
 //  - each piece is inserted there as typed text, in order, each after the one before, so it
 //    takes the character format in force at the insertion point (Qt's typing rule: the

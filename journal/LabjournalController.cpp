@@ -8,6 +8,7 @@
 #include "common/StoreFile.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
+#include "journal/JournalExport.h"
 #include "journal/JournalTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QtDebug>
 
@@ -37,8 +37,11 @@ QString defaultExportPath(QWidget *parent)
     QFileDialog dialog(parent, QStringLiteral("Export Labjournal"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Rich text with attachments (*.rtfd)"));
+    dialog.setNameFilter(journalexport::nameFilters());
     dialog.setDefaultSuffix(kExtension);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+        dialog.setDefaultSuffix(journalexport::suffixForFilter(f));
+    });
     dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -75,6 +78,8 @@ void LabjournalController::awakeFromNib()
     if (auto *view = qobject_cast<JournalTextView *>(labjournalTextView))
         view->setImportsGraphics(true);
     restoreLabjournal();
+    tools = installJournalTools(
+        labjournalTextView, tabView, [this] { return storeLabjournal(); }, this);
 
     nc = &NotificationCenter::defaultCenter();
     nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeLabjournal(); });
@@ -88,16 +93,12 @@ void LabjournalController::restoreLabjournal()
     // A bundle that cannot be read is moved aside; the reader may then find a whole
     // leftover of an interrupted save (NAME.rtfd.new or .old), so it looks again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // A failed read may leave part of the text behind: read into a scratch document.
-        QTextDocument scratch;
-        scratch.setDefaultFont(journal->defaultFont());
-        const rtf::BundleResult result = rtf::readRtfd(storePath(), &scratch);
+        // Read once, straight into the journal (nothing to keep at start: a failed read is
+        // replaced by a new journal below); pictures are decoded when first shown.
+        journal->setUndoRedoEnabled(false);
+        const rtf::BundleResult result = rtf::readRtfd(storePath(), journal);
+        journal->setUndoRedoEnabled(true);
         if (result.ok) {
-            QTextCursor cursor(journal);
-            cursor.select(QTextCursor::Document);
-            cursor.insertFragment(QTextDocumentFragment(&scratch));
-            rtf::ensureAttachmentResources(journal);
-            journal->clearUndoRedoStacks();
             journal->setModified(false);
             labjournalTextView->moveCursor(QTextCursor::Start);
             qInfo().noquote() << "Restoring labjournal";
@@ -182,18 +183,17 @@ void LabjournalController::clearLog()
 
 void LabjournalController::exportLog()
 {
-    QString path = chooseExportPath ? chooseExportPath(mainWindow) : QString();
+    const QString path = chooseExportPath ? chooseExportPath(mainWindow) : QString();
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().compare(kExtension, Qt::CaseInsensitive) != 0)
-        path += QLatin1Char('.') + kExtension;
-    const rtf::BundleResult result = rtf::writeRtfd(labjournalTextView->document(), path);
-    if (result.ok)
+    // RTFD, PDF or OpenDocument by the name chosen; the store is not touched.
+    QString error;
+    if (!journalexport::exportJournal(labjournalTextView->document(), path, &error).isEmpty())
         return;
-    qWarning().noquote() << "Could not export the labjournal to" << path << ":" << result.error;
+    qWarning().noquote() << "Could not export the labjournal to" << path << ":" << error;
     Sheets::instance().beginAlert(
         mainWindow, QStringLiteral("The labjournal could not be exported."), QStringLiteral("OK"),
-        {}, {}, QStringLiteral("Writing \"%1\" failed: %2").arg(path, result.error), [](int) {});
+        {}, {}, QStringLiteral("Writing \"%1\" failed: %2").arg(path, error), [](int) {});
 }
 
 QPrinter &LabjournalController::printSettings()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "journal/JournalTools.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -75,6 +77,7 @@ private:
 
     NotificationCenter *nc = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    JournalTools tools; // format bar, find bar, autosave
     // An unreadable journal that could not be moved aside: saving would overwrite it.
     bool m_saveBlocked = false;
 };
