@@ -10,10 +10,14 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // Before Qt reads HOME for the settings: with HOME unset the data would go to "/".
+    const bool haveHome = StoreFile::settleHomeFolder();
+
     // Commands, --help and bad arguments end here, before any window (and without a display).
     bool background = false;
     if (const std::optional<int> done = handleCommandLine(argc, argv, &background))
@@ -28,6 +32,15 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
     // The program's texts and Qt's standard dialogs in the desktop's language.
     const Translations translations;
+
+    if (!haveHome) {
+        const QString why = QStringLiteral(
+            "Corvantimble cannot start: your home folder is unknown (HOME is not set and the "
+            "user database has no home folder for you), so there is nowhere to keep your data.");
+        qCritical().noquote() << why;
+        QMessageBox::critical(nullptr, QStringLiteral("Corvantimble"), why);
+        return 1;
+    }
 
     // One program per data folder: a later start comes here instead.
     SingleInstance instance(StoreFile::dataFolder());
@@ -54,5 +67,7 @@ int main(int argc, char *argv[])
             window.lifecycle()->requestQuit();
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // A save that failed at the end (also at logout or SIGTERM) ends the process in failure.
+    return status ? status : window.lifecycle()->exitCode();
 }

@@ -1,5 +1,6 @@
 #include "experiments/Experiment.h"
 
+#include "common/Clock.h"
 #include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 
@@ -122,11 +123,16 @@ void Experiment::setRemaining()
 
 void Experiment::setElapsedRemainingProgress()
 {
+    setElapsedRemainingProgress(Clock::current().now());
+}
+
+void Experiment::setElapsedRemainingProgress(double now)
+{
     if (m_startdate.isNull())
         return;
-    if (m_stopdate.timeIntervalSinceNow() < 0)
+    if (m_stopdate.timeIntervalSinceReferenceDate() - now < 0)
         m_experimentFinished = true;
-    m_elapsedSeconds = -m_startdate.timeIntervalSinceNow();
+    m_elapsedSeconds = now - m_startdate.timeIntervalSinceReferenceDate();
     m_remainingSeconds = m_time - m_elapsedSeconds;
     // A zero length would divide by zero; it shows as complete instead of as NaN.
     m_progress = m_time != 0 ? float(m_elapsedSeconds / m_time * 100.0) : 100.0f;

@@ -52,6 +52,8 @@ public:
     float progress() const { return m_progress; }
     // The refresh: finished flag, elapsed and remaining seconds, progress and their texts.
     void setElapsedRemainingProgress();
+    // The same against a given present (a tick reads the clock once for every record).
+    void setElapsedRemainingProgress(double now);
 
     bool logging() const { return m_logging; }
     void setLogging(bool logging) { m_logging = logging; }

@@ -9,6 +9,7 @@
 #include "common/NotificationCenter.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
+#include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
@@ -18,6 +19,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,9 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 const QString ExperimentController::storeFileName =
     QStringLiteral("Current Experiments.corvantimble");
@@ -108,6 +113,12 @@ ExperimentController::ExperimentController(QObject *parent)
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qInfo("Restoring experiments");
+    // Changed on disk by another program: shown as it is there now.
+    m_store.watch(&Experiment::sortExperiments, [this] {
+        if (experimentTableView)
+            ItemTableModel::clearSelection(experimentTableView);
+        reloadTable();
+    });
 
     isApplicationActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
     activateApplication = [this] {
@@ -148,8 +159,18 @@ void ExperimentController::awakeFromNib()
         m_model = ItemTableModel::attach(experimentTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
-                                   const Experiment *e = m_store.recordAt(row);
-                                   return e ? e->valueForKey(identifier) : QVariant();
+                                   Experiment *e = m_store.recordAt(row);
+                                   if (!e)
+                                       return QVariant();
+                                   // A tick refreshes only the records that may have
+                                   // finished; the others' times are worked out when shown.
+                                   if (identifier == QLatin1String("remaining") ||
+                                       identifier == QLatin1String("elapsed") ||
+                                       identifier == QLatin1String("progress"))
+                                       e->setElapsedRemainingProgress(std::isnan(m_tickNow)
+                                                                          ? Clock::current().now()
+                                                                          : m_tickNow);
+                                   return e->valueForKey(identifier);
                                });
         connect(experimentTableView, &QTableView::doubleClicked, this,
                 &ExperimentController::tableViewDoubleClicked);
@@ -202,6 +223,14 @@ void ExperimentController::awakeFromNib()
                     [this](const QVariant &request) { startRequestedExperiment(request.toMap()); });
 
     m_sheetTimer = new LoopTimer(this);
+    m_dueSheets = std::make_unique<SheetsQueue>(
+        m_sheetTimer, kSheetDelayMsec, [this](const CalendarDate &key) {
+            const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
+            if (!r)
+                return false;
+            openFinishedSheet(r);
+            return true;
+        });
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { updateExperiments(); });
 }
@@ -308,7 +337,7 @@ void ExperimentController::finishExperiment()
     if (row < 0)
         return;
     if (const Experiment *record = m_store.recordAt(row))
-        openFinishedSheet(record);
+        openFinishedSheet(record, true);
 }
 
 // --- Editor --------------------------------------------------------------------------------
@@ -351,6 +380,15 @@ void ExperimentController::clearFields()
     checkStartButton();
 }
 
+QStringList ExperimentController::lengthFieldTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *field :
+         {experimentDayDuration, experimentHourDuration, experimentMinuteDuration})
+        texts << (field ? field->text() : QString());
+    return texts;
+}
+
 void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 minutes)
 {
     setIntValue(experimentDayDuration, days);
@@ -371,6 +409,7 @@ void ExperimentController::populateFields(const Experiment &record)
         experimentDescription->setText(record.description());
     ProjectPopUp::selectTitle(experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
+    m_lengthShownForEdit = lengthFieldTexts();
     setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
     setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
     if (experimentLogSwitch)
@@ -435,13 +474,17 @@ void ExperimentController::extractUpdatedFields()
     if (experimentDescription)
         record->setDescription(experimentDescription->text());
     record->setProject(ProjectPopUp::selectedTitle(experimentProject));
-    const qint64 entered =
-        std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
-                              intValue(experimentMinuteDuration)),
-                 kMaxLengthSeconds);
-    const double total = double(entered) - run;
-    record->setTime(total);
-    record->setDuration(dayHourMinuteText(total));
+    // The length fields show the time left cut to whole minutes: unless the user changed
+    // them, the stop stays where it was instead of moving up to a minute earlier.
+    if (lengthFieldTexts() != m_lengthShownForEdit) {
+        const qint64 entered =
+            std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
+                                  intValue(experimentMinuteDuration)),
+                     kMaxLengthSeconds);
+        const double total = double(entered) - run;
+        record->setTime(total);
+        record->setDuration(dayHourMinuteText(total));
+    }
     record->setElapsedRemainingProgress();
     record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
     sortKeys();
@@ -582,19 +625,26 @@ void ExperimentController::setPanel(const QString &title, const Experiment &reco
 void ExperimentController::updateExperiments()
 {
     const CalendarDate now = Clock::nowDate();
+    m_tickNow = now.timeIntervalSinceReferenceDate();
+    struct TickEnd
+    {
+        double &now;
+        ~TickEnd() { now = std::numeric_limits<double>::quiet_NaN(); }
+    } tickEnd{m_tickNow};
     const int row = selectedRow();
 
     if (m_store.isEmpty()) {
         if (nextToFinishTitle)
             nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        // A plain empty state: no start, and no stop time that looks like one.
         if (nextToFinishExperiment)
-            nextToFinishExperiment->setText(QStringLiteral("-"));
+            nextToFinishExperiment->setText(QStringLiteral("No experiment running"));
         if (descriptionField)
-            descriptionField->setText(QStringLiteral("-"));
+            descriptionField->setText(QString());
         if (nextToFinishStartTime)
             nextToFinishStartTime->setText(QString());
         if (nextToFinishStopTime)
-            nextToFinishStopTime->setText(Experiment::clockText(now));
+            nextToFinishStopTime->setText(QString());
         if (nextToFinishProgressBar)
             nextToFinishProgressBar->setValue(0);
         if (nc)
@@ -605,17 +655,26 @@ void ExperimentController::updateExperiments()
         return;
     }
 
-    // In stop order, so the first finished record met is the one that stopped first.
+    // Every record that has finished rings once, at once, whatever sheet is up; the sheets
+    // follow one at a time, in stop order.
+    m_dueSheets->retain([this](const CalendarDate &key) {
+        const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
+        return r && r->finished();
+    });
+    bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
-        record->setElapsedRemainingProgress();
-        if (!record->finished())
+        record->setElapsedRemainingProgress(m_tickNow);
+        if (!record->finished()) {
+            // The store is in stop order: nothing after a running one has finished.
+            if (!record->startdate().isNull())
+                break;
             continue;
-        // Its sheet is already on the way: one alarm per sheet.
-        if (m_sheetTimer && m_sheetTimer->isActive())
-            return;
+        }
+        if (m_dueSheets->contains(m_store.keyAt(i)))
+            continue;
         const bool wasActive = isApplicationActive && isApplicationActive();
-        if (activateApplication)
+        if (!rang && activateApplication)
             activateApplication();
         // A window manager may refuse to raise a window the user did not click. The
         // notification offers the sheet's answers.
@@ -634,18 +693,12 @@ void ExperimentController::updateExperiments()
                              answerFinished(key, action == QLatin1String("log"));
                          }));
         }
-        if (soundAlarm)
+        if (!rang && soundAlarm)
             soundAlarm();
-        m_pendingSheetKey = m_store.keyAt(i);
-        if (m_sheetTimer) {
-            m_sheetTimer->singleShot(kSheetDelayMsec, [this] {
-                const int pending = m_store.rowOfKey(m_pendingSheetKey);
-                if (const Experiment *r = m_store.recordAt(pending))
-                    openFinishedSheet(r);
-            });
-        }
-        return;
+        rang = true;
+        m_dueSheets->add(m_store.keyAt(i));
     }
+    m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);
     if (nc)
@@ -654,26 +707,70 @@ void ExperimentController::updateExperiments()
                              {QStringLiteral("remaining"), QString(first->remaining())}});
 
     if (row > 0) {
-        if (const Experiment *shown = m_store.recordAt(row))
+        if (Experiment *shown = m_store.recordAt(row)) {
+            shown->setElapsedRemainingProgress(m_tickNow);
             setPanel(QStringLiteral("Running:"), *shown);
+        }
         if (m_counter > 19) {
             m_counter = 0;
             selectRow(0);
         } else if (!m_session.isEditing()) {
             ++m_counter;
         }
-    } else if (row == 0) {
+    } else {
+        // Nothing or the first row selected (also at the first tick after a start): the
+        // panel shows the next experiment to finish.
         setPanel(QStringLiteral("Next to finish:"), *first);
     }
     reloadTable();
 }
 
-void ExperimentController::openFinishedSheet(const Experiment *record)
+namespace {
+// The finished sheet's Cancel, shown when the sheet was opened by the Finish command: it sits
+// beside the sheet's OK button and closes the sheet as Escape does.
+QPushButton *cancelButton(QWidget *panel)
+{
+    auto *cancel = panel->findChild<QPushButton *>(QStringLiteral("finishedCancelButton"));
+    if (cancel)
+        return cancel;
+    auto *ok = panel->findChild<QPushButton *>(QStringLiteral("finishedCloseButton"));
+    cancel = new QPushButton(QStringLiteral("Cancel"), ok ? ok->parentWidget() : panel);
+    cancel->setObjectName(QStringLiteral("finishedCancelButton"));
+    cancel->setAutoDefault(false);
+    // Into the OK button's row, before it.
+    const std::function<bool(QLayout *)> insert = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (ok && item->widget() == ok) {
+                if (auto *box = qobject_cast<QBoxLayout *>(layout))
+                    box->insertWidget(i, cancel);
+                else
+                    layout->addWidget(cancel);
+                return true;
+            }
+            if (insert(item->layout()))
+                return true;
+        }
+        return false;
+    };
+    if (!insert(panel->layout()) && panel->layout())
+        panel->layout()->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] {
+        if (auto *dialog = qobject_cast<QDialog *>(panel))
+            dialog->reject();
+        else
+            panel->close();
+    });
+    return cancel;
+}
+} // namespace
+
+void ExperimentController::openFinishedSheet(const Experiment *record, bool byHand)
 {
     // One sheet at a time: while one runs, nothing else opens (or is removed).
     if (Sheets::isModalRunning())
         return;
-    // A finish by hand drops the automatic opening; the ticker rings anew for anything else.
+    // A finish by hand comes first; the sheets of the due ones follow it.
     if (m_sheetTimer)
         m_sheetTimer->stop();
     const int row = m_store.rowOf(record);
@@ -690,14 +787,25 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
         finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
     if (finishedStoptime)
         finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
+    if (experimentFinishedPanel)
+        cancelButton(experimentFinishedPanel)->setVisible(byHand);
     m_openSheetKey = key;
     const int result = Sheets::instance().runModal(experimentFinishedPanel);
     m_openSheetKey = CalendarDate();
     if (result == Sheets::RefusedReturn)
         return;
+    // Add 5 Minutes or Restart closed it: the record runs on, the next due sheet follows.
     if (auto runsOn = std::exchange(m_sheetContinues, nullptr)) {
         dropFinishedNotification(key);
+        m_dueSheets->remove(key);
         runsOn();
+        m_dueSheets->schedule();
+        return;
+    }
+    // Cancelled early finish: the experiment runs on. A sheet of one that ran out answers
+    // Escape and the close box like OK, with the box as it stands.
+    if (result == Sheets::ClosedReturn && byHand) {
+        m_dueSheets->schedule();
         return;
     }
     finishSheetDidEnd(key);
@@ -712,7 +820,9 @@ void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
     // Answered: the desktop no longer asks.
     dropFinishedNotification(key);
-    // Logged or not, a finished experiment leaves the store.
+    // Logged or not, a finished experiment leaves the store; the next due sheet follows.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
     if (!record)
@@ -856,8 +966,8 @@ void ExperimentController::answerFinished(const CalendarDate &key, bool log)
     }
     // Its sheet has not opened yet (or waits behind another one): answered here, it need
     // not open any more.
-    if (m_sheetTimer && m_pendingSheetKey.isEqualToDate(key))
-        m_sheetTimer->stop();
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     dropFinishedNotification(key);
     if (log)
         registerInLabjournal(*record);
@@ -999,8 +1109,8 @@ void ExperimentController::replaceRecord(const CalendarDate &key, const Calendar
     }
     const bool wasSelected = selectedRow() == row;
     const Experiment *selected = m_store.recordAt(selectedRow());
-    if (m_sheetTimer && m_pendingSheetKey.isEqualToDate(key))
-        m_sheetTimer->stop();
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     dropFinishedNotification(key);
     if (m_session.isEditing() && m_objectBeingEditedKey.isEqualToDate(key))
         cancelNew(); // the record being edited is replaced

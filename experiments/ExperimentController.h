@@ -7,8 +7,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@ class ActionNotification;
 class QAction;
 class ItemTableModel;
 class LoopTimer;
+class SheetsQueue;
 class NotificationCenter;
 class QCheckBox;
 class QComboBox;
@@ -166,7 +169,9 @@ public slots:
     // Fills and runs the finished sheet for the record; returns once it has been closed and
     // the record logged (if asked) and removed. Nothing happens while another sheet runs or
     // when the record is no longer in the store.
-    void openFinishedSheet(const Experiment *record);
+    // byHand: opened by the Finish command, before the experiment ran out; such a sheet has
+    // a Cancel (also Escape and the close box) that keeps the experiment running.
+    void openFinishedSheet(const Experiment *record, bool byHand = false);
     void closeFinishedSheet();
 
 private:
@@ -186,6 +191,7 @@ private:
     void selectRow(int row);
     void showStatus(const QString &message);
     void setLengthFields(qint64 days, qint64 hours, qint64 minutes);
+    QStringList lengthFieldTexts() const;
 
     ItemStore<Experiment> m_store;
     NotificationCenter *nc = nullptr;
@@ -198,8 +204,6 @@ private:
     // The record being edited, by its key: the record itself may leave the store meanwhile.
     CalendarDate m_objectBeingEditedKey;
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
-    // The finished record whose sheet opens shortly, by its key.
-    CalendarDate m_pendingSheetKey;
     // The record whose finished sheet is up, null when none is.
     CalendarDate m_openSheetKey;
     // Offer the finished sheets' answers on the desktop, by record key; each is gone once
@@ -215,4 +219,10 @@ private:
     std::function<void()> m_sheetContinues;
     QAction *m_addFiveMinutesAction = nullptr;
     QAction *m_restartAction = nullptr;
+    // The finished records that have rung, by key, whose sheets come one after the other.
+    std::unique_ptr<SheetsQueue> m_dueSheets;
+    // The length fields as an edit filled them in: an Update that left them keeps the stop.
+    QStringList m_lengthShownForEdit;
+    // The present of the tick under way (the clock is read once per tick), NaN between ticks.
+    double m_tickNow = std::numeric_limits<double>::quiet_NaN();
 };

@@ -9,6 +9,7 @@
 #include "common/NotificationCenter.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
+#include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
@@ -61,6 +62,13 @@ ReminderController::ReminderController(QObject *parent)
                  QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&Reminder::sortRemindersOnDuedate, [this] {
+        if (reminderTableView)
+            ItemTableModel::clearSelection(reminderTableView);
+        setTableViewDisplay();
+        reloadTable();
+    });
 }
 
 ReminderController::~ReminderController()
@@ -145,11 +153,31 @@ void ReminderController::awakeFromNib()
                                    const Reminder *r = m_store.recordAt(row);
                                    return r ? r->valueForKey(identifier) : QVariant();
                                });
+        // The selection stays on its reminder through a new order and a due sheet.
+        m_model->setRowIdentity([this](int row) {
+            return row < m_store.count()
+                       ? QVariant(m_store.keyAt(row).timeIntervalSinceReferenceDate())
+                       : QVariant();
+        });
         reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
         reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
         connect(reminderTableView, &QTableView::doubleClicked, this,
                 &ReminderController::tableViewDoubleClicked);
         connect(reminderTableView, &QTableView::clicked, this, &ReminderController::tableViewClick);
+        // The first three columns (due, entered, project) are the three orders of the sort
+        // pop-up: a header click sorts by it and the pop-up follows; elsewhere the arrow stays.
+        connect(reminderTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) {
+                    const int orders = tableViewSortButton ? tableViewSortButton->count() : 0;
+                    if (column >= 0 && column < std::min(orders, 3)) {
+                        tableViewSortButton->setCurrentIndex(column);
+                        setTableViewDisplay();
+                        return;
+                    }
+                    reminderTableView->horizontalHeader()->setSortIndicator(
+                        tableViewSortButton ? tableViewSortButton->currentIndex() : 0,
+                        Qt::AscendingOrder);
+                });
     }
     if (tableViewSortButton) {
         connect(tableViewSortButton, &QComboBox::activated, this,
@@ -185,6 +213,13 @@ void ReminderController::awakeFromNib()
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
+    m_dueSheets = std::make_unique<SheetsQueue>(m_sheetTimer, kSheetDelayMsec,
+                                                [this](const CalendarDate &key) {
+                                                    if (!reminderForKey(key))
+                                                        return false;
+                                                    openFinishedSheet(key);
+                                                    return true;
+                                                });
     m_ticker->start(kTickMsec, [this] { updateReminders(); });
 }
 
@@ -241,10 +276,11 @@ void ReminderController::setTableViewDisplay()
         return;
     }
     m_store.sortKeys(order);
-    // The column of the order is marked in the header; the rows keep their selection.
+    // The column of the order is marked in the header; the selection stays on its reminder.
     if (reminderTableView)
         reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
     reloadTable();
+    tableViewClick();
 }
 
 void ReminderController::tableViewClick()
@@ -514,22 +550,31 @@ void ReminderController::updateReminders()
         postDockItems(QStringLiteral("-"), QStringLiteral("None"));
         return;
     }
+    // Every reminder that comes due rings once, at once, whatever sheet is up; the sheets
+    // follow one at a time, in table order.
+    m_dueSheets->retain([this](const CalendarDate &key) {
+        const Reminder *r = reminderForKey(key);
+        return r && r->finished() && snoozedUntil(key).isNull();
+    });
+    bool rang = false;
+    const double now = Clock::current().now();
     for (int row = 0; row < m_store.count(); ++row) {
         Reminder *r = m_store.recordAt(row);
-        r->updateProgress();
-        if (!r->finished())
+        r->updateProgress(now);
+        if (!r->finished() || m_dueSheets->contains(m_store.keyAt(row)))
             continue;
         const CalendarDate key = m_store.keyAt(row);
         if (!snoozedUntil(key).isNull())
             continue;
         drawAttention(r);
-        if (activateApplication)
+        if (!rang && activateApplication)
             activateApplication();
-        if (playAlarm)
+        if (!rang && playAlarm)
             playAlarm();
-        m_sheetTimer->singleShot(kSheetDelayMsec, [this, key] { openFinishedSheet(key); });
-        return;
+        rang = true;
+        m_dueSheets->add(m_store.keyAt(row));
     }
+    m_dueSheets->schedule();
     const Reminder *first = m_store.recordAt(0);
     postDockItems(first->name(), dockDateText(first->duedate()));
 }
@@ -575,8 +620,11 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
                                                   : QStringLiteral("Repeated ") + r->repeats());
     m_openSheetKey = key;
-    const int result = Sheets::instance().runModal(reminderFinishedPanel);
+    int result = Sheets::instance().runModal(reminderFinishedPanel);
     m_openSheetKey = CalendarDate();
+    // Escape or the close box answer as the button does, with the log box as it stands.
+    if (result == Sheets::ClosedReturn)
+        result = Sheets::StoppedReturn;
     // Refused while another panel runs: the reminder stays due and the next tick asks again.
     if (result == Sheets::RefusedReturn)
         return;
@@ -601,6 +649,10 @@ CalendarDate ReminderController::nextDueDate(const CalendarDate &due, int repeat
 
 void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &key)
 {
+    // Answered, even by Cancel: the next due sheet follows, and a reminder still due rings
+    // anew at the next tick.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     if (returnCode == Sheets::AlternateReturn)
         return;
     Reminder *r = reminderForKey(key);
@@ -713,6 +765,9 @@ void ReminderController::snoozeReminder(const CalendarDate &key, int seconds)
         return;
     m_snoozedUntil[key.timeIntervalSinceReferenceDate()] = Clock::current().now() + seconds;
     dropDueNotification(key);
+    // Its sheet leaves the queue; the next due one follows.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
         m_sheetSnoozed = true;
         closeFinishedSheet();

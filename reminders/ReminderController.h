@@ -18,6 +18,7 @@ class ActionNotification;
 class Drawer;
 class ItemTableModel;
 class LoopTimer;
+class SheetsQueue;
 class NotificationCenter;
 class QCheckBox;
 class QComboBox;
@@ -187,6 +188,8 @@ private:
     ItemTableModel *m_model = nullptr;
     LoopTimer *m_ticker = nullptr;
     LoopTimer *m_sheetTimer = nullptr;
+    // The due reminders that have rung, by key, whose sheets come one after the other.
+    std::unique_ptr<SheetsQueue> m_dueSheets;
     std::unique_ptr<Ui::ReminderEditor> m_editorUi;
     std::unique_ptr<Ui::ReminderDuePanel> m_panelUi;
     QWidget *m_editorView = nullptr;

@@ -50,6 +50,11 @@ ToDoController::ToDoController(QObject *parent)
                  QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&ToDo::sortToDosOnPriority, [this] {
+        setTableViewDisplay();
+        reloadTable();
+    });
 }
 
 ToDoController::~ToDoController()
@@ -97,6 +102,24 @@ void ToDoController::awakeFromNib()
                                    return record->valueForKey(identifier);
                                });
         connect(toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
+        // A header click sorts by that column's order where there is one, and the sort pop-up
+        // follows; elsewhere the arrow stays on the order in force.
+        connect(toDoTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) {
+                    for (int i = 0; i < int(std::size(kSortChoices)); ++i) {
+                        if (kSortChoices[i].column != column)
+                            continue;
+                        if (tableViewSortButton)
+                            tableViewSortButton->setCurrentIndex(i);
+                        setTableViewDisplay();
+                        return;
+                    }
+                    const int current =
+                        tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+                    if (current >= 0 && current < int(std::size(kSortChoices)))
+                        toDoTableView->horizontalHeader()->setSortIndicator(
+                            kSortChoices[current].column, Qt::AscendingOrder);
+                });
         connect(toDoTableView, &QTableView::doubleClicked, this,
                 &ToDoController::tableViewDoubleClicked);
     }
