@@ -665,6 +665,14 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
         (returnCode == Sheets::StoppedReturn && finishedLogging->isChecked()))
         registerInLabjournal(r);
     if (r->repeatIndex() <= 0) {
+        // Calendar: a finished reminder that does not repeat is kept there as completed.
+        if (nc)
+            nc->post(QStringLiteral("reminderFinished"),
+                     QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                                 {QStringLiteral("name"), r->name()},
+                                 {QStringLiteral("description"), r->description()},
+                                 {QStringLiteral("project"), r->project()}});
+        // End of calendar lines.
         removeReminder(key);
     } else {
         r->setDuedate(nextDueDate(r->duedate(), r->repeatIndex()));

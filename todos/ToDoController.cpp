@@ -387,6 +387,15 @@ void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const
 {
     if (liveRow(record, key) < 0)
         return;
+    // Calendar: a finished to-do is done, not deleted (kept there as completed).
+    if (nc && (returnCode == Sheets::DefaultReturn || returnCode == Sheets::OtherReturn))
+        nc->post(QStringLiteral("toDoFinished"),
+                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                             {QStringLiteral("name"), record->name()},
+                             {QStringLiteral("description"), record->description()},
+                             {QStringLiteral("project"), record->project()},
+                             {QStringLiteral("priorityIndex"), record->priorityIndex()}});
+    // End of calendar lines.
     if (returnCode == Sheets::DefaultReturn) {
         registerInLabjournal(*record);
         removeRecord(record);
