@@ -10,7 +10,7 @@ class ArchiveDateReader;
 namespace ts {
 class StreamEncoder;
 class FlatDecoder;
-}
+} // namespace ts
 
 // A named note that falls due at `duedate` and may repeat. The two time texts are rebuilt
 // whenever their date is set; `finished` is set by updateProgress() once the due date passed.
@@ -45,6 +45,8 @@ public:
 
     // Seconds until due from now; marks the reminder finished once they are below zero.
     void updateProgress();
+    // The same against a given present (a tick reads the clock once).
+    void updateProgress(double now);
 
     static QString convertShortTime(double seconds);
     int sortRemindersOnDuedate(const Reminder &other) const;

@@ -50,6 +50,11 @@ ToDoController::ToDoController(QObject *parent)
                  QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&ToDo::sortToDosOnPriority, [this] {
+        setTableViewDisplay();
+        reloadTable();
+    });
 }
 
 ToDoController::~ToDoController()
@@ -97,6 +102,24 @@ void ToDoController::awakeFromNib()
                                    return record->valueForKey(identifier);
                                });
         connect(toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
+        // A header click sorts by that column's order where there is one, and the sort pop-up
+        // follows; elsewhere the arrow stays on the order in force.
+        connect(toDoTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) {
+                    for (int i = 0; i < int(std::size(kSortChoices)); ++i) {
+                        if (kSortChoices[i].column != column)
+                            continue;
+                        if (tableViewSortButton)
+                            tableViewSortButton->setCurrentIndex(i);
+                        setTableViewDisplay();
+                        return;
+                    }
+                    const int current =
+                        tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+                    if (current >= 0 && current < int(std::size(kSortChoices)))
+                        toDoTableView->horizontalHeader()->setSortIndicator(
+                            kSortChoices[current].column, Qt::AscendingOrder);
+                });
         connect(toDoTableView, &QTableView::doubleClicked, this,
                 &ToDoController::tableViewDoubleClicked);
     }
@@ -364,6 +387,15 @@ void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const
 {
     if (liveRow(record, key) < 0)
         return;
+    // Calendar: a finished to-do is done, not deleted (kept there as completed).
+    if (nc && (returnCode == Sheets::DefaultReturn || returnCode == Sheets::OtherReturn))
+        nc->post(QStringLiteral("toDoFinished"),
+                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                             {QStringLiteral("name"), record->name()},
+                             {QStringLiteral("description"), record->description()},
+                             {QStringLiteral("project"), record->project()},
+                             {QStringLiteral("priorityIndex"), record->priorityIndex()}});
+    // End of calendar lines.
     if (returnCode == Sheets::DefaultReturn) {
         registerInLabjournal(*record);
         removeRecord(record);
@@ -408,4 +440,26 @@ void ToDoController::updateDockMenu()
     items.insert(QStringLiteral("name1"), first ? first->name() : QStringLiteral("-"));
     items.insert(QStringLiteral("name2"), second ? second->name() : QStringLiteral("-"));
     NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsToDos"), items);
+}
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ToDoController::addToDo(const QString &name, const QString &description,
+                             const QString &project, int priorityIndex, const QString &priority)
+{
+    const ToDo *selected = selectedToDo();
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    ToDo *record = m_store.insert(key, std::make_unique<ToDo>());
+    record->setName(name);
+    record->setDescription(description);
+    record->setProject(project);
+    record->setPriority(priority);
+    record->setPriorityIndex(priorityIndex);
+    record->setEntrydate(key);
+    storeToDos();
+    setTableViewDisplay();
+    reloadTable();
+    if (selected)
+        selectRowWithKey(selected->entrydate());
+    updateDockMenu();
 }

@@ -63,6 +63,11 @@ public:
     bool toDoBeingEdited() const { return m_session.isEditing(); }
     const ToDo *objectBeingEdited() const { return m_objectBeingEdited; }
 
+    // Scripting (command line, D-Bus): adds a to-do without the editor; priorityIndex 0 is
+    // Highest ... 4 Lowest. The selection stays on its record.
+    void addToDo(const QString &name, const QString &description, const QString &project,
+                 int priorityIndex, const QString &priority);
+
 public slots:
     void storeToDos();
     void setTableViewDisplay();
