@@ -266,19 +266,18 @@ void MainWindow::connectActions()
 
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; the pages redraw and write their stores after it changed them.
-    installCalendar(
-        this, ui->menuFile, ui->actionQuit,
-        std::make_unique<PageCalendarStores>(
-            m_toDos->calendarStore(), m_reminders->calendarStore(),
-            [t = m_toDos.get()] {
-                t->setTableViewDisplay();
-                t->storeToDos();
-                t->updateDockMenu();
-            },
-            [r = m_reminders.get()] {
-                r->setTableViewDisplay();
-                r->storeReminders();
-            }));
+    installCalendar(this, ui->menuFile, ui->actionQuit,
+                    std::make_unique<PageCalendarStores>(
+                        m_toDos->calendarStore(), m_reminders->calendarStore(),
+                        [t = m_toDos.get()] {
+                            t->setTableViewDisplay();
+                            t->storeToDos();
+                            t->updateDockMenu();
+                        },
+                        [r = m_reminders.get()] {
+                            r->setTableViewDisplay();
+                            r->storeReminders();
+                        }));
 }
 
 void MainWindow::awakeControllers()
