@@ -7,7 +7,7 @@
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 

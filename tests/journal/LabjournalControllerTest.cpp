@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 #include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
 

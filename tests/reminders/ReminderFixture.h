@@ -8,7 +8,7 @@
 #include "common/ItemTableModel.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 

@@ -4,7 +4,7 @@
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "app/VersionCheck.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 
 #include <QHash>
 #include <QList>

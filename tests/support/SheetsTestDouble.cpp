@@ -1,4 +1,4 @@
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 
 SheetsTestDouble::SheetsTestDouble() : m_previous(&Sheets::instance())
 {
