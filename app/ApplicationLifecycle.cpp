@@ -1,6 +1,7 @@
 #include "app/ApplicationLifecycle.h"
 
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -10,8 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-const QString ApplicationLifecycle::willTerminateName =
-    QStringLiteral("NSApplicationWillTerminateNotification");
+const QString ApplicationLifecycle::willTerminateName = Notifications::kWillTerminate;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
 #include "common/Sheets.h"
+#include "common/WindowActivation.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -21,8 +23,6 @@
 
 namespace {
 
-using ViewOutlet = QWidget *CorvantimbleController::*;
-
 // The five pages, in the order their identifiers and titles are compared.
 struct Page
 {
@@ -30,27 +30,20 @@ struct Page
     QLatin1StringView kind;      // the tail of the page's notification names
     QLatin1StringView title;     // the title that shows the page
     QLatin1StringView menuTitle; // the title of its new-item menu entry; empty for none
-    ViewOutlet newView;          // put into the drawer by the new-item command
-    ViewOutlet editView;         // by the edit command; none where edit does nothing
     bool hasItemCommands;        // edit, delete, finish, next and previous post anything
 };
 
 const std::array<Page, 5> kPages = {{
     {QLatin1StringView("experiments"), QLatin1StringView("Experiment"),
-     QLatin1StringView("Experiments"), QLatin1StringView("New Experiment"),
-     &CorvantimbleController::drawerExperiment, &CorvantimbleController::drawerExperiment, true},
+     QLatin1StringView("Experiments"), QLatin1StringView("New Experiment"), true},
     {QLatin1StringView("todos"), QLatin1StringView("ToDo"), QLatin1StringView("To Do List"),
-     QLatin1StringView("New To Do Item"), &CorvantimbleController::drawerToDo,
-     &CorvantimbleController::drawerToDo, true},
+     QLatin1StringView("New To Do Item"), true},
     {QLatin1StringView("reminders"), QLatin1StringView("Reminder"), QLatin1StringView("Reminders"),
-     QLatin1StringView("New Reminder"), &CorvantimbleController::drawerReminder,
-     &CorvantimbleController::drawerReminder, true},
+     QLatin1StringView("New Reminder"), true},
     {QLatin1StringView("protocols"), QLatin1StringView("Protocol"), QLatin1StringView("Protocols"),
-     QLatin1StringView("New Protocol"), &CorvantimbleController::drawerProtocol,
-     &CorvantimbleController::drawerProtocol, true},
+     QLatin1StringView("New Protocol"), true},
     {QLatin1StringView("labjournal"), QLatin1StringView("Labjournal"),
-     QLatin1StringView("Labjournal"), QLatin1StringView(),
-     &CorvantimbleController::drawerQuickEntry, nullptr, false},
+     QLatin1StringView("Labjournal"), QLatin1StringView(), false},
 }};
 
 constexpr int kExperiments = 0;
@@ -112,23 +105,19 @@ const char kUpdatesMarker[] = "updates";
 
 } // namespace
 
-CorvantimbleController::CorvantimbleController(QObject *parent) : QObject(parent)
+CorvantimbleController::CorvantimbleController(const Widgets &widgets, QObject *parent)
+    : QObject(parent), currentDay(widgets.currentDay), currentTime(widgets.currentTime),
+      itemDrawer(widgets.itemDrawer), tabView(widgets.tabView), dockSubMenu(widgets.dockSubMenu),
+      mainWindow(widgets.mainWindow)
 {
     isApplicationActive = [] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
-    activateApplication = [this] {
-        if (!mainWindow)
-            return;
-        if (mainWindow->isMinimized())
-            mainWindow->showNormal();
-        mainWindow->show();
-        mainWindow->raise();
-        mainWindow->activateWindow();
-    };
+    activateApplication = [this] { WindowActivation::activate(mainWindow); };
     openUrl = [](const QUrl &url) { VersionCheck::openUrl(url); };
     m_clockTimer = new LoopTimer(this);
     m_versionReportTimer = new LoopTimer(this);
+    start();
 }
 
 CorvantimbleController::~CorvantimbleController()
@@ -145,15 +134,25 @@ const void *CorvantimbleController::updatesContext()
     return kUpdatesMarker;
 }
 
-void CorvantimbleController::awakeFromNib()
+void CorvantimbleController::setEditorViews(const QString &pageIdentifier, QWidget *newView,
+                                            QWidget *editView)
+{
+    const int page = pageWhere(&Page::identifier, pageIdentifier);
+    if (page < 0)
+        return;
+    m_newViews[page] = newView;
+    m_editViews[page] = editView;
+}
+
+void CorvantimbleController::start()
 {
     nc = &NotificationCenter::defaultCenter();
-    // Registered before any page controller wakes and posts its first dock items.
-    nc->addObserver(this, QStringLiteral("updateDockItemsExperiments"),
+    // Registered before any page exists and posts its first dock items.
+    nc->addObserver(this, Notifications::kDockItemsExperiments,
                     [this](const QVariant &items) { updateDockItemsExperiments(items); });
-    nc->addObserver(this, QStringLiteral("updateDockItemsToDos"),
+    nc->addObserver(this, Notifications::kDockItemsToDos,
                     [this](const QVariant &items) { updateDockItemsToDos(items); });
-    nc->addObserver(this, QStringLiteral("updateDockItemsReminders"),
+    nc->addObserver(this, Notifications::kDockItemsReminders,
                     [this](const QVariant &items) { updateDockItemsReminders(items); });
     dockMenuCounter = 0;
     dockMenuItemsExperiments.clear();
@@ -243,9 +242,9 @@ void CorvantimbleController::routePageCommand(Command command)
 
 QWidget *CorvantimbleController::editorView(int page, Command command) const
 {
-    const ViewOutlet outlet =
-        command == Command::New ? kPages[page].newView : kPages[page].editView;
-    return outlet ? this->*outlet : nullptr;
+    if (!kPages[page].hasItemCommands && command != Command::New)
+        return nullptr;
+    return command == Command::New ? m_newViews[page] : m_editViews[page];
 }
 
 void CorvantimbleController::newItem()
@@ -321,8 +320,7 @@ void CorvantimbleController::quickLabjournalEntry()
     if (isApplicationActive && !isApplicationActive() && activateApplication)
         activateApplication();
     selectTab(QStringLiteral("labjournal"));
-    // The observers listen for this spelling.
-    post(QStringLiteral("quickLabournalEntry"));
+    post(Notifications::kQuickLabjournalEntry);
 }
 
 void CorvantimbleController::showTabViewItem(const QString &title)

@@ -3,15 +3,15 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/PageHost.h"
 #include "common/StoreFile.h"
 #include "experiments/ExperimentController.h"
-#include "journal/JournalTextView.h"
+#include "journal/Journal.h"
 #include "journal/LabjournalController.h"
-#include "projects/ProjectController.h"
+#include "projects/ProjectList.h"
 #include "projects/ProjectsWindow.h"
-#include "todos/ToDoController.h"
 #include "reminders/ReminderController.h"
-#include "ui_ExperimentFinishedPanel.h"
+#include "todos/ToDoController.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -20,7 +20,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -41,35 +43,28 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     ui->itemDrawer->close();
-    m_experimentFinishedPanel = new QDialog(this);
-    m_experimentFinishedUi = std::make_unique<Ui::ExperimentFinishedPanel>();
-    m_experimentFinishedUi->setupUi(m_experimentFinishedPanel);
-    ui->tabView->setCurrentIndex(0);
-    // The journal view takes pictures in: it replaces the plain text edit of the interface
-    // file before any controller is handed it.
-    ui->labjournalTextView = JournalTextView::replace(ui->labjournalTextView);
     // Store failures (an unreadable file moved aside, a write that failed) are shown to the
-    // user here; the controllers' constructors may already report one.
+    // user here; the pages' stores may already report one while they load.
     StoreFile::setFailureReporter(
         [this](const QString &message) { statusBar()->showMessage(message); });
 
-    createControllers();
-    connectOutlets();
-    connectActions();
-    awakeControllers();
+    connectPages();
+    connectShellActions();
     addShellMenus();
 }
 
 MainWindow::~MainWindow()
 {
-    // Controllers go first: their teardown may still look at the widgets they were given.
-    // The page controllers are reset here as well, before the shell.
+    // The pages go first, while the widgets they were built into and the journal and project
+    // list they use still exist; the shell last.
     StoreFile::setFailureReporter(nullptr);
     m_experiments.reset();
     m_toDos.reset();
-    m_projects.reset();
     m_reminders.reset();
     m_labjournal.reset();
+    delete m_projectsWindow;
+    m_projectList.reset();
+    m_journal.reset();
     m_corvantimble.reset();
 }
 
@@ -78,104 +73,98 @@ Drawer *MainWindow::itemDrawer() const
     return ui->itemDrawer;
 }
 
-void MainWindow::createControllers()
+QDialog *MainWindow::experimentFinishedPanel() const
 {
-    // Each controller's constructor is its init: the page controllers load their stores here.
-    m_corvantimble = std::make_unique<CorvantimbleController>();
-    m_experiments = std::make_unique<ExperimentController>();
-    m_toDos = std::make_unique<ToDoController>();
-    m_reminders = std::make_unique<ReminderController>();
-    // The Protocols page has no controller.
-    m_labjournal = std::make_unique<LabjournalController>();
-    m_projects = std::make_unique<ProjectController>();
+    return m_experiments->finishedPanel();
 }
 
-void MainWindow::connectOutlets()
+ProjectController *MainWindow::projectController() const
 {
-    CorvantimbleController *c = m_corvantimble.get();
-    c->currentDay = ui->currentDay;
-    c->currentTime = ui->currentTime;
-    c->itemDrawer = ui->itemDrawer;
-    c->tabView = ui->tabView;
-    c->drawerExperiment = ui->drawerExperiment;
-    c->drawerToDo = ui->drawerToDo;
-    c->drawerReminder = ui->drawerReminder;
-    c->drawerProtocol = ui->drawerProtocol;
-    c->drawerLabjournal = ui->drawerLabjournal;
-    c->drawerQuickEntry = ui->drawerQuickEntry;
-    c->dockSubMenu = ui->dockSubMenu;
-    c->mainWindow = this;
+    return m_projectsWindow->controller();
+}
 
-    // The page controllers get their outlets here, the same way.
-    ExperimentController *e = m_experiments.get();
-    e->mainWindow = this;
-    e->itemDrawer = ui->itemDrawer;
-    e->drawerExperiment = ui->drawerExperiment;
-    e->descriptionField = ui->descriptionField;
-    e->drawerTitle = ui->drawerTitle;
-    e->experimentName = ui->experimentName;
-    e->experimentDescription = ui->experimentDescription;
-    e->experimentEndTimeHour = ui->experimentEndTimeHour;
-    e->experimentEndTimeMinute = ui->experimentEndTimeMinute;
-    e->experimentDayDuration = ui->experimentDayDuration;
-    e->experimentHourDuration = ui->experimentHourDuration;
-    e->experimentMinuteDuration = ui->experimentMinuteDuration;
-    e->experimentStepperDays = ui->experimentStepperDays;
-    e->experimentStepperHours = ui->experimentStepperHours;
-    e->experimentStepperMinutes = ui->experimentStepperMinutes;
-    e->experimentProject = ui->experimentProject;
-    e->experimentLogSwitch = ui->experimentLogSwitch;
-    e->experimentStartButton = ui->experimentStartButton;
-    e->experimentCancelButton = ui->experimentCancelButton;
-    e->experimentTableView = ui->experimentTableView;
-    e->timeDisplayPopUp = ui->timeDisplayPopUp;
-    e->nextToFinishExperiment = ui->nextToFinishExperiment;
-    e->nextToFinishProgressBar = ui->nextToFinishProgressBar;
-    e->nextToFinishStartTime = ui->nextToFinishStartTime;
-    e->nextToFinishStopTime = ui->nextToFinishStopTime;
-    e->nextToFinishTitle = ui->nextToFinishTitle;
-    e->experimentFinishedPanel = m_experimentFinishedPanel;
-    e->finishedExpName = m_experimentFinishedUi->finishedExpName;
-    e->finishedStoptime = m_experimentFinishedUi->finishedStoptime;
-    e->finishedDuration = m_experimentFinishedUi->finishedDuration;
-    e->finishedLogging = m_experimentFinishedUi->finishedLogging;
-    e->finishedCloseButton = m_experimentFinishedUi->finishedCloseButton;
-    e->labjournalTextView = ui->labjournalTextView;
-    e->statusBar = ui->statusbar;
+void MainWindow::addPage(QWidget *page, const QString &title)
+{
+    ui->tabView->addTab(page, title);
+}
 
-    ToDoController *t = m_toDos.get();
-    t->mainWindow = this;
-    t->itemDrawer = ui->itemDrawer;
-    t->loadEditor(ui->drawerToDo);
-    t->drawerTitle = ui->drawerToDoTitle;
-    t->descriptionField = ui->toDoDescriptionField;
-    t->tableViewSortButton = ui->tableViewSortButton;
-    t->toDoTableView = ui->toDoTableView;
-    t->labjournalTextView = ui->labjournalTextView;
+void MainWindow::connectPages()
+{
+    // The shell first: it hears the dock items each page posts as it starts.
+    m_corvantimble = std::make_unique<CorvantimbleController>(CorvantimbleController::Widgets{
+        this, ui->itemDrawer, ui->tabView, ui->currentDay, ui->currentTime, ui->dockSubMenu});
+    CorvantimbleController *shell = m_corvantimble.get();
+    const PageHost host{this, ui->itemDrawer, ui->statusbar};
+    m_journal = std::make_unique<Journal>();
+    m_projectList = std::make_unique<ProjectList>();
 
-    ReminderController *r = m_reminders.get();
-    r->mainWindow = this;
-    r->itemDrawer = ui->itemDrawer;
-    r->drawerReminder = ui->drawerReminder;
-    r->descriptionField = ui->reminderDescriptionField;
-    r->reminderTableView = ui->reminderTableView;
-    r->tableViewSortButton = ui->reminderSortButton;
-    r->labjournalTextView = ui->labjournalTextView;
-    r->installInterface(); // the editor and the due sheet, with their outlets
+    // The pages, in tab order. Each builds its own widgets and loads its store.
+    m_experiments =
+        std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
+    m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
+    m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
+    m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
+    m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
+
+    // The Protocols page is a placeholder of this window's own interface file until it has a
+    // page component; it is created and placed like the others.
+    QWidget *protocolsPage = ui->protocolsPage;
+    QWidget *protocolsEditor = ui->drawerProtocol;
+    ui->tabView->removeTab(ui->tabView->indexOf(protocolsPage));
+
+    addPage(m_experiments->page(), QStringLiteral("Experiments"));
+    addPage(m_toDos->page(), QStringLiteral("To Do List"));
+    addPage(m_reminders->page(), QStringLiteral("Reminders"));
+    addPage(protocolsPage, QStringLiteral("Protocols"));
+    addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
+    ui->tabView->setCurrentIndex(0);
+
+    // The drawer views, and which of them the shell's new and edit commands show.
+    for (QWidget *view :
+         {m_experiments->editorView(), m_toDos->editorView(), m_reminders->editorView(),
+          protocolsEditor, m_labjournal->drawerView(), m_labjournal->quickEntryView()})
+        ui->itemDrawer->stack()->addWidget(view);
+    shell->setEditorViews(QStringLiteral("experiments"), m_experiments->editorView(),
+                          m_experiments->editorView());
+    shell->setEditorViews(QStringLiteral("todos"), m_toDos->editorView(), m_toDos->editorView());
+    shell->setEditorViews(QStringLiteral("reminders"), m_reminders->editorView(),
+                          m_reminders->editorView());
+    shell->setEditorViews(QStringLiteral("protocols"), protocolsEditor, protocolsEditor);
+    shell->setEditorViews(QStringLiteral("labjournal"), m_labjournal->quickEntryView(), nullptr);
+
+    // The project list's window, from the Page menu.
+    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    showProjects->setObjectName(QStringLiteral("actionShowProjects"));
+    addAction(showProjects);
+    ui->menuPage->addSeparator();
+    ui->menuPage->addAction(showProjects);
+    connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
+
+    // The journal's commands, in the File menu above Quit.
     LabjournalController *j = m_labjournal.get();
-    j->mainWindow = this;
-    j->tabView = ui->tabView;
-    j->labjournalTextView = ui->labjournalTextView;
+    auto journalAction = [this](const char *name, const QString &text) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1StringView(name));
+        ui->menuFile->insertAction(ui->actionQuit, action);
+        return action;
+    };
+    QAction *exportLog =
+        journalAction("actionExportLabjournal", QStringLiteral("Export Labjournal..."));
+    QAction *printLog =
+        journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
+    QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
+    ui->menuFile->insertSeparator(ui->actionQuit);
+    setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
+    setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
+    connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
+    connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
+    connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 
-    // The project table lives in a window of its own; the list fills the editors' pop-ups.
-    m_projectsWindow = new ProjectsWindow(this);
-    m_projectsWindow->connectController(m_projects.get());
-    m_projects->experimentProject = ui->experimentProject;
-    m_projects->toDoProject = t->toDoProject;
-    m_projects->reminderProject = r->reminderProject;
+    // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
+    // preferences) go here, one line each.
 }
 
-void MainWindow::connectActions()
+void MainWindow::connectShellActions()
 {
     CorvantimbleController *c = m_corvantimble.get();
 
@@ -216,48 +205,8 @@ void MainWindow::connectActions()
     connect(ui->actionDockNewProtocol, &QAction::triggered, c,
             &CorvantimbleController::newProtocolFromDockMenu);
 
-    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
-    showProjects->setObjectName(QStringLiteral("actionShowProjects"));
-    addAction(showProjects);
-    ui->menuPage->addSeparator();
-    ui->menuPage->addAction(showProjects);
-    connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
-
     connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
-
-    // The journal's commands, in the File menu above Quit.
-    LabjournalController *j = m_labjournal.get();
-    auto journalAction = [this](const char *name, const QString &text) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QLatin1StringView(name));
-        ui->menuFile->insertAction(ui->actionQuit, action);
-        return action;
-    };
-    QAction *exportLog =
-        journalAction("actionExportLabjournal", QStringLiteral("Export Labjournal..."));
-    QAction *printLog =
-        journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
-    QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
-    ui->menuFile->insertSeparator(ui->actionQuit);
-    setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
-    setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
-    connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
-    connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
-    connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
-}
-
-void MainWindow::awakeControllers()
-{
-    // The shell wakes first, so that it already listens for the dock items that the to-do
-    // controller posts during its own wake-up.
-    m_corvantimble->awakeFromNib();
-    // Then the page controllers, in any order.
-    m_experiments->awakeFromNib();
-    m_toDos->awakeFromNib();
-    m_reminders->awakeFromNib();
-    m_projects->awakeFromNib();
-    m_labjournal->awakeFromNib();
 }
 
 void MainWindow::addShellMenus()

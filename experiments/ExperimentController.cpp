@@ -4,18 +4,27 @@
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
+#include "common/WindowActivation.h"
+#include "experiments/ExperimentsLog.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
+#include "ui_ExperimentEditor.h"
+#include "ui_ExperimentFinishedPanel.h"
+#include "ui_ExperimentsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,13 +34,12 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTextEdit>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
 
-const QString ExperimentController::storeFileName =
+const QString ExperimentController::kStoreFileName =
     QStringLiteral("Current Experiments.corvantimble");
 
 namespace {
@@ -42,9 +50,6 @@ const QString kDeleteItem = QStringLiteral("deleteItemExperiment");
 const QString kFinishItem = QStringLiteral("finishItemExperiment");
 const QString kNextItem = QStringLiteral("nextItemExperiment");
 const QString kPreviousItem = QStringLiteral("previousItemExperiment");
-const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
-const QString kDockItems = QStringLiteral("updateDockItemsExperiments");
-const QString kSaveLabjournal = QStringLiteral("saveLabjournal");
 
 constexpr int kTimeColumn = 3;
 constexpr int kTickMsec = 1000;
@@ -70,58 +75,33 @@ void selectText(QLineEdit *field)
     field->setFocus(Qt::OtherFocusReason);
 }
 
-// A length in whole days, hours and minutes, each truncated toward zero.
-struct Split
-{
-    qint64 days, hours, minutes;
-};
-
-Split splitSeconds(double seconds)
-{
-    const auto days = qint64(seconds / 86400.0);
-    const auto hours = qint64((seconds - double(days) * 86400.0) / 3600.0);
-    const auto minutes = qint64((seconds - double(days) * 86400.0 - double(hours) * 3600.0) / 60.0);
-    return {days, hours, minutes};
-}
-
-qint64 totalSeconds(qint64 days, qint64 hours, qint64 minutes)
-{
-    return days * 86400 + hours * 3600 + minutes * 60;
-}
+using ExperimentLength::Length;
 
 } // namespace
 
-ExperimentController::ExperimentController(QObject *parent)
-    : QObject(parent), m_store(storeFileName),
+ExperimentController::ExperimentController(const PageHost &host, ProjectList *projects,
+                                           Journal *journal, QObject *parent)
+    : QObject(parent), mainWindow(host.window), itemDrawer(host.drawer), statusBar(host.statusBar),
+      m_pageUi(std::make_unique<Ui::ExperimentsPage>()),
+      m_editorUi(std::make_unique<Ui::ExperimentEditor>()),
+      m_panelUi(std::make_unique<Ui::ExperimentFinishedPanel>()), m_journal(journal),
+      m_store(kStoreFileName),
       m_session({QStringLiteral("New Experiment:"), QStringLiteral("Start"),
                  QStringLiteral("Edit Experiment:"), QStringLiteral("Update")})
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
-        qInfo("Restoring experiments");
+        qCInfo(lcExperiments, "Restoring experiments");
 
-    isApplicationActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
-    activateApplication = [this] {
-        if (!mainWindow)
-            return;
-        if (mainWindow->isMinimized())
-            mainWindow->showNormal();
-        mainWindow->raise();
-        mainWindow->activateWindow();
-    };
+    isApplicationActive = [this] { return WindowActivation::isActive(mainWindow); };
+    activateApplication = [this] { WindowActivation::activate(mainWindow); };
     soundAlarm = [this] {
         if (m_alertSound)
             m_alertSound->play();
     };
-}
 
-ExperimentController::~ExperimentController()
-{
-    if (nc)
-        nc->removeObserver(this);
-}
+    buildInterface();
+    ProjectPopUp::bind(experimentProject, projects);
 
-void ExperimentController::awakeFromNib()
-{
     m_session.drawer = itemDrawer;
     m_session.editorView = drawerExperiment;
     m_session.title = drawerTitle;
@@ -134,46 +114,34 @@ void ExperimentController::awakeFromNib()
     };
 
     // The table.
-    if (experimentTableView) {
-        m_model = ItemTableModel::attach(experimentTableView);
-        m_model->setDataSource([this] { return m_store.count(); },
-                               [this](int row, const QString &identifier) {
-                                   const Experiment *e = m_store.recordAt(row);
-                                   return e ? e->valueForKey(identifier) : QVariant();
-                               });
-        connect(experimentTableView, &QTableView::doubleClicked, this,
-                &ExperimentController::tableViewDoubleClicked);
-    }
-    if (timeDisplayPopUp)
-        connect(timeDisplayPopUp, &QComboBox::activated, this,
-                &ExperimentController::setTimeDisplay);
+    m_model = ItemTableModel::attach(experimentTableView);
+    m_model->setDataSource([this] { return m_store.count(); },
+                           [this](int row, const QString &identifier) {
+                               const Experiment *e = m_store.recordAt(row);
+                               return e ? e->valueForKey(identifier) : QVariant();
+                           });
+    connect(experimentTableView, &QTableView::doubleClicked, this,
+            &ExperimentController::tableViewDoubleClicked);
+    connect(timeDisplayPopUp, &QComboBox::activated, this, &ExperimentController::setTimeDisplay);
 
     // The editor: the five number fields report the user's typing, the steppers their clicks.
     for (QLineEdit *field :
          {experimentDayDuration, experimentHourDuration, experimentMinuteDuration,
           experimentEndTimeHour, experimentEndTimeMinute}) {
-        if (field)
-            connect(field, &QLineEdit::textEdited, this,
-                    [this, field] { controlTextDidChange(field); });
+        connect(field, &QLineEdit::textEdited, this,
+                [this, field] { controlTextDidChange(field); });
     }
-    if (experimentStepperDays)
-        connect(experimentStepperDays, &QSpinBox::valueChanged, this,
-                &ExperimentController::stepperDays);
-    if (experimentStepperHours)
-        connect(experimentStepperHours, &QSpinBox::valueChanged, this,
-                &ExperimentController::stepperHours);
-    if (experimentStepperMinutes)
-        connect(experimentStepperMinutes, &QSpinBox::valueChanged, this,
-                &ExperimentController::stepperMinutes);
-    if (experimentStartButton)
-        connect(experimentStartButton, &QPushButton::clicked, this,
-                &ExperimentController::newExperiment);
-    if (experimentCancelButton)
-        connect(experimentCancelButton, &QPushButton::clicked, this,
-                &ExperimentController::cancelNew);
-    if (finishedCloseButton)
-        connect(finishedCloseButton, &QPushButton::clicked, this,
-                &ExperimentController::closeFinishedSheet);
+    connect(experimentStepperDays, &QSpinBox::valueChanged, this,
+            &ExperimentController::stepperDays);
+    connect(experimentStepperHours, &QSpinBox::valueChanged, this,
+            &ExperimentController::stepperHours);
+    connect(experimentStepperMinutes, &QSpinBox::valueChanged, this,
+            &ExperimentController::stepperMinutes);
+    connect(experimentStartButton, &QPushButton::clicked, this,
+            &ExperimentController::newExperiment);
+    connect(experimentCancelButton, &QPushButton::clicked, this, &ExperimentController::cancelNew);
+    connect(finishedCloseButton, &QPushButton::clicked, this,
+            &ExperimentController::closeFinishedSheet);
 
     m_counter = 0;
 
@@ -186,11 +154,62 @@ void ExperimentController::awakeFromNib()
     nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
     nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
     nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
-    nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeExperiments(); });
+    nc->addObserver(this, Notifications::kWillTerminate,
+                    [this](const QVariant &) { storeExperiments(); });
 
     m_sheetTimer = new LoopTimer(this);
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { updateExperiments(); });
+}
+
+ExperimentController::~ExperimentController()
+{
+    if (nc)
+        nc->removeObserver(this);
+    delete m_page;
+    delete drawerExperiment;
+    delete experimentFinishedPanel;
+}
+
+void ExperimentController::buildInterface()
+{
+    m_page = new QWidget;
+    m_pageUi->setupUi(m_page);
+    experimentTableView = m_pageUi->experimentTableView;
+    timeDisplayPopUp = m_pageUi->timeDisplayPopUp;
+    nextToFinishTitle = m_pageUi->nextToFinishTitle;
+    nextToFinishExperiment = m_pageUi->nextToFinishExperiment;
+    descriptionField = m_pageUi->descriptionField;
+    nextToFinishStartTime = m_pageUi->nextToFinishStartTime;
+    nextToFinishStopTime = m_pageUi->nextToFinishStopTime;
+    nextToFinishProgressBar = m_pageUi->nextToFinishProgressBar;
+
+    drawerExperiment = new QWidget;
+    m_editorUi->setupUi(drawerExperiment);
+    drawerTitle = m_editorUi->drawerTitle;
+    experimentName = m_editorUi->experimentName;
+    experimentDescription = m_editorUi->experimentDescription;
+    experimentProject = m_editorUi->experimentProject;
+    experimentDayDuration = m_editorUi->experimentDayDuration;
+    experimentHourDuration = m_editorUi->experimentHourDuration;
+    experimentMinuteDuration = m_editorUi->experimentMinuteDuration;
+    experimentStepperDays = m_editorUi->experimentStepperDays;
+    experimentStepperHours = m_editorUi->experimentStepperHours;
+    experimentStepperMinutes = m_editorUi->experimentStepperMinutes;
+    experimentEndTimeHour = m_editorUi->experimentEndTimeHour;
+    experimentEndTimeMinute = m_editorUi->experimentEndTimeMinute;
+    experimentLogSwitch = m_editorUi->experimentLogSwitch;
+    experimentStartButton = m_editorUi->experimentStartButton;
+    experimentCancelButton = m_editorUi->experimentCancelButton;
+
+    // The finished sheet is a window-modal panel over the main window.
+    experimentFinishedPanel = new QDialog(mainWindow);
+    m_panelUi->setupUi(experimentFinishedPanel);
+    finishedExpName = m_panelUi->finishedExpName;
+    finishedStoptime = m_panelUi->finishedStoptime;
+    finishedDuration = m_panelUi->finishedDuration;
+    finishedLogging = m_panelUi->finishedLogging;
+    finishedCloseButton = m_panelUi->finishedCloseButton;
 }
 
 // --- Store and table -----------------------------------------------------------------------
@@ -347,17 +366,14 @@ void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 min
 void ExperimentController::populateFields(const Experiment &record)
 {
     // In edit mode the length fields show the time still to run.
-    const Split left = splitSeconds(record.stopdate().timeIntervalSinceNow());
-    if (experimentName)
-        experimentName->setText(record.name());
-    if (experimentDescription)
-        experimentDescription->setText(record.description());
+    const Length left = ExperimentLength::split(record.stopdate().timeIntervalSinceNow());
+    experimentName->setText(record.name());
+    experimentDescription->setText(record.description());
     ProjectPopUp::selectTitle(experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
     setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
     setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
-    if (experimentLogSwitch)
-        experimentLogSwitch->setChecked(record.logging());
+    experimentLogSwitch->setChecked(record.logging());
     selectText(experimentName);
 }
 
@@ -388,21 +404,25 @@ void ExperimentController::newExperiment()
     reloadTable();
 }
 
+Length ExperimentController::typedLength() const
+{
+    return {intValue(experimentDayDuration), intValue(experimentHourDuration),
+            intValue(experimentMinuteDuration)};
+}
+
 void ExperimentController::extractFields(Experiment &record, const CalendarDate &startDate)
 {
-    if (experimentName)
-        record.setName(experimentName->text());
-    if (experimentDescription)
-        record.setDescription(experimentDescription->text());
+    record.setName(experimentName->text());
+    record.setDescription(experimentDescription->text());
     record.setProject(ProjectPopUp::selectedTitle(experimentProject));
     record.setStartdate(startDate);
-    const int days = intValue(experimentDayDuration);
-    const int hours = intValue(experimentHourDuration);
-    const int minutes = intValue(experimentMinuteDuration);
-    record.setTime(double(std::min(totalSeconds(days, hours, minutes), kMaxLengthSeconds)));
-    record.setDuration(QString::asprintf("%dd %02dh %02dm", days, hours, minutes));
+    const Length length = typedLength();
+    record.setTime(
+        double(std::min(ExperimentLength::totalSeconds(length), ExperimentLength::kMaxSeconds)));
+    record.setDuration(QString::asprintf("%dd %02dh %02dm", int(length.days), int(length.hours),
+                                         int(length.minutes)));
     record.setElapsedRemainingProgress();
-    record.setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
+    record.setLogging(experimentLogSwitch->isChecked());
     storeExperiments();
 }
 
@@ -412,21 +432,15 @@ void ExperimentController::extractUpdatedFields()
     Experiment *record = m_store.recordAt(row);
     if (!record)
         return;
-    const double run = record->startdate().timeIntervalSinceNow(); // minus the time run
-    if (experimentName)
-        record->setName(experimentName->text());
-    if (experimentDescription)
-        record->setDescription(experimentDescription->text());
+    const double run = -record->startdate().timeIntervalSinceNow();
+    record->setName(experimentName->text());
+    record->setDescription(experimentDescription->text());
     record->setProject(ProjectPopUp::selectedTitle(experimentProject));
-    const qint64 entered =
-        std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
-                              intValue(experimentMinuteDuration)),
-                 kMaxLengthSeconds);
-    const double total = double(entered) - run;
+    const double total = ExperimentLength::updatedTotal(typedLength(), run);
     record->setTime(total);
     record->setDuration(dayHourMinuteText(total));
     record->setElapsedRemainingProgress();
-    record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
+    record->setLogging(experimentLogSwitch->isChecked());
     sortKeys();
     reloadTable();
     selectRow(m_store.rowOfKey(m_objectBeingEditedKey));
@@ -435,14 +449,7 @@ void ExperimentController::extractUpdatedFields()
 
 void ExperimentController::checkStartButton()
 {
-    if (!experimentStartButton)
-        return;
-    const qint64 days = intValue(experimentDayDuration);
-    const qint64 hours = intValue(experimentHourDuration);
-    const qint64 minutes = intValue(experimentMinuteDuration);
-    const bool positive = days > 0 || hours > 0 || minutes > 0;
-    experimentStartButton->setEnabled(positive &&
-                                      totalSeconds(days, hours, minutes) <= kMaxLengthSeconds);
+    experimentStartButton->setEnabled(ExperimentLength::isStartable(typedLength()));
 }
 
 void ExperimentController::controlTextDidChange(QLineEdit *field)
@@ -451,9 +458,9 @@ void ExperimentController::controlTextDidChange(QLineEdit *field)
         return;
     if (field == experimentDayDuration || field == experimentHourDuration ||
         field == experimentMinuteDuration) {
-        updateTimeFields(1);
+        updateTimeFields(ChangedFields::Length);
     } else if (field == experimentEndTimeHour || field == experimentEndTimeMinute) {
-        updateTimeFields(2);
+        updateTimeFields(ChangedFields::EndTime);
     } else {
         return;
     }
@@ -462,75 +469,48 @@ void ExperimentController::controlTextDidChange(QLineEdit *field)
 
 void ExperimentController::stepperDays()
 {
-    if (experimentStepperDays)
-        setIntValue(experimentDayDuration, experimentStepperDays->value());
-    updateTimeFields(1);
+    setIntValue(experimentDayDuration, experimentStepperDays->value());
+    updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
 void ExperimentController::stepperHours()
 {
-    if (experimentStepperHours)
-        setIntValue(experimentHourDuration, experimentStepperHours->value());
-    updateTimeFields(1);
+    setIntValue(experimentHourDuration, experimentStepperHours->value());
+    updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
 void ExperimentController::stepperMinutes()
 {
-    if (experimentStepperMinutes)
-        setIntValue(experimentMinuteDuration, experimentStepperMinutes->value());
-    updateTimeFields(1);
+    setIntValue(experimentMinuteDuration, experimentStepperMinutes->value());
+    updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
-void ExperimentController::updateTimeFields(int mode)
+void ExperimentController::updateTimeFields(ChangedFields changed)
 {
     const CalendarDate now = Clock::nowDate();
-    if (mode == 1) {
-        qint64 days = intValue(experimentDayDuration);
-        qint64 hours = intValue(experimentHourDuration);
-        qint64 minutes = intValue(experimentMinuteDuration);
-        if (minutes > 59) {
-            hours += minutes / 60;
-            minutes %= 60;
-        }
-        if (hours > 23) {
-            days += hours / 24;
-            hours %= 24;
-        }
-        // Beyond the longest length the fields stop at it, so the count of seconds always
-        // fits.
-        if (totalSeconds(days, hours, minutes) > kMaxLengthSeconds) {
-            const Split max = splitSeconds(double(kMaxLengthSeconds));
-            days = max.days;
-            hours = max.hours;
-            minutes = max.minutes;
-        }
-        const CalendarDate end = now.dateByAdding(0, 0, int(days), int(hours), int(minutes), 0);
-        setIntValue(experimentEndTimeHour, end.hourOfDay());
-        setIntValue(experimentEndTimeMinute, end.minuteOfHour());
-        setLengthFields(days, hours, minutes);
-    } else if (mode == 2) {
-        int hour = intValue(experimentEndTimeHour);
-        int minute = intValue(experimentEndTimeMinute);
-        if (minute > 59)
-            minute %= 60;
-        if (hour > 23)
-            hour %= 24;
-        setIntValue(experimentEndTimeHour, hour);
-        setIntValue(experimentEndTimeMinute, minute);
-        const int end = hour * 60 + minute;
-        const int present = now.hourOfDay() * 60 + now.minuteOfHour();
-        const int diff = end > present ? end - present : 1440 - present + end;
-        setIntValue(experimentHourDuration, diff / 60);
-        setIntValue(experimentMinuteDuration, diff % 60);
-        setStepper(experimentStepperHours, diff / 60);
-        setStepper(experimentStepperMinutes, diff % 60);
-        // Days already at the limit: the length stops at the longest one instead.
-        if (totalSeconds(intValue(experimentDayDuration), diff / 60, diff % 60) > kMaxLengthSeconds)
-            updateTimeFields(1);
+    if (changed == ChangedFields::Length) {
+        const Length length = ExperimentLength::normalized(typedLength());
+        const ExperimentLength::TimeOfDay end = ExperimentLength::endOf(now, length);
+        setIntValue(experimentEndTimeHour, end.hour);
+        setIntValue(experimentEndTimeMinute, end.minute);
+        setLengthFields(length.days, length.hours, length.minutes);
+        return;
     }
+    const ExperimentLength::TimeOfDay end = ExperimentLength::wrapped(
+        intValue(experimentEndTimeHour), intValue(experimentEndTimeMinute));
+    setIntValue(experimentEndTimeHour, end.hour);
+    setIntValue(experimentEndTimeMinute, end.minute);
+    const Length length = ExperimentLength::untilEnd(now, end, intValue(experimentDayDuration));
+    setIntValue(experimentHourDuration, length.hours);
+    setIntValue(experimentMinuteDuration, length.minutes);
+    setStepper(experimentStepperHours, length.hours);
+    setStepper(experimentStepperMinutes, length.minutes);
+    // Days already at the limit: the length stops at the longest one instead.
+    if (ExperimentLength::totalSeconds(length) > ExperimentLength::kMaxSeconds)
+        updateTimeFields(ChangedFields::Length);
 }
 
 // --- Ticker and finished sheet -------------------------------------------------------------
@@ -575,7 +555,7 @@ void ExperimentController::updateExperiments()
         if (nextToFinishProgressBar)
             nextToFinishProgressBar->setValue(0);
         if (nc)
-            nc->post(kDockItems,
+            nc->post(Notifications::kDockItemsExperiments,
                      QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
                                  {QStringLiteral("remaining"), QStringLiteral("None")}});
         reloadTable();
@@ -613,7 +593,7 @@ void ExperimentController::updateExperiments()
 
     const Experiment *first = m_store.recordAt(0);
     if (nc)
-        nc->post(kDockItems,
+        nc->post(Notifications::kDockItemsExperiments,
                  QVariantMap{{QStringLiteral("name"), QString(first->name())},
                              {QStringLiteral("remaining"), QString(first->remaining())}});
 
@@ -680,19 +660,9 @@ void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 
 void ExperimentController::registerInLabjournal(const Experiment &record)
 {
-    if (!labjournalTextView)
+    if (!m_journal)
         return;
-    const double elapsed = -record.startdate().timeIntervalSinceNow();
-    const QString run = dayHourMinuteText(elapsed);
-    const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
-    const QString end = QStringLiteral(" \r");
-    appendJournalEntry(
-        labjournalTextView,
-        {QStringLiteral("\r\r") + stamp + QStringLiteral(" \t") + record.name() + end,
-         QStringLiteral("Project:\t\t ") + record.project() + end,
-         QStringLiteral("Started at:\t\t ") + record.starttime() + end,
-         QStringLiteral("Duration:\t\t ") + run + end,
-         QStringLiteral("Description:\t ") + record.description() + end});
+    m_journal->append(record.journalEntry(Clock::nowDate()));
     if (nc)
-        nc->post(kSaveLabjournal);
+        nc->post(Notifications::kSaveLabjournal);
 }

@@ -4,14 +4,21 @@
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
+#include "experiments/ExperimentLength.h"
 
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class Drawer;
 class ItemTableModel;
+class Journal;
+class ProjectList;
+class QDialog;
+struct PageHost;
 class LoopTimer;
 class NotificationCenter;
 class QCheckBox;
@@ -27,6 +34,12 @@ class QTextEdit;
 class QWidget;
 class Sound;
 
+namespace Ui {
+class ExperimentsPage;
+class ExperimentEditor;
+class ExperimentFinishedPanel;
+} // namespace Ui
+
 // The Experiments page: the store of running experiments (keyed by start date, rows in stop
 // order), the experiment table, the editor in the drawer, the one-second ticker with its
 // alarm, and the finished sheet that logs an experiment to the journal and removes it.
@@ -37,60 +50,28 @@ class ExperimentController : public QObject
     Q_OBJECT
 
 public:
-    static const QString storeFileName; // "Current Experiments.corvantimble"
+    static const QString kStoreFileName; // "Current Experiments.corvantimble"
 
-    // The longest length the editor accepts: the last whole minute below 2^31 seconds, so
-    // that the count of seconds always fits a 32-bit signed integer.
-    static constexpr qint64 kMaxLengthSeconds = 35791394LL * 60;
+    static constexpr qint64 kMaxLengthSeconds = ExperimentLength::kMaxSeconds;
 
-    // Loads the store; logs "Restoring experiments" when a dictionary was read.
-    explicit ExperimentController(QObject *parent = nullptr);
+    // Loads the store (logs "Restoring experiments" when a dictionary was read), builds the
+    // page from its interface files and starts the ticker. The editor's pop-up shows the
+    // project list; finished experiments are logged to the journal.
+    ExperimentController(const PageHost &host, ProjectList *projects, Journal *journal,
+                         QObject *parent = nullptr);
     ~ExperimentController() override;
 
-    // Outlets, set by MainWindow before awakeFromNib().
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QWidget *drawerExperiment = nullptr;
-    QLabel *descriptionField = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *experimentName = nullptr;
-    QLineEdit *experimentDescription = nullptr;
-    QLineEdit *experimentEndTimeHour = nullptr;
-    QLineEdit *experimentEndTimeMinute = nullptr;
-    QLineEdit *experimentDayDuration = nullptr;
-    QLineEdit *experimentHourDuration = nullptr;
-    QLineEdit *experimentMinuteDuration = nullptr;
-    QSpinBox *experimentStepperDays = nullptr;
-    QSpinBox *experimentStepperHours = nullptr;
-    QSpinBox *experimentStepperMinutes = nullptr;
-    QComboBox *experimentProject = nullptr;
-    QCheckBox *experimentLogSwitch = nullptr;
-    QPushButton *experimentStartButton = nullptr;
-    QPushButton *experimentCancelButton = nullptr;
-    QTableView *experimentTableView = nullptr;
-    QComboBox *timeDisplayPopUp = nullptr;
-    QLabel *nextToFinishExperiment = nullptr;
-    QProgressBar *nextToFinishProgressBar = nullptr;
-    QLabel *nextToFinishStartTime = nullptr;
-    QLabel *nextToFinishStopTime = nullptr;
-    QLabel *nextToFinishTitle = nullptr;
-    QWidget *experimentFinishedPanel = nullptr;
-    QLabel *finishedExpName = nullptr;
-    QLabel *finishedStoptime = nullptr;
-    QLabel *finishedDuration = nullptr;
-    QCheckBox *finishedLogging = nullptr;
-    QPushButton *finishedCloseButton = nullptr;
-    QTextEdit *labjournalTextView = nullptr;
-    QStatusBar *statusBar = nullptr; // where the editor says why it closed
+    // The page's own widgets: the tab page, the editor view for the drawer and the finished
+    // sheet. The main window puts the first two in place.
+    QWidget *page() const { return m_page; }
+    QWidget *editorView() const { return drawerExperiment; }
+    QDialog *finishedPanel() const { return experimentFinishedPanel; }
 
     // Bringing the application forward when an experiment finishes, and the alarm. They
     // default to the main window and the bundled sound; tests replace them to watch.
     std::function<bool()> isApplicationActive;
     std::function<void()> activateApplication;
     std::function<void()> soundAlarm;
-
-    // Once every outlet is set: table, observers, alarm sound, ticker.
-    void awakeFromNib();
 
     // The store as the table shows it (row 0 finishes next).
     int experimentCount() const { return m_store.count(); }
@@ -101,6 +82,9 @@ public:
     // The one-second ticker and the delayed opening of the finished sheet.
     LoopTimer *ticker() const { return m_ticker; }
     LoopTimer *sheetTimer() const { return m_sheetTimer; }
+
+    // Which fields of the editor the user changed: the other side follows.
+    enum class ChangedFields { Length, EndTime };
 
 public slots:
     void storeExperiments();
@@ -124,7 +108,7 @@ public slots:
     void stepperDays();
     void stepperHours();
     void stepperMinutes();
-    void updateTimeFields(int mode);
+    void updateTimeFields(ChangedFields changed);
 
     // Ticker and finished sheet.
     void updateExperiments();
@@ -149,6 +133,49 @@ private:
     void selectRow(int row);
     void showStatus(const QString &message);
     void setLengthFields(qint64 days, qint64 hours, qint64 minutes);
+    ExperimentLength::Length typedLength() const;
+    void buildInterface();
+
+    // The widgets of the interface files.
+    QPointer<QWidget> drawerExperiment;
+    QLabel *descriptionField = nullptr;
+    QLabel *drawerTitle = nullptr;
+    QLineEdit *experimentName = nullptr;
+    QLineEdit *experimentDescription = nullptr;
+    QLineEdit *experimentEndTimeHour = nullptr;
+    QLineEdit *experimentEndTimeMinute = nullptr;
+    QLineEdit *experimentDayDuration = nullptr;
+    QLineEdit *experimentHourDuration = nullptr;
+    QLineEdit *experimentMinuteDuration = nullptr;
+    QSpinBox *experimentStepperDays = nullptr;
+    QSpinBox *experimentStepperHours = nullptr;
+    QSpinBox *experimentStepperMinutes = nullptr;
+    QComboBox *experimentProject = nullptr;
+    QCheckBox *experimentLogSwitch = nullptr;
+    QPushButton *experimentStartButton = nullptr;
+    QPushButton *experimentCancelButton = nullptr;
+    QTableView *experimentTableView = nullptr;
+    QComboBox *timeDisplayPopUp = nullptr;
+    QLabel *nextToFinishExperiment = nullptr;
+    QProgressBar *nextToFinishProgressBar = nullptr;
+    QLabel *nextToFinishStartTime = nullptr;
+    QLabel *nextToFinishStopTime = nullptr;
+    QLabel *nextToFinishTitle = nullptr;
+    QPointer<QDialog> experimentFinishedPanel;
+    QLabel *finishedExpName = nullptr;
+    QLabel *finishedStoptime = nullptr;
+    QLabel *finishedDuration = nullptr;
+    QCheckBox *finishedLogging = nullptr;
+    QPushButton *finishedCloseButton = nullptr;
+
+    QWidget *mainWindow = nullptr;
+    Drawer *itemDrawer = nullptr;
+    QStatusBar *statusBar = nullptr; // where the editor says why it closed
+    QPointer<QWidget> m_page;        // the page owns its widgets
+    std::unique_ptr<Ui::ExperimentsPage> m_pageUi;
+    std::unique_ptr<Ui::ExperimentEditor> m_editorUi;
+    std::unique_ptr<Ui::ExperimentFinishedPanel> m_panelUi;
+    Journal *m_journal = nullptr;
 
     ItemStore<Experiment> m_store;
     NotificationCenter *nc = nullptr;

@@ -6,33 +6,14 @@
 #include <QAction>
 #include <QKeySequence>
 
-ProjectsWindow::ProjectsWindow(QWidget *parent)
+ProjectsWindow::ProjectsWindow(ProjectList *projects, QWidget *parent)
     : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::ProjectsWindow>())
 {
     ui->setupUi(this);
-}
+    m_controller =
+        new ProjectController(projects, ui->projectTableView, ui->projectDeleteButton, this);
+    ProjectController *controller = m_controller;
 
-ProjectsWindow::~ProjectsWindow() = default;
-
-QTableView *ProjectsWindow::projectTableView() const
-{
-    return ui->projectTableView;
-}
-
-QPushButton *ProjectsWindow::projectAddButton() const
-{
-    return ui->projectAddButton;
-}
-
-QPushButton *ProjectsWindow::projectDeleteButton() const
-{
-    return ui->projectDeleteButton;
-}
-
-void ProjectsWindow::connectController(ProjectController *controller)
-{
-    controller->projectTableView = ui->projectTableView;
-    controller->projectDeleteButton = ui->projectDeleteButton;
     connect(ui->projectAddButton, &QPushButton::clicked, controller,
             &ProjectController::newProject);
     connect(ui->projectDeleteButton, &QPushButton::clicked, controller,
@@ -52,6 +33,23 @@ void ProjectsWindow::connectController(ProjectController *controller)
     close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addActions({add, remove, close});
+}
+
+ProjectsWindow::~ProjectsWindow() = default;
+
+QTableView *ProjectsWindow::projectTableView() const
+{
+    return ui->projectTableView;
+}
+
+QPushButton *ProjectsWindow::projectAddButton() const
+{
+    return ui->projectAddButton;
+}
+
+QPushButton *ProjectsWindow::projectDeleteButton() const
+{
+    return ui->projectDeleteButton;
 }
 
 void ProjectsWindow::showAndRaise()

@@ -4,17 +4,24 @@
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
+#include "common/WindowActivation.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
+#include "reminders/ReminderDateFields.h"
+#include "reminders/RemindersLog.h"
 #include "ui_ReminderDuePanel.h"
 #include "ui_ReminderEditor.h"
+#include "ui_RemindersPage.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -26,7 +33,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextEdit>
 #include <QtDebug>
 
 const QString ReminderController::kStoreFileName = QStringLiteral("Current Reminders.corvantimble");
@@ -39,49 +45,27 @@ constexpr int kSheetDelayMsec = 300;
 using TextFields::intValue;
 using TextFields::setIntValue;
 
-struct RepeatStep
-{
-    int years, months, days;
-};
-
-// What each repeat choice adds to the previous due date.
-constexpr RepeatStep kRepeatSteps[] = {
-    {0, 0, 0},                                    // 0: not repeated
-    {0, 0, 1},  {0, 0, 2}, {0, 0, 7}, {0, 0, 14}, // days and weeks
-    {0, 0, 21}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},  // three weeks, months
-    {0, 4, 0},  {0, 6, 0}, {1, 0, 0},             // months, a year
-};
-
 } // namespace
 
-ReminderController::ReminderController(QObject *parent)
-    : QObject(parent), m_store(kStoreFileName),
+ReminderController::ReminderController(const PageHost &host, ProjectList *projects,
+                                       Journal *journal, QObject *parent)
+    : QObject(parent), mainWindow(host.window), itemDrawer(host.drawer),
+      m_pageUi(std::make_unique<Ui::RemindersPage>()), m_journal(journal), m_store(kStoreFileName),
+      m_editorUi(std::make_unique<Ui::ReminderEditor>()),
+      m_panelUi(std::make_unique<Ui::ReminderDuePanel>()),
       m_session({QStringLiteral("New Reminder:"), QStringLiteral("Set"),
                  QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
-}
 
-ReminderController::~ReminderController()
-{
-    if (nc)
-        nc->removeObserver(this);
-}
+    m_page = new QWidget;
+    m_pageUi->setupUi(m_page);
+    reminderTableView = m_pageUi->reminderTableView;
+    tableViewSortButton = m_pageUi->reminderSortButton;
+    descriptionField = m_pageUi->reminderDescriptionField;
 
-// ---------------------------------------------------------------------------------------------
-// Set-up
-
-void ReminderController::installInterface()
-{
-    if (m_editorView)
-        return;
-    m_editorView = new QWidget(drawerReminder);
-    m_editorUi = std::make_unique<Ui::ReminderEditor>();
-    m_editorUi->setupUi(m_editorView);
-    if (drawerReminder) {
-        if (auto *box = qobject_cast<QBoxLayout *>(drawerReminder->layout()))
-            box->insertWidget(0, m_editorView);
-    }
+    drawerReminder = new QWidget;
+    m_editorUi->setupUi(drawerReminder);
     drawerTitle = m_editorUi->drawerReminderTitle;
     reminderName = m_editorUi->reminderName;
     reminderDescription = m_editorUi->reminderDescription;
@@ -96,9 +80,10 @@ void ReminderController::installInterface()
     reminderLogSwitch = m_editorUi->reminderLogSwitch;
     reminderStartButton = m_editorUi->reminderStartButton;
     reminderCancelButton = m_editorUi->reminderCancelButton;
+    ProjectPopUp::bind(reminderProject, projects);
 
+    // The due sheet is a window-modal panel over the main window.
     reminderFinishedPanel = new QDialog(mainWindow);
-    m_panelUi = std::make_unique<Ui::ReminderDuePanel>();
     m_panelUi->setupUi(reminderFinishedPanel);
     reminderFinishedPanel->hide();
     finishedTitle = m_panelUi->finishedTitle;
@@ -107,11 +92,6 @@ void ReminderController::installInterface()
     finishedRepeat = m_panelUi->finishedRepeat;
     finishedLogging = m_panelUi->finishedLogging;
     finishedCloseButton = m_panelUi->finishedCloseButton;
-}
-
-void ReminderController::awakeFromNib()
-{
-    installInterface();
 
     m_session.drawer = itemDrawer;
     m_session.editorView = drawerReminder;
@@ -119,22 +99,12 @@ void ReminderController::awakeFromNib()
     m_session.startButton = reminderStartButton;
     m_session.nameField = reminderName;
     m_session.clearFields = [this] { clearFields(); };
-    m_session.forgetItem = [this] { objectBeingEdited = CalendarDate(); };
+    m_session.forgetItem = [this] { m_objectBeingEdited = CalendarDate(); };
 
-    alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
-    if (!playAlarm)
-        playAlarm = [this] { alertSound->play(); };
-    if (!activateApplication) {
-        activateApplication = [this] {
-            if (!mainWindow)
-                return;
-            mainWindow->show();
-            mainWindow->raise();
-            mainWindow->activateWindow();
-        };
-    }
-    if (!isWindowActive)
-        isWindowActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
+    m_alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
+    soundAlarm = [this] { m_alertSound->play(); };
+    activateApplication = [this] { WindowActivation::activate(mainWindow); };
+    isApplicationActive = [this] { return WindowActivation::isActive(mainWindow); };
 
     if (reminderTableView) {
         m_model = ItemTableModel::attach(reminderTableView);
@@ -175,15 +145,25 @@ void ReminderController::awakeFromNib()
         {"finishItemReminder", &ReminderController::finishReminder},
         {"nextItemReminder", &ReminderController::nextReminder},
         {"previousItemReminder", &ReminderController::previousReminder},
-        {"NSApplicationWillTerminateNotification", &ReminderController::storeReminders},
     };
     for (const auto &[name, method] : observed)
         nc->addObserver(this, QLatin1StringView(name),
                         [this, method](const QVariant &) { (this->*method)(); });
+    nc->addObserver(this, Notifications::kWillTerminate,
+                    [this](const QVariant &) { storeReminders(); });
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { updateReminders(); });
+}
+
+ReminderController::~ReminderController()
+{
+    if (nc)
+        nc->removeObserver(this);
+    delete m_page;
+    delete drawerReminder;
+    delete reminderFinishedPanel;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,7 +261,7 @@ void ReminderController::prepareEdit()
     const int row = selectedRow();
     const Reminder *r = m_store.recordAt(row);
     m_session.prepareEdit(r != nullptr, [this, r, row] {
-        objectBeingEdited = m_store.keyAt(row);
+        m_objectBeingEdited = m_store.keyAt(row);
         populateFields(r);
     });
 }
@@ -332,35 +312,21 @@ void ReminderController::checkStartButton()
 
 void ReminderController::controlTextDidChange(QLineEdit *field)
 {
-    const CalendarDate now = Clock::nowDate();
-    const int value = intValue(field);
-    // Each date field: the replacement when above, the replacement when below its range.
-    struct Bounds
-    {
-        QLineEdit *field;
-        bool above, below;
-        int whenAbove, whenBelow;
+    using ReminderDateFields::Field;
+    const std::pair<QLineEdit *, Field> dateFields[] = {
+        {reminderDueTimeYear, Field::Year},     {reminderDueTimeMonth, Field::Month},
+        {reminderDueTimeDay, Field::Day},       {reminderDueTimeHour, Field::Hour},
+        {reminderDueTimeMinute, Field::Minute},
     };
-    const Bounds bounds[] = {
-        {reminderDueTimeYear, value > 2200, value < 0, now.yearOfCommonEra(),
-         now.yearOfCommonEra()},
-        {reminderDueTimeMonth, value > 12, value <= 0, 12, 1},
-        {reminderDueTimeDay, value > 31, value <= 0, now.dayOfMonth(), 1},
-        {reminderDueTimeHour, value > 23, value < 0, 23, 0},
-        {reminderDueTimeMinute, value > 59, value < 0, now.minuteOfHour(), 0},
-    };
-    for (const Bounds &b : bounds) {
-        if (field != b.field)
+    for (const auto &[dateField, which] : dateFields) {
+        if (field != dateField)
             continue;
-        if (b.above) {
-            setIntValue(field, b.whenAbove);
+        if (const std::optional<int> replaced =
+                ReminderDateFields::replacement(which, intValue(field), Clock::nowDate())) {
+            setIntValue(field, *replaced);
             return;
         }
-        if (b.below) {
-            setIntValue(field, b.whenBelow);
-            return;
-        }
-        updateTimeFields(1);
+        showWeekday();
         checkStartButton();
         return;
     }
@@ -376,25 +342,23 @@ CalendarDate ReminderController::dateFromFields() const
                                     Clock::current().systemTimeZone());
 }
 
-int ReminderController::updateTimeFields(int mode)
+bool ReminderController::acceptDueTime()
 {
     const CalendarDate due = dateFromFields();
     const CalendarDate now = Clock::nowDate();
-    if (mode == 0) {
-        if (due.timeIntervalSinceDate(now) >= 0) {
-            reminderDueTimeWeekday->setText(due.format(QStringLiteral("%a")));
-            return 1;
-        }
-        qInfo().noquote() << now.description();
-        qInfo().noquote() << due.description();
-        setFieldsToDate(now);
-        return 0;
+    if (ReminderDateFields::isAcceptableDue(due, now)) {
+        showWeekday();
+        return true;
     }
-    if (mode == 1) {
-        reminderDueTimeWeekday->setText(due.format(QStringLiteral("%a")));
-        return 1;
-    }
-    return 0;
+    qCInfo(lcReminders).noquote() << now.description();
+    qCInfo(lcReminders).noquote() << due.description();
+    setFieldsToDate(now);
+    return false;
+}
+
+void ReminderController::showWeekday()
+{
+    reminderDueTimeWeekday->setText(dateFromFields().format(QStringLiteral("%a")));
 }
 
 void ReminderController::extractFields(Reminder *reminder)
@@ -412,7 +376,7 @@ void ReminderController::extractFields(Reminder *reminder)
 void ReminderController::newReminder()
 {
     const CalendarDate now = Clock::nowDate();
-    if (m_session.isEditing() && !reminderForKey(objectBeingEdited)) {
+    if (m_session.isEditing() && !reminderForKey(m_objectBeingEdited)) {
         // Deleted, or finished without repeat, while the editor was open: nothing to update,
         // and the record is not brought back.
         cancelNew();
@@ -423,7 +387,7 @@ void ReminderController::newReminder()
         tableViewClick();
         return;
     }
-    if (updateTimeFields(0) != 1) {
+    if (!acceptDueTime()) {
         Sound::beep();
         Sheets::instance().beginAlert(
             mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
@@ -431,7 +395,7 @@ void ReminderController::newReminder()
         return;
     }
     if (m_session.isEditing()) {
-        const CalendarDate key = objectBeingEdited;
+        const CalendarDate key = m_objectBeingEdited;
         extractFields(reminderForKey(key));
         setTableViewDisplay();
         selectRowOfKey(key);
@@ -493,16 +457,10 @@ void ReminderController::finishReminder()
 // ---------------------------------------------------------------------------------------------
 // Time side
 
-QString ReminderController::dockDateText(const CalendarDate &due)
-{
-    return QString::asprintf("%d-%d-%d %d:%02d", due.dayOfMonth(), due.monthOfYear(),
-                             due.yearOfCommonEra(), due.hourOfDay(), due.minuteOfHour());
-}
-
 void ReminderController::postDockItems(const QString &name, const QString &date)
 {
     if (nc)
-        nc->post(QStringLiteral("updateDockItemsReminders"),
+        nc->post(Notifications::kDockItemsReminders,
                  QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("date"), date}});
 }
 
@@ -521,19 +479,19 @@ void ReminderController::updateReminders()
         drawAttention(r);
         if (activateApplication)
             activateApplication();
-        if (playAlarm)
-            playAlarm();
+        if (soundAlarm)
+            soundAlarm();
         m_sheetTimer->singleShot(kSheetDelayMsec, [this, key] { openFinishedSheet(key); });
         return;
     }
     const Reminder *first = m_store.recordAt(0);
-    postDockItems(first->name(), dockDateText(first->duedate()));
+    postDockItems(first->name(), Reminder::dockDateText(first->duedate()));
 }
 
 void ReminderController::drawAttention(const Reminder *reminder)
 {
     // Asked before the window is brought forward: a window manager may refuse to raise it.
-    if (!mainWindow || (isWindowActive && isWindowActive()))
+    if (!mainWindow || (isApplicationActive && isApplicationActive()))
         return;
     DesktopAttention::notify(mainWindow, QStringLiteral("Reminder due"), reminder->name());
 }
@@ -564,14 +522,6 @@ void ReminderController::closeFinishedSheet()
     Sheets::instance().stopModal();
 }
 
-CalendarDate ReminderController::nextDueDate(const CalendarDate &due, int repeatIndex)
-{
-    if (repeatIndex < 1 || repeatIndex > 11)
-        return due;
-    const RepeatStep &step = kRepeatSteps[repeatIndex];
-    return due.dateByAdding(step.years, step.months, step.days, 0, 0, 0);
-}
-
 void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &key)
 {
     if (returnCode == Sheets::AlternateReturn)
@@ -585,7 +535,7 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
     if (r->repeatIndex() <= 0) {
         removeReminder(key);
     } else {
-        r->setDuedate(nextDueDate(r->duedate(), r->repeatIndex()));
+        r->setDuedate(Reminder::nextDueDate(r->duedate(), r->repeatIndex()));
         r->setFinished(false);
         r->updateProgress();
     }
@@ -597,18 +547,9 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
 
 void ReminderController::registerInLabjournal(const Reminder *reminder)
 {
-    qInfo("YWriting");
-    const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
-    const QString entered = reminder->entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
-    if (labjournalTextView) {
-        appendJournalEntry(
-            labjournalTextView,
-            {QStringLiteral("\r\r") + stamp + QStringLiteral(" \tElapsed: ") + reminder->name() +
-                 QStringLiteral(" \r"),
-             QStringLiteral("Project:\t\t ") + reminder->project() + QStringLiteral(" \r"),
-             QStringLiteral("Entered at:\t\t ") + entered + QStringLiteral(" \r"),
-             QStringLiteral("Description:\t ") + reminder->description() + QStringLiteral(" \r")});
-    }
+    qCInfo(lcReminders, "YWriting");
+    if (m_journal)
+        m_journal->append(reminder->journalEntry(Clock::nowDate()));
     if (nc)
-        nc->post(QStringLiteral("saveLabjournal"));
+        nc->post(Notifications::kSaveLabjournal);
 }

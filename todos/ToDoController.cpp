@@ -3,12 +3,16 @@
 #include "common/Clock.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
 #include "ui_ToDoEditor.h"
+#include "ui_ToDosPage.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextEdit>
 #include <QVariantMap>
 #include <algorithm>
 #include <iterator>
@@ -28,7 +31,8 @@ const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.cor
 namespace {
 
 const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
-const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
+// The priority a new to-do starts with: "Normal", the third title.
+constexpr int kDefaultPriorityIndex = 2;
 
 // The comparator of each sort pop-up item and the table column it selects.
 struct SortChoice
@@ -44,39 +48,33 @@ const SortChoice kSortChoices[] = {
 
 } // namespace
 
-ToDoController::ToDoController(QObject *parent)
-    : QObject(parent), m_store(kStoreFileName),
+ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
+                               QObject *parent)
+    : QObject(parent), mainWindow(host.window), itemDrawer(host.drawer),
+      m_pageUi(std::make_unique<Ui::ToDosPage>()), m_editorUi(std::make_unique<Ui::ToDoEditor>()),
+      m_journal(journal), m_store(kStoreFileName),
       m_session({QStringLiteral("New ToDo item:"), QStringLiteral("Add"),
                  QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
-}
 
-ToDoController::~ToDoController()
-{
-    if (nc)
-        nc->removeObserver(this);
-}
+    m_page = new QWidget;
+    m_pageUi->setupUi(m_page);
+    toDoTableView = m_pageUi->toDoTableView;
+    tableViewSortButton = m_pageUi->tableViewSortButton;
+    descriptionField = m_pageUi->toDoDescriptionField;
 
-void ToDoController::loadEditor(QWidget *drawerToDoView)
-{
-    drawerToDo = drawerToDoView;
-    auto *form = new QWidget(drawerToDoView);
-    Ui::ToDoEditor editor;
-    editor.setupUi(form);
-    // Under the title line, above the view's closing spacer.
-    if (auto *layout = qobject_cast<QBoxLayout *>(drawerToDoView->layout()))
-        layout->insertWidget(std::min(1, layout->count()), form);
-    toDoName = editor.toDoName;
-    toDoDescription = editor.toDoDescription;
-    toDoPriority = editor.toDoPriority;
-    toDoProject = editor.toDoProject;
-    toDoStartButton = editor.toDoStartButton;
-    toDoCancelButton = editor.toDoCancelButton;
-}
+    drawerToDo = new QWidget;
+    m_editorUi->setupUi(drawerToDo);
+    drawerTitle = m_editorUi->drawerToDoTitle;
+    toDoName = m_editorUi->toDoName;
+    toDoDescription = m_editorUi->toDoDescription;
+    toDoPriority = m_editorUi->toDoPriority;
+    toDoProject = m_editorUi->toDoProject;
+    toDoStartButton = m_editorUi->toDoStartButton;
+    toDoCancelButton = m_editorUi->toDoCancelButton;
+    ProjectPopUp::bind(toDoProject, projects);
 
-void ToDoController::awakeFromNib()
-{
     m_session.drawer = itemDrawer;
     m_session.editorView = drawerToDo;
     m_session.title = drawerTitle;
@@ -126,9 +124,25 @@ void ToDoController::awakeFromNib()
     for (const auto &[name, operation] : observers)
         nc->addObserver(this, QLatin1StringView(name),
                         [this, op = operation](const QVariant &) { (this->*op)(); });
-    nc->addObserver(this, kWillTerminate, [this](const QVariant &) { updateDockMenu(); });
+    nc->addObserver(this, Notifications::kWillTerminate,
+                    [this](const QVariant &) { updateDockMenu(); });
 
     updateDockMenu();
+}
+
+ToDoController::~ToDoController()
+{
+    if (nc)
+        nc->removeObserver(this);
+    delete m_page;
+    delete drawerToDo;
+}
+
+ItemStore<ToDo> ToDoController::readStore()
+{
+    ItemStore<ToDo> store(kStoreFileName);
+    store.load(&ToDo::sortToDosOnPriority);
+    return store;
 }
 
 void ToDoController::storeToDos()
@@ -195,8 +209,8 @@ void ToDoController::clearFields()
         toDoName->clear();
     if (toDoDescription)
         toDoDescription->clear();
-    if (toDoPriority)
-        toDoPriority->setCurrentIndex(std::min(2, toDoPriority->count() - 1));
+    ProjectPopUp::selectIndex(toDoPriority,
+                              std::min(kDefaultPriorityIndex, toDoPriority->count() - 1));
     ProjectPopUp::selectFirst(toDoProject);
     if (toDoName) {
         toDoName->setFocus();
@@ -211,8 +225,8 @@ void ToDoController::populateFields(const ToDo &record)
         toDoName->setText(record.name());
     if (toDoDescription)
         toDoDescription->setText(record.description());
-    if (toDoPriority)
-        toDoPriority->setCurrentIndex(toDoPriority->findText(record.priority()));
+    // A title this editor does not offer (stored by another version) is kept, set apart.
+    ProjectPopUp::selectTitle(toDoPriority, record.priority());
     ProjectPopUp::selectTitle(toDoProject, record.project());
     if (toDoName) {
         toDoName->setFocus();
@@ -260,10 +274,10 @@ void ToDoController::newToDo()
 
 void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 {
-    record.setName(toDoName ? toDoName->text() : QString());
-    record.setDescription(toDoDescription ? toDoDescription->text() : QString());
-    record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
-    record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
+    record.setName(toDoName->text());
+    record.setDescription(toDoDescription->text());
+    record.setPriority(toDoPriority->currentText());
+    record.setPriorityIndex(toDoPriority->currentIndex());
     record.setProject(ProjectPopUp::selectedTitle(toDoProject));
     record.setEntrydate(entryDate);
     storeToDos();
@@ -272,10 +286,13 @@ void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 void ToDoController::extractUpdatedFields()
 {
     ToDo &record = *m_objectBeingEdited;
-    record.setName(toDoName ? toDoName->text() : QString());
-    record.setDescription(toDoDescription ? toDoDescription->text() : QString());
-    record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
-    record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
+    record.setName(toDoName->text());
+    record.setDescription(toDoDescription->text());
+    // The to-do's own priority, when it is not one of the editor's titles, stays as it is.
+    if (!ProjectPopUp::isExtraSelected(toDoPriority)) {
+        record.setPriority(toDoPriority->currentText());
+        record.setPriorityIndex(toDoPriority->currentIndex());
+    }
     record.setProject(ProjectPopUp::selectedTitle(toDoProject));
     setTableViewDisplay();
     selectRowWithKey(record.entrydate());
@@ -385,17 +402,11 @@ void ToDoController::removeRecord(const ToDo *record)
 
 void ToDoController::registerInLabjournal(const ToDo &record)
 {
-    if (!labjournalTextView)
+    if (!m_journal)
         return;
-    const QString finished = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
-    const QString entered = record.entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
-    appendJournalEntry(labjournalTextView,
-                       {QStringLiteral("\r\r%1 \tDone: %2 \r").arg(finished, record.name()),
-                        QStringLiteral("Project:\t\t %1 \r").arg(record.project()),
-                        QStringLiteral("Entered at:\t\t %1 \r").arg(entered),
-                        QStringLiteral("Description:\t %1 \r").arg(record.description())});
+    m_journal->append(record.journalEntry(Clock::nowDate()));
     if (nc)
-        nc->post(QStringLiteral("saveLabjournal"));
+        nc->post(Notifications::kSaveLabjournal);
 }
 
 // --- Dock items ---
@@ -407,5 +418,5 @@ void ToDoController::updateDockMenu()
     QVariantMap items;
     items.insert(QStringLiteral("name1"), first ? first->name() : QStringLiteral("-"));
     items.insert(QStringLiteral("name2"), second ? second->name() : QStringLiteral("-"));
-    NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsToDos"), items);
+    NotificationCenter::defaultCenter().post(Notifications::kDockItemsToDos, items);
 }

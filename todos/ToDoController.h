@@ -5,10 +5,15 @@
 #include "todos/ToDo.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
 class Drawer;
 class ItemTableModel;
+class Journal;
+class ProjectList;
+struct PageHost;
 class NotificationCenter;
 class QComboBox;
 class QLabel;
@@ -17,6 +22,11 @@ class QPushButton;
 class QTableView;
 class QTextEdit;
 class QWidget;
+
+namespace Ui {
+class ToDosPage;
+class ToDoEditor;
+} // namespace Ui
 
 // The To Do List page: the to-do store (every ToDo keyed by its entry date, in one file),
 // the table in the order of the sort pop-up, the description line, the editor in the shared
@@ -29,32 +39,18 @@ class ToDoController : public QObject
 public:
     static const QString kStoreFileName; // "Current ToDos.corvantimble"
 
-    // Loads the store, in priority order. Nothing is written.
-    explicit ToDoController(QObject *parent = nullptr);
+    // Loads the store, in priority order (nothing is written), builds the page from its
+    // interface files and posts the first dock items. The editor's pop-up shows the project
+    // list; finished to-dos are logged to the journal.
+    ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
+                   QObject *parent = nullptr);
+    // The store alone, as a fresh start reads it; no page.
+    static ItemStore<ToDo> readStore();
     ~ToDoController() override;
 
-    // Outlets, set by MainWindow before awakeFromNib().
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QWidget *drawerToDo = nullptr;
-    QLabel *descriptionField = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *toDoName = nullptr;
-    QLineEdit *toDoDescription = nullptr;
-    QComboBox *toDoPriority = nullptr;
-    QComboBox *toDoProject = nullptr;
-    QComboBox *tableViewSortButton = nullptr;
-    QPushButton *toDoStartButton = nullptr;
-    QPushButton *toDoCancelButton = nullptr;
-    QTableView *toDoTableView = nullptr;
-    QTextEdit *labjournalTextView = nullptr;
-
-    // Builds the editor form (ToDoEditor.ui) into the drawer's to-do view, under its title
-    // line, and sets the editor outlets (drawerToDo, toDoName ... toDoCancelButton).
-    void loadEditor(QWidget *drawerToDoView);
-
-    // Once every outlet is set: table, actions, observers, first dock items.
-    void awakeFromNib();
+    // The tab page and the editor view for the drawer; the main window puts them in place.
+    QWidget *page() const { return m_page; }
+    QWidget *editorView() const { return drawerToDo; }
 
     // The store in table order (row r of the table is record r).
     const ItemStore<ToDo> &store() const { return m_store; }
@@ -97,6 +93,26 @@ private:
     // The row of a record a sheet was opened for, -1 when it has left the store meanwhile.
     int liveRow(const ToDo *record, const CalendarDate &key) const;
     void reloadTable();
+
+    // The widgets of the interface files.
+    QWidget *mainWindow = nullptr;
+    Drawer *itemDrawer = nullptr;
+    QPointer<QWidget> drawerToDo;
+    QLabel *descriptionField = nullptr;
+    QLabel *drawerTitle = nullptr;
+    QLineEdit *toDoName = nullptr;
+    QLineEdit *toDoDescription = nullptr;
+    QComboBox *toDoPriority = nullptr;
+    QComboBox *toDoProject = nullptr;
+    QComboBox *tableViewSortButton = nullptr;
+    QPushButton *toDoStartButton = nullptr;
+    QPushButton *toDoCancelButton = nullptr;
+    QTableView *toDoTableView = nullptr;
+
+    QPointer<QWidget> m_page; // the page owns its widgets
+    std::unique_ptr<Ui::ToDosPage> m_pageUi;
+    std::unique_ptr<Ui::ToDoEditor> m_editorUi;
+    Journal *m_journal = nullptr;
 
     ItemStore<ToDo> m_store;
     ItemTableModel *m_model = nullptr;

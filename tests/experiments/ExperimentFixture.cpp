@@ -124,7 +124,7 @@ void ExperimentsTest::startExperiment(const QString &name, int days, int hours, 
 std::vector<std::unique_ptr<Experiment>> ExperimentsTest::storedExperiments()
 {
     std::vector<std::unique_ptr<Experiment>> out;
-    const QByteArray bytes = testsupport::readFile(dataFile(ExperimentController::storeFileName));
+    const QByteArray bytes = testsupport::readFile(dataFile(ExperimentController::kStoreFileName));
     QString error;
     auto entries = decodeStore<Experiment>(bytes, &error);
     EXPECT_TRUE(entries) << error.toStdString();
@@ -143,7 +143,7 @@ void ExperimentsTest::writeStore(const std::vector<std::pair<CalendarDate, Exper
 {
     std::vector<std::pair<CalendarDate, const Experiment *>> entries(records.begin(),
                                                                      records.end());
-    StoreFile file(ExperimentController::storeFileName);
+    StoreFile file(ExperimentController::kStoreFileName);
     ASSERT_TRUE(file.write(encodeStore<Experiment>(entries)));
 }
 

@@ -12,7 +12,7 @@ using ExperimentPage = ExperimentsTest;
 
 TEST_F(ExperimentPage, StartPutsTheSelectedRowInTheTableAndTheRecordInTheFile)
 {
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::storeFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
     clock().set(at(15, 10, 0, 0));
     startExperiment(QStringLiteral("PCR run"), 0, 1, 30);
 
@@ -381,7 +381,8 @@ TEST_F(ExperimentPage, RestartRestoresInStopOrderAndLogsOnce)
 {
     EXPECT_FALSE(log.contains(QStringLiteral("Restoring experiments")));
     Experiment a, b, c;
-    const std::pair<const char *, double> planned[] = {{"three", 7200}, {"one", 600}, {"two", 3600}};
+    const std::pair<const char *, double> planned[] = {
+        {"three", 7200}, {"one", 600}, {"two", 3600}};
     Experiment *records[] = {&a, &b, &c};
     std::vector<std::pair<CalendarDate, Experiment *>> entries;
     for (int i = 0; i < 3; ++i) {
@@ -434,12 +435,15 @@ TEST_F(ExperimentPage, ARenamedProjectLeavesTheExperimentUnderItsOldName)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->project(), QStringLiteral("General"));
 
-    // Editing it shows no project selected; Update then files it under none.
+    // Editing it shows its own project set apart from the list; Update keeps it there.
     selectRow(0);
     controller().prepareEdit();
-    EXPECT_EQ(widget<QComboBox>("experimentProject")->currentIndex(), -1);
+    auto *popUp = widget<QComboBox>("experimentProject");
+    EXPECT_EQ(popUp->currentText(), QStringLiteral("General"));
+    EXPECT_EQ(popUp->currentIndex(), 2); // "Genomics", the separator, "General"
     click("experimentStartButton");
-    EXPECT_TRUE(controller().experimentAt(0)->project().isNull());
+    EXPECT_EQ(controller().experimentAt(0)->project(), QStringLiteral("General"));
+    EXPECT_EQ(storedExperiments()[0]->project(), QStringLiteral("General"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include "common/ProjectPopUp.h"
 #include "common/typedstream/Foundation.h"
 #include "common/typedstream/TypedStream.h"
 
@@ -38,7 +39,7 @@ void ProjectTest::SetUp()
 void ProjectTest::TearDown()
 {
     window.reset();
-    controller.reset();
+    projects.reset();
     StoreFile::setFailureReporter({});
     qInstallMessageHandler(m_previousHandler);
     AppTest::TearDown();
@@ -46,20 +47,18 @@ void ProjectTest::TearDown()
 
 void ProjectTest::start()
 {
-    controller = std::make_unique<ProjectController>();
-    window = std::make_unique<ProjectsWindow>();
-    window->connectController(controller.get());
-    controller->experimentProject = &experimentProject;
-    controller->toDoProject = &toDoProject;
-    controller->reminderProject = &reminderProject;
-    controller->awakeFromNib();
+    projects = std::make_unique<ProjectList>();
+    window = std::make_unique<ProjectsWindow>(projects.get());
+    controller = window->controller();
+    for (QComboBox *popUp : {&experimentProject, &toDoProject, &reminderProject})
+        ProjectPopUp::bind(popUp, projects.get());
     window->show();
 }
 
 void ProjectTest::restart()
 {
     window.reset();
-    controller.reset();
+    projects.reset();
     logLines().clear();
     start();
 }

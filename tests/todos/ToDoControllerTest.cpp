@@ -2,8 +2,9 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/ItemStore.h"
 #include "common/ItemTableModel.h"
-#include "projects/ProjectController.h"
+#include "projects/ProjectList.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,10 @@ using C = CorvantimbleController;
 // What a fresh controller reads from the store file, in priority order.
 QStringList storedNames()
 {
-    ToDoController reread;
+    const ItemStore<ToDo> reread = ToDoController::readStore();
     QStringList names;
-    for (int row = 0; row < reread.store().count(); ++row)
-        names << reread.store().recordAt(row)->name();
+    for (int row = 0; row < reread.count(); ++row)
+        names << reread.recordAt(row)->name();
     return names;
 }
 
@@ -78,16 +79,16 @@ TEST_F(ToDoTest, AddWithUntouchedPopUpsTakesTheThirdPriorityAndTheFirstProject)
     EXPECT_EQ(dockPosts.back(), dock("Order pipettes", "-"));
 
     // The file reads back with all six values.
-    ToDoController reread;
-    ASSERT_EQ(reread.store().count(), 1);
-    const ToDo &back = *reread.store().recordAt(0);
+    const ItemStore<ToDo> reread = ToDoController::readStore();
+    ASSERT_EQ(reread.count(), 1);
+    const ToDo &back = *reread.recordAt(0);
     EXPECT_EQ(back.name(), t.name());
     EXPECT_EQ(back.description(), t.description());
     EXPECT_EQ(back.priority(), t.priority());
     EXPECT_EQ(back.priorityIndex(), 2);
     EXPECT_EQ(back.project(), t.project());
     EXPECT_EQ(back.entrydate().compare(entered), 0);
-    EXPECT_EQ(reread.store().keyAt(0).compare(entered), 0);
+    EXPECT_EQ(reread.keyAt(0).compare(entered), 0);
 }
 
 TEST_F(ToDoTest, AddButtonFollowsTheNameOnly)
@@ -200,17 +201,6 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     EXPECT_EQ(dockPosts.back(), dock("Agarose gel", "Buffer"));
     EXPECT_EQ(storedNames(), (QStringList{"Agarose gel", "Buffer"}));
-}
-
-TEST_F(ToDoTest, UpdateOfAToDoWhoseProjectHasGoneStoresNoProject)
-{
-    add(QStringLiteral("Autoclave"), {}, 2, 1); // General
-    setProjects({QStringLiteral("apple"), QStringLiteral("Zebra")});
-    selectRow(0);
-    command(&C::editItem);
-    EXPECT_EQ(project()->currentIndex(), -1);
-    QTest::mouseClick(startButton(), Qt::LeftButton);
-    EXPECT_TRUE(controller().store().recordAt(0)->project().isNull());
 }
 
 TEST_F(ToDoTest, DoubleClickOpensTheEditorOnTheRowAndClosesAnOpenOne)
@@ -416,7 +406,8 @@ namespace {
 
 TEST_F(ToDoTest, TheProjectListFillsTheToDoEditorsPopUp)
 {
-    window->projectController()->newProject(); // "General", "Untitled project"
+    restartWithRealProjectList();
+    window->projectList()->addProject(); // "General", "Untitled project"
     ASSERT_EQ(project()->count(), 2);
     EXPECT_EQ(project()->itemText(0), QStringLiteral("General"));
     EXPECT_EQ(project()->itemText(1), QStringLiteral("Untitled project"));

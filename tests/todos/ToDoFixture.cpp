@@ -4,7 +4,9 @@
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
 #include "common/NotificationCenter.h"
+#include "projects/ProjectList.h"
 
+#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -32,14 +34,15 @@ void ToDoTest::TearDown()
     AppTest::TearDown();
 }
 
-void ToDoTest::openWindow()
+void ToDoTest::openWindow(bool fixtureProjects)
 {
     window = std::make_unique<MainWindow>();
     window->corvantimbleController()->isApplicationActive = [] { return true; };
     window->corvantimbleController()->activateApplication = [] {};
     window->show();
     widget<QTabWidget>("tabView")->setCurrentIndex(1);
-    setProjects({QStringLiteral("apple"), QStringLiteral("General"), QStringLiteral("Zebra")});
+    if (fixtureProjects)
+        setProjects({QStringLiteral("apple"), QStringLiteral("General"), QStringLiteral("Zebra")});
     journal()->clear();
     QTextCursor(journal()->document()).insertText(QStringLiteral("Corvantimble Logbook \r\r"));
 }
@@ -51,10 +54,25 @@ void ToDoTest::restart()
     openWindow();
 }
 
+void ToDoTest::restartWithRealProjectList()
+{
+    window.reset();
+    dockPosts.clear();
+    QFile::remove(dataFile(QLatin1String(ProjectList::kStoreFileName)));
+    openWindow(false);
+}
+
 void ToDoTest::setProjects(const QStringList &names)
 {
-    project()->clear();
-    project()->addItems(names);
+    // Through the project list, as the Projects window edits it.
+    ProjectList *list = window->projectList();
+    while (list->count() > 0)
+        list->removeProject(0);
+    for (const QString &name : names) {
+        list->addProject();
+        list->renameProject(int(list->names().indexOf(QLatin1String(ProjectList::kNewProjectName))),
+                            name);
+    }
 }
 
 QString ToDoTest::journalText() const

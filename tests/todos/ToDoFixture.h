@@ -1,8 +1,8 @@
 #pragma once
 
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
-#include "SheetsTestDouble.h"
 #include "todos/ToDoController.h"
 
 #include <QComboBox>
@@ -27,6 +27,9 @@ protected:
 
     // A new window over the same data folder, as after a restart.
     void restart();
+    // The same with the project list of a first start ("General" alone) instead of the
+    // fixture's three projects.
+    void restartWithRealProjectList();
 
     template <class W> W *widget(const char *name) const
     {
@@ -75,5 +78,5 @@ protected:
     QString journalWhenSaved;
 
 private:
-    void openWindow();
+    void openWindow(bool fixtureProjects = true);
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// The names the shell and the pages post to each other: the one contract between them. The
+// item commands are "<command>Item<Kind>" ("newItemExperiment", "finishItemToDo", ...) and
+// are spelt where they are routed and where they are observed.
+namespace Notifications {
+
+// Posted once before the process ends normally: every page stores what it holds.
+inline constexpr QLatin1StringView kWillTerminate{"NSApplicationWillTerminateNotification"};
+// Asks the journal to write itself to its store, after an entry went in.
+inline constexpr QLatin1StringView kSaveLabjournal{"saveLabjournal"};
+// The shell's quick entry command; the journal page stamps the entry. (The name is as it
+// has always been.)
+inline constexpr QLatin1StringView kQuickLabjournalEntry{"quickLabournalEntry"};
+// The summary menu's lines of each page.
+inline constexpr QLatin1StringView kDockItemsExperiments{"updateDockItemsExperiments"};
+inline constexpr QLatin1StringView kDockItemsToDos{"updateDockItemsToDos"};
+inline constexpr QLatin1StringView kDockItemsReminders{"updateDockItemsReminders"};
+
+} // namespace Notifications

@@ -1,0 +1,15 @@
+#pragma once
+
+class Drawer;
+class QStatusBar;
+class QWidget;
+
+// What the main window lends every page: the window its sheets open on and that an alarm
+// brings forward, the shared drawer its editor opens in, and the status line where it says
+// why something did not happen.
+struct PageHost
+{
+    QWidget *window = nullptr;
+    Drawer *drawer = nullptr;
+    QStatusBar *statusBar = nullptr;
+};
