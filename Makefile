@@ -4,13 +4,22 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps deps-test configure build test-sanitize bench fuzz fuzz-build fuzz-seeds clean
+.PHONY: run test deps deps-test configure build package translations test-sanitize bench fuzz fuzz-build fuzz-seeds clean
 
 run: deps build
 	$(BUILD)/corvantimble
 
 test: deps-test build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# The Debian package (cpack) in $(BUILD)/, e.g. build/corvantimble_1.0.0_amd64.deb.
+package: deps build
+	cmake --build $(BUILD) --target package
+
+# Brings translations/*.ts up to date with the texts in the code (then translate them in
+# Qt Linguist: linguist translations/corvantimble_de.ts); the build compiles them.
+translations: configure
+	cmake --build $(BUILD) --target update_translations
 
 deps:
 	scripts/install-deps

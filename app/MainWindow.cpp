@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
+#include "app/DesktopIdentity.h"
 #include "common/Drawer.h"
 #include "common/PageHost.h"
 #include "common/StoreFile.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectPages();
     connectShellActions();
     addShellMenus();
+    DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
 }
 
 MainWindow::~MainWindow()

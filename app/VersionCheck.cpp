@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTimer>
@@ -30,12 +31,35 @@ QString VersionCheck::configuredHost()
 
 QString VersionCheck::configuredHost(const QSettings &settings)
 {
+    if (!settings.value(enabledSettingsKey(), true).toBool())
+        return QString();
+    return storedHost(settings);
+}
+
+QString VersionCheck::storedHost(const QSettings &settings)
+{
 #ifdef CORVANTIMBLE_DEFAULT_UPDATE_HOST
     const QString fallback = QStringLiteral(CORVANTIMBLE_DEFAULT_UPDATE_HOST);
 #else
     const QString fallback;
 #endif
     return settings.value(hostSettingsKey(), fallback).toString().trimmed();
+}
+
+bool VersionCheck::isValidHost(const QString &host)
+{
+    // Letters, digits, dots and dashes, or a bracketed IPv6 address, then at most a port.
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?$)"));
+    const QRegularExpressionMatch match = pattern.match(host);
+    if (!match.hasMatch() || host.contains(QStringLiteral("..")))
+        return false;
+    if (match.hasCaptured(1) && match.captured(1).toInt() > 65535)
+        return false;
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setAuthority(host, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty();
 }
 
 VersionCheck::VersionCheck(const QString &host, QObject *parent)
@@ -56,7 +80,7 @@ VersionCheck::~VersionCheck()
 
 QUrl VersionCheck::url(const QString &path) const
 {
-    if (m_host.isEmpty())
+    if (!isValidHost(m_host))
         return QUrl();
     QUrl result;
     result.setScheme(QStringLiteral("http"));
@@ -156,14 +180,16 @@ QString VersionCheck::reportTitle(const QString &versionText)
     // printf rounding of the widened float, so "1.11" and "1.12" both read 1.1.
     char number[64];
     std::snprintf(number, sizeof number, "%.1f", double(fetchedVersion(versionText)));
-    return QStringLiteral("New Version: Corvantimble ") + QString::fromLatin1(number);
+    return tr("New Version: Corvantimble %1").arg(QString::fromLatin1(number));
 }
 
 QString VersionCheck::reportMessage(const std::optional<QString> &whatsNew)
 {
-    QString message = QStringLiteral(
-        "A new version of Corvantimble is available! Would you like to visit our web site?\r");
+    // The what's-new text goes in as it came: appended, never read as a pattern.
+    QString message =
+        tr("A new version of Corvantimble is available! Would you like to visit our web site?") +
+        QLatin1Char('\r');
     if (whatsNew)
-        message += QStringLiteral("New in this version: ") + *whatsNew + QStringLiteral(" \r");
+        message += tr("New in this version: ") + *whatsNew + QStringLiteral(" \r");
     return message;
 }

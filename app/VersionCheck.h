@@ -33,10 +33,17 @@ public:
 
     // The setting that names the maker's web site host ("example.org" or "example.org:8080").
     static QString hostSettingsKey() { return QStringLiteral("updates/host"); }
+    // Whether the host is used at all: off keeps the host's name but checks and links nothing.
+    static QString enabledSettingsKey() { return QStringLiteral("updates/enabled"); }
     // The host from the application's settings, or the one the build was given
-    // (CORVANTIMBLE_DEFAULT_UPDATE_HOST), or empty.
+    // (CORVANTIMBLE_DEFAULT_UPDATE_HOST), or empty; empty as well while the use is off.
     static QString configuredHost();
     static QString configuredHost(const QSettings &settings);
+    // The host as stored, whether or not its use is on (for the Preferences dialog).
+    static QString storedHost(const QSettings &settings);
+    // A host name or address with an optional port ("example.org", "example.org:8080",
+    // "[::1]:8080"): nothing that could add a user, a path or a query to the addresses.
+    static bool isValidHost(const QString &host);
 
     // Runs a call once after a delay. The default uses a QTimer; the shell may put a timer in
     // that waits for a modal sheet to end, and tests run the call directly.
@@ -46,6 +53,9 @@ public:
     ~VersionCheck() override;
 
     QString host() const { return m_host; }
+    // A host set in Preferences while running: the web links use it from now on. The check at
+    // start is not run again.
+    void setHost(const QString &host) { m_host = host.trimmed(); }
     void setFetchTimeout(int ms) { m_fetchTimeoutMs = ms; }
     void setOneShot(OneShot oneShot) { m_oneShot = std::move(oneShot); }
 

@@ -1,5 +1,6 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("corvantimble"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+    // The program's texts and Qt's standard dialogs in the desktop's language.
+    const Translations translations;
 
     MainWindow window;
     window.lifecycle()->installSignalHandlers();

@@ -1,4 +1,5 @@
 #include "TrayFixture.h"
+#include "app/DesktopIdentity.h"
 #include "common/LoopTimer.h"
 
 #include <QAction>
@@ -120,15 +121,15 @@ TEST_F(TrayTest, NoHostMeansNoCheckAndTheLinksSaySo)
     EXPECT_FALSE(shell().versionReportTimer()->isActive());
     EXPECT_TRUE(site.requested.isEmpty());
 
+    // The links are disabled and their tooltip says why, rather than an alert after the click.
     for (const char *name : {"actionCheckForUpdates", "actionGiveFeedback", "actionGoToWebPage"}) {
         auto *action = window->findChild<QAction *>(QLatin1StringView(name));
         ASSERT_TRUE(action) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+        EXPECT_EQ(action->toolTip(), DesktopMenus::noHostToolTip()) << name;
         action->trigger();
-        ASSERT_EQ(sheets.pendingAlertCount(), 1) << name;
-        EXPECT_EQ(sheets.pendingAlert()->title, QStringLiteral("No Web Site Configured"));
-        EXPECT_TRUE(sheets.pendingAlert()->message.contains(VersionCheck::hostSettingsKey()));
-        sheets.answer(1);
     }
+    EXPECT_TRUE(sheets.alerts().empty());
     EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -93,6 +93,47 @@ TEST(VersionCheckRules, HostSettingIsEmptyUntilSet)
     EXPECT_EQ(VersionCheck::configuredHost(settings), QString());
     settings.setValue(VersionCheck::hostSettingsKey(), QStringLiteral(" lab.example.org "));
     EXPECT_EQ(VersionCheck::configuredHost(settings), QStringLiteral("lab.example.org"));
+
+    // Switched off, the host is kept for the dialog but nothing uses it.
+    settings.setValue(VersionCheck::enabledSettingsKey(), false);
+    EXPECT_EQ(VersionCheck::configuredHost(settings), QString());
+    EXPECT_EQ(VersionCheck::storedHost(settings), QStringLiteral("lab.example.org"));
+    settings.setValue(VersionCheck::enabledSettingsKey(), true);
+    EXPECT_EQ(VersionCheck::configuredHost(settings), QStringLiteral("lab.example.org"));
+}
+
+// The host comes from a settings file: only a name (or address) and a port may reach the
+// addresses, never a user, a path, a query or a second scheme.
+TEST(VersionCheckRules, OnlyAHostAndPortAreAccepted)
+{
+    const struct
+    {
+        const char *host;
+        bool valid;
+    } cases[] = {
+        {"example.org", true},
+        {"lab-7.example.org:8080", true},
+        {"localhost", true},
+        {"127.0.0.1:65535", true},
+        {"[::1]:8080", true},
+        {"", false},
+        {"user:secret@example.org", false},
+        {"example.org/corvantimble", false},
+        {"example.org?page=1", false},
+        {"example.org#top", false},
+        {"http://example.org", false},
+        {"example.org:99999", false},
+        {"example.org:", false},
+        {"exa mple.org", false},
+        {"example..org", false},
+        {"-example.org", false},
+    };
+    for (const auto &c : cases) {
+        const QString host = QString::fromLatin1(c.host);
+        EXPECT_EQ(VersionCheck::isValidHost(host), c.valid) << c.host;
+        // What is refused never becomes an address to open or fetch.
+        EXPECT_EQ(VersionCheck(host).productPageUrl().isValid(), c.valid) << c.host;
+    }
 }
 
 // A tiny web server on 127.0.0.1: answers each path from a table (404 otherwise), or, when

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Takes the pictures of the guide: the main window on each of its pages, with the drawer open
+// on a new item, and the projects window. Run by scripts/help-screenshots under a virtual X
+// server with an empty HOME; writes PAGE.png into the folder it is given.
+#include "app/MainWindow.h"
+#include "projects/ProjectsWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+// Lets the window lay itself out and paint before the picture is taken.
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
+    QApplication::setApplicationName(QStringLiteral("Corvantimble"));
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: help-screenshots FOLDER\n";
+        return 1;
+    }
+    const QString folder = args.at(1);
+    const char *pages[] = {"experiments", "todos", "reminders", "protocols", "labjournal"};
+    for (int index = 0; index < 5; ++index) {
+        MainWindow window;
+        window.resize(960, 620);
+        window.show();
+        window.findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(index);
+        if (QAction *newItem = window.findChild<QAction *>(QStringLiteral("actionNewItem")))
+            newItem->trigger();
+        settle();
+        const QString file = folder + QLatin1Char('/') + QLatin1String(pages[index]) + ".png";
+        if (!window.grab().save(file)) {
+            QTextStream(stderr) << "help-screenshots: cannot write " << file << '\n';
+            return 2;
+        }
+        if (index == 0 && window.projectsWindow()) {
+            window.projectsWindow()->show();
+            settle();
+            if (!window.projectsWindow()->grab().save(folder + "/projects.png"))
+                return 2;
+        }
+    }
+    return 0;
+}
