@@ -143,8 +143,6 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     connect(finishedCloseButton, &QPushButton::clicked, this,
             &ExperimentController::closeFinishedSheet);
 
-    m_counter = 0;
-
     m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
 
     nc = &NotificationCenter::defaultCenter();
@@ -399,7 +397,7 @@ void ExperimentController::newExperiment()
         reloadTable();
         selectRow(m_store.rowOfKey(key));
     }
-    m_counter = 0;
+    m_nextToFinish.restart();
     cancelNew();
     reloadTable();
 }
@@ -597,18 +595,13 @@ void ExperimentController::updateExperiments()
                  QVariantMap{{QStringLiteral("name"), QString(first->name())},
                              {QStringLiteral("remaining"), QString(first->remaining())}});
 
-    if (row > 0) {
-        if (const Experiment *shown = m_store.recordAt(row))
-            setPanel(QStringLiteral("Running:"), *shown);
-        if (m_counter > 19) {
-            m_counter = 0;
-            selectRow(0);
-        } else if (!m_session.isEditing()) {
-            ++m_counter;
-        }
-    } else if (row == 0) {
-        setPanel(QStringLiteral("Next to finish:"), *first);
+    const NextToFinish::Choice shown = m_nextToFinish.tick(row, m_session.isEditing());
+    if (const Experiment *record = m_store.recordAt(shown.panelRow)) {
+        setPanel(shown.running ? QStringLiteral("Running:") : QStringLiteral("Next to finish:"),
+                 *record);
     }
+    if (shown.selectFirst)
+        selectRow(0);
     reloadTable();
 }
 

@@ -5,6 +5,7 @@
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentLength.h"
+#include "experiments/NextToFinish.h"
 
 #include <QDialog>
 #include <QObject>
@@ -76,7 +77,7 @@ public:
     // The store as the table shows it (row 0 finishes next).
     int experimentCount() const { return m_store.count(); }
     const Experiment *experimentAt(int row) const { return m_store.recordAt(row); }
-    int counter() const { return m_counter; }
+    int counter() const { return m_nextToFinish.ticksAway(); }
     bool experimentBeingEdited() const { return m_session.isEditing(); }
 
     // The one-second ticker and the delayed opening of the finished sheet.
@@ -183,7 +184,7 @@ private:
     LoopTimer *m_ticker = nullptr;
     LoopTimer *m_sheetTimer = nullptr;
     std::unique_ptr<Sound> m_alertSound;
-    int m_counter = 0;
+    NextToFinish m_nextToFinish;
     EditorSession m_session;
     // The record being edited, by its key: the record itself may leave the store meanwhile.
     CalendarDate m_objectBeingEditedKey;
