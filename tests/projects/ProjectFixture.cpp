@@ -107,50 +107,34 @@ bool ProjectTest::removeStoreFile() const
 QStringList ProjectTest::rows() const
 {
     QStringList names;
-    const QAbstractItemModel *model = window->projectTableView()->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        names << model->index(r, 0).data().toString();
+    for (int r = 0; r < gui().rowCount("projectTableView"); ++r)
+        names << gui().cellAt("projectTableView", r, 0);
     return names;
 }
 
 int ProjectTest::selectedRow() const
 {
-    const QModelIndexList selected = window->projectTableView()->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return gui().selectedRow("projectTableView");
 }
 
 void ProjectTest::clickRow(int row)
 {
-    QTableView *view = window->projectTableView();
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    ASSERT_TRUE(cell.isValid()) << row;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    gui().clickCell("projectTableView", row);
 }
 
 void ProjectTest::clickAdd()
 {
-    QTest::mouseClick(window->projectAddButton(), Qt::LeftButton);
+    gui().click("projectAddButton");
 }
 
 void ProjectTest::clickDelete()
 {
-    QTest::mouseClick(window->projectDeleteButton(), Qt::LeftButton);
+    gui().click("projectDeleteButton");
 }
 
 void ProjectTest::renameRow(int row, const QString &text)
 {
-    QTableView *view = window->projectTableView();
-    const QModelIndex index = view->model()->index(row, 0);
-    view->setCurrentIndex(index);
-    view->edit(index);
-    auto *editor = view->viewport()->findChild<QLineEdit *>();
-    ASSERT_TRUE(editor) << "no cell editor for row " << row;
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits the text from a queued call.
-    QCoreApplication::processEvents();
+    gui().editCell("projectTableView", row, text);
 }
 
 QStringList ProjectTest::items(const QComboBox &popUp)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiDriver.h"
 #include "TestSupport.h"
 #include "common/StoreFile.h"
 #include "projects/ProjectController.h"
@@ -25,6 +26,7 @@ protected:
     // As if the application were started again on the same data folder.
     void restart();
 
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
     QString storePath() const;
     // The names in the store file; nothing when it is missing or not a list of names.
     std::optional<QStringList> storedList() const;

@@ -74,12 +74,8 @@ void ReminderTest::add(const QString &name, const CalendarDate &due, int repeatI
 
 void ReminderTest::type(QLineEdit *field, const QString &text)
 {
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
+    ASSERT_TRUE(field);
+    gui().type(qPrintable(field->objectName()), text);
 }
 
 QString ReminderTest::tickAndClose(bool logBox)

@@ -3,7 +3,9 @@
 #include "common/ItemTableModel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -18,6 +20,7 @@ void GuiDriver::type(const char *field, const QString &text) const
         return;
     edit->setFocus();
     edit->selectAll();
+    // Nothing typed over a selection deletes it.
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
     else
@@ -29,6 +32,7 @@ void GuiDriver::paste(const char *field, const QString &text) const
     auto *edit = find<QLineEdit>(field);
     if (!edit)
         return;
+    edit->setFocus();
     edit->selectAll();
     edit->insert(text);
 }
@@ -83,6 +87,48 @@ QString GuiDriver::cell(const char *table, int row, const char *identifier) cons
     const int column = model->columnWithIdentifier(QLatin1StringView(identifier));
     EXPECT_GE(column, 0) << identifier;
     return model->index(row, column).data().toString();
+}
+
+QString GuiDriver::cellAt(const char *table, int row, int column) const
+{
+    auto *view = find<QTableView>(table);
+    return view && view->model() ? view->model()->index(row, column).data().toString() : QString();
+}
+
+void GuiDriver::clickCell(const char *table, int row, int column) const
+{
+    auto *view = find<QTableView>(table);
+    if (!view || !view->model())
+        return;
+    const QRect rect = view->visualRect(view->model()->index(row, column));
+    EXPECT_TRUE(rect.isValid()) << table << " row " << row;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void GuiDriver::editCell(const char *table, int row, const QString &text) const
+{
+    auto *view = find<QTableView>(table);
+    if (!view || !view->model())
+        return;
+    const QModelIndex index = view->model()->index(row, 0);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    EXPECT_TRUE(editor) << "no cell editor for row " << row;
+    if (!editor)
+        return;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the text from a queued call.
+    QCoreApplication::processEvents();
+}
+
+void GuiDriver::trigger(const char *action) const
+{
+    if (auto *a = find<QAction>(action))
+        a->trigger();
 }
 
 int GuiDriver::rowCount(const char *table) const

@@ -38,7 +38,14 @@ public:
     int selectedRow(const char *table) const;
     void selectRow(const char *table, int row) const;
     QString cell(const char *table, int row, const char *identifier) const;
+    QString cellAt(const char *table, int row, int column) const;
     int rowCount(const char *table) const;
+    // Clicks a cell, and edits one in place: opens its editor, types, presses Return.
+    void clickCell(const char *table, int row, int column = 0) const;
+    void editCell(const char *table, int row, const QString &text) const;
+
+    // Triggers a menu command by its action's object name.
+    void trigger(const char *action) const;
 
 private:
     QWidget *m_root;

@@ -93,30 +93,29 @@ void ToDoTest::add(const QString &name, const QString &description, int priority
     clock().advance(60);
     command(&CorvantimbleController::newItem);
     ASSERT_TRUE(window->itemDrawer()->isOpen());
-    QTest::keyClicks(nameField(), name);
-    QTest::keyClicks(descriptionEdit(), description);
+    gui().type("toDoName", name);
+    gui().type("toDoDescription", description);
     if (priorityIndex >= 0)
         priority()->setCurrentIndex(priorityIndex);
     if (projectIndex >= 0)
         project()->setCurrentIndex(projectIndex);
     ASSERT_TRUE(startButton()->isEnabled());
-    QTest::mouseClick(startButton(), Qt::LeftButton);
+    gui().click("toDoStartButton");
 }
 
 void ToDoTest::chooseSort(int index)
 {
-    sortPopUp()->setCurrentIndex(index);
-    emit sortPopUp()->activated(index);
+    gui().choose("tableViewSortButton", index);
 }
 
 void ToDoTest::selectRow(int row)
 {
-    ItemTableModel::selectRow(table(), row);
+    gui().selectRow("toDoTableView", row);
 }
 
 int ToDoTest::selectedRow() const
 {
-    return ItemTableModel::selectedRow(table());
+    return gui().selectedRow("toDoTableView");
 }
 
 QStringList ToDoTest::rowNames() const
@@ -129,8 +128,5 @@ QStringList ToDoTest::rowNames() const
 
 QString ToDoTest::cell(int row, const char *identifier) const
 {
-    auto *model = static_cast<ItemTableModel *>(table()->model());
-    const int column = model->columnWithIdentifier(QLatin1StringView(identifier));
-    EXPECT_GE(column, 0) << identifier;
-    return model->index(row, column).data().toString();
+    return gui().cell("toDoTableView", row, identifier);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiDriver.h"
 #include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
@@ -31,12 +32,8 @@ protected:
     // fixture's three projects.
     void restartWithRealProjectList();
 
-    template <class W> W *widget(const char *name) const
-    {
-        W *w = window->findChild<W *>(QLatin1StringView(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
+    template <class W> W *widget(const char *name) const { return gui().find<W>(name); }
     ToDoController &controller() const { return *window->toDoController(); }
     QLineEdit *nameField() const { return widget<QLineEdit>("toDoName"); }
     QLineEdit *descriptionEdit() const { return widget<QLineEdit>("toDoDescription"); }
