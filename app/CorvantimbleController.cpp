@@ -106,14 +106,14 @@ const char kUpdatesMarker[] = "updates";
 } // namespace
 
 CorvantimbleController::CorvantimbleController(const Widgets &widgets, QObject *parent)
-    : QObject(parent), currentDay(widgets.currentDay), currentTime(widgets.currentTime),
-      itemDrawer(widgets.itemDrawer), tabView(widgets.tabView), dockSubMenu(widgets.dockSubMenu),
-      mainWindow(widgets.mainWindow)
+    : QObject(parent), m_currentDay(widgets.currentDay), m_currentTime(widgets.currentTime),
+      m_itemDrawer(widgets.itemDrawer), m_tabView(widgets.tabView),
+      m_dockSubMenu(widgets.dockSubMenu), m_mainWindow(widgets.mainWindow)
 {
     isApplicationActive = [] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
-    activateApplication = [this] { WindowActivation::activate(mainWindow); };
+    activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
     openUrl = [](const QUrl &url) { VersionCheck::openUrl(url); };
     m_clockTimer = new LoopTimer(this);
     m_versionReportTimer = new LoopTimer(this);
@@ -122,11 +122,11 @@ CorvantimbleController::CorvantimbleController(const Widgets &widgets, QObject *
 
 CorvantimbleController::~CorvantimbleController()
 {
-    if (nc)
-        nc->removeObserver(this);
+    if (m_nc)
+        m_nc->removeObserver(this);
     // The tray lets go of the menu before the menu goes.
     m_trayIcon.reset();
-    dynamicDockMenu.reset();
+    m_dynamicDockMenu.reset();
 }
 
 const void *CorvantimbleController::updatesContext()
@@ -146,14 +146,14 @@ void CorvantimbleController::setEditorViews(const QString &pageIdentifier, QWidg
 
 void CorvantimbleController::start()
 {
-    nc = &NotificationCenter::defaultCenter();
+    m_nc = &NotificationCenter::defaultCenter();
     // Registered before any page exists and posts its first dock items.
-    nc->addObserver(this, Notifications::kDockItemsExperiments,
-                    [this](const QVariant &items) { updateDockItemsExperiments(items); });
-    nc->addObserver(this, Notifications::kDockItemsToDos,
-                    [this](const QVariant &items) { updateDockItemsToDos(items); });
-    nc->addObserver(this, Notifications::kDockItemsReminders,
-                    [this](const QVariant &items) { updateDockItemsReminders(items); });
+    m_nc->addObserver(this, Notifications::kDockItemsExperiments,
+                      [this](const QVariant &items) { updateDockItemsExperiments(items); });
+    m_nc->addObserver(this, Notifications::kDockItemsToDos,
+                      [this](const QVariant &items) { updateDockItemsToDos(items); });
+    m_nc->addObserver(this, Notifications::kDockItemsReminders,
+                      [this](const QVariant &items) { updateDockItemsReminders(items); });
     dockMenuCounter = 0;
     dockMenuItemsExperiments.clear();
     dockMenuItemsToDos.clear();
@@ -167,20 +167,20 @@ void CorvantimbleController::start()
 
 void CorvantimbleController::buildDockMenu()
 {
-    dynamicDockMenu = std::make_unique<QMenu>();
-    dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
+    m_dynamicDockMenu = std::make_unique<QMenu>();
+    m_dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
     // The entries have no action: apart from "Start..." they only show text.
     for (const char *title : kDockTitles)
-        dynamicDockMenu->addAction(QString::fromUtf8(title));
-    if (dockSubMenu)
-        dynamicDockMenu->actions().constFirst()->setMenu(dockSubMenu);
+        m_dynamicDockMenu->addAction(QString::fromUtf8(title));
+    if (m_dockSubMenu)
+        m_dynamicDockMenu->actions().constFirst()->setMenu(m_dockSubMenu);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_trayIcon =
         std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
     m_trayIcon->setToolTip(QStringLiteral("Corvantimble"));
-    m_trayIcon->setContextMenu(dynamicDockMenu.get());
+    m_trayIcon->setContextMenu(m_dynamicDockMenu.get());
     // A click on the icon itself brings the window forward; the menu is on the other button.
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -193,24 +193,24 @@ void CorvantimbleController::buildDockMenu()
 void CorvantimbleController::post(const QString &name)
 {
     // Commands only come once the interface is awake; before that there is nobody to tell.
-    if (nc)
-        nc->post(name);
+    if (m_nc)
+        m_nc->post(name);
 }
 
 QString CorvantimbleController::selectedTabIdentifier() const
 {
-    if (!tabView || !tabView->currentWidget())
+    if (!m_tabView || !m_tabView->currentWidget())
         return {};
-    return tabView->currentWidget()->property("identifier").toString();
+    return m_tabView->currentWidget()->property("identifier").toString();
 }
 
 void CorvantimbleController::selectTab(const QString &identifier)
 {
-    if (!tabView)
+    if (!m_tabView)
         return;
-    for (int i = 0; i < tabView->count(); ++i) {
-        if (tabView->widget(i)->property("identifier").toString() == identifier) {
-            tabView->setCurrentIndex(i);
+    for (int i = 0; i < m_tabView->count(); ++i) {
+        if (m_tabView->widget(i)->property("identifier").toString() == identifier) {
+            m_tabView->setCurrentIndex(i);
             return;
         }
     }
@@ -232,8 +232,8 @@ void CorvantimbleController::routePageCommand(Command command)
 
     // The drawer holds the editor before the post: the page controller opens it in there.
     if (command == Command::New || command == Command::Edit) {
-        if (QWidget *view = editorView(page, command); view && itemDrawer)
-            itemDrawer->setContentView(view);
+        if (QWidget *view = editorView(page, command); view && m_itemDrawer)
+            m_itemDrawer->setContentView(view);
     }
     static const char *const prefixes[] = {"newItem",    "editItem", "deleteItem",
                                            "finishItem", "nextItem", "previousItem"};
@@ -281,8 +281,8 @@ void CorvantimbleController::newItemForPage(int page, bool activate)
 {
     if (activate && activateApplication)
         activateApplication();
-    if (QWidget *view = editorView(page, Command::New); view && itemDrawer)
-        itemDrawer->setContentView(view);
+    if (QWidget *view = editorView(page, Command::New); view && m_itemDrawer)
+        m_itemDrawer->setContentView(view);
     post(notificationName("newItem", page));
 }
 
@@ -332,20 +332,20 @@ void CorvantimbleController::showTabViewItem(const QString &title)
 
 void CorvantimbleController::nextTabViewItem()
 {
-    if (!tabView || tabView->count() == 0)
+    if (!m_tabView || m_tabView->count() == 0)
         return;
-    const int i = tabView->currentIndex();
-    const int n = tabView->count();
-    tabView->setCurrentIndex(i < n - 1 ? i + 1 : 0);
+    const int i = m_tabView->currentIndex();
+    const int n = m_tabView->count();
+    m_tabView->setCurrentIndex(i < n - 1 ? i + 1 : 0);
 }
 
 void CorvantimbleController::previousTabViewItem()
 {
-    if (!tabView || tabView->count() == 0)
+    if (!m_tabView || m_tabView->count() == 0)
         return;
-    const int i = tabView->currentIndex();
-    const int n = tabView->count();
-    tabView->setCurrentIndex(i > 0 ? i - 1 : n - 1);
+    const int i = m_tabView->currentIndex();
+    const int n = m_tabView->count();
+    m_tabView->setCurrentIndex(i > 0 ? i - 1 : n - 1);
 }
 
 void CorvantimbleController::updateDockItemsExperiments(const QVariant &items)
@@ -374,8 +374,8 @@ void CorvantimbleController::updateDockMenu()
         ++dockMenuCounter;
         return;
     }
-    if (dynamicDockMenu) {
-        const QList<QAction *> entries = dynamicDockMenu->actions();
+    if (m_dynamicDockMenu) {
+        const QList<QAction *> entries = m_dynamicDockMenu->actions();
         for (const DockLine &line : kDockLines) {
             const QVariantMap &items = this->*line.items;
             const auto value = items.constFind(line.key.toString());
@@ -394,10 +394,10 @@ void CorvantimbleController::updateDockMenu()
 void CorvantimbleController::updateCurrentDateAndTime()
 {
     m_currentDate = Clock::nowDate();
-    if (currentDay)
-        currentDay->setText(m_currentDate.format(QStringLiteral("%A")));
-    if (currentTime)
-        currentTime->setText(m_currentDate.format(QStringLiteral("%H:%M:%S")));
+    if (m_currentDay)
+        m_currentDay->setText(m_currentDate.format(QStringLiteral("%A")));
+    if (m_currentTime)
+        m_currentTime->setText(m_currentDate.format(QStringLiteral("%H:%M:%S")));
 }
 
 void CorvantimbleController::checkForUpdatesAtStartup()
@@ -417,7 +417,7 @@ void CorvantimbleController::checkForUpdatesAtStartup()
 void CorvantimbleController::reportNewVersion(const QString &title, const QString &message)
 {
     QPointer<CorvantimbleController> self(this);
-    Sheets::instance().beginAlert(mainWindow, title, QStringLiteral("Visit Web Site"),
+    Sheets::instance().beginAlert(m_mainWindow, title, QStringLiteral("Visit Web Site"),
                                   QStringLiteral("Cancel"), QString(), message,
                                   [self](int returnCode) {
                                       if (self)
@@ -441,7 +441,7 @@ void CorvantimbleController::openWebPage(const QUrl &url)
     }
     // Without a host there is no page to open; say so rather than do nothing.
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("No Web Site Configured"), QStringLiteral("OK"), QString(),
+        m_mainWindow, QStringLiteral("No Web Site Configured"), QStringLiteral("OK"), QString(),
         QString(),
         QStringLiteral("The address of the maker's web site has not been set, so there is no "
                        "page to open. To use the web links and the version check at start, "

@@ -77,7 +77,7 @@ public:
 
     // The summary menu: the same object every time. Its 13
     // entries are also what the window's "Summary" menu shows.
-    QMenu *applicationDockMenu() const { return dynamicDockMenu.get(); }
+    QMenu *applicationDockMenu() const { return m_dynamicDockMenu.get(); }
     // The tray icon, or null where the desktop has no tray.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
 
@@ -151,18 +151,18 @@ private:
     void buildDockMenu();
     void openWebPage(const QUrl &url);
 
-    QLabel *currentDay = nullptr;
-    QLabel *currentTime = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QTabWidget *tabView = nullptr;
-    QMenu *dockSubMenu = nullptr;
-    QWidget *mainWindow = nullptr;
+    QLabel *m_currentDay = nullptr;
+    QLabel *m_currentTime = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QTabWidget *m_tabView = nullptr;
+    QMenu *m_dockSubMenu = nullptr;
+    QWidget *m_mainWindow = nullptr;
     // Each page's drawer views, in the order of the page table.
     QWidget *m_newViews[5] = {};
     QWidget *m_editViews[5] = {};
 
-    NotificationCenter *nc = nullptr;
-    std::unique_ptr<QMenu> dynamicDockMenu;
+    NotificationCenter *m_nc = nullptr;
+    std::unique_ptr<QMenu> m_dynamicDockMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     CalendarDate m_currentDate;
     LoopTimer *m_clockTimer = nullptr;         // child of this

@@ -39,11 +39,11 @@ void setStandardShortcut(QAction *action, QKeySequence::StandardKey key, const c
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()),
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_lifecycle(std::make_unique<ApplicationLifecycle>())
 {
-    ui->setupUi(this);
-    ui->itemDrawer->close();
+    m_ui->setupUi(this);
+    m_ui->itemDrawer->close();
     // Store failures (an unreadable file moved aside, a write that failed) are shown to the
     // user here; the pages' stores may already report one while they load.
     StoreFile::setFailureReporter(
@@ -72,7 +72,7 @@ MainWindow::~MainWindow()
 
 Drawer *MainWindow::itemDrawer() const
 {
-    return ui->itemDrawer;
+    return m_ui->itemDrawer;
 }
 
 QDialog *MainWindow::experimentFinishedPanel() const
@@ -87,16 +87,17 @@ ProjectController *MainWindow::projectController() const
 
 void MainWindow::addPage(QWidget *page, const QString &title)
 {
-    ui->tabView->addTab(page, title);
+    m_ui->tabView->addTab(page, title);
 }
 
 void MainWindow::connectPages()
 {
     // The shell first: it hears the dock items each page posts as it starts.
-    m_corvantimble = std::make_unique<CorvantimbleController>(CorvantimbleController::Widgets{
-        this, ui->itemDrawer, ui->tabView, ui->currentDay, ui->currentTime, ui->dockSubMenu});
+    m_corvantimble = std::make_unique<CorvantimbleController>(
+        CorvantimbleController::Widgets{this, m_ui->itemDrawer, m_ui->tabView, m_ui->currentDay,
+                                        m_ui->currentTime, m_ui->dockSubMenu});
     CorvantimbleController *shell = m_corvantimble.get();
-    const PageHost host{this, ui->itemDrawer, ui->statusbar};
+    const PageHost host{this, m_ui->itemDrawer, m_ui->statusbar};
     m_journal = std::make_unique<Journal>();
     m_projectList = std::make_unique<ProjectList>();
 
@@ -110,22 +111,22 @@ void MainWindow::connectPages()
 
     // The Protocols page is a placeholder of this window's own interface file until it has a
     // page component; it is created and placed like the others.
-    QWidget *protocolsPage = ui->protocolsPage;
-    QWidget *protocolsEditor = ui->drawerProtocol;
-    ui->tabView->removeTab(ui->tabView->indexOf(protocolsPage));
+    QWidget *protocolsPage = m_ui->protocolsPage;
+    QWidget *protocolsEditor = m_ui->drawerProtocol;
+    m_ui->tabView->removeTab(m_ui->tabView->indexOf(protocolsPage));
 
     addPage(m_experiments->page(), QStringLiteral("Experiments"));
     addPage(m_toDos->page(), QStringLiteral("To Do List"));
     addPage(m_reminders->page(), QStringLiteral("Reminders"));
     addPage(protocolsPage, QStringLiteral("Protocols"));
     addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
-    ui->tabView->setCurrentIndex(0);
+    m_ui->tabView->setCurrentIndex(0);
 
     // The drawer views, and which of them the shell's new and edit commands show.
     for (QWidget *view :
          {m_experiments->editorView(), m_toDos->editorView(), m_reminders->editorView(),
           protocolsEditor, m_labjournal->drawerView(), m_labjournal->quickEntryView()})
-        ui->itemDrawer->stack()->addWidget(view);
+        m_ui->itemDrawer->stack()->addWidget(view);
     shell->setEditorViews(QStringLiteral("experiments"), m_experiments->editorView(),
                           m_experiments->editorView());
     shell->setEditorViews(QStringLiteral("todos"), m_toDos->editorView(), m_toDos->editorView());
@@ -138,8 +139,8 @@ void MainWindow::connectPages()
     auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
     showProjects->setObjectName(QStringLiteral("actionShowProjects"));
     addAction(showProjects);
-    ui->menuPage->addSeparator();
-    ui->menuPage->addAction(showProjects);
+    m_ui->menuPage->addSeparator();
+    m_ui->menuPage->addAction(showProjects);
     connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
 
     // The journal's commands, in the File menu above Quit.
@@ -147,7 +148,7 @@ void MainWindow::connectPages()
     auto journalAction = [this](const char *name, const QString &text) {
         auto *action = new QAction(text, this);
         action->setObjectName(QLatin1StringView(name));
-        ui->menuFile->insertAction(ui->actionQuit, action);
+        m_ui->menuFile->insertAction(m_ui->actionQuit, action);
         return action;
     };
     QAction *exportLog =
@@ -155,7 +156,7 @@ void MainWindow::connectPages()
     QAction *printLog =
         journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
     QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
-    ui->menuFile->insertSeparator(ui->actionQuit);
+    m_ui->menuFile->insertSeparator(m_ui->actionQuit);
     setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
     setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
     connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
@@ -170,44 +171,46 @@ void MainWindow::connectShellActions()
 {
     CorvantimbleController *c = m_corvantimble.get();
 
-    setStandardShortcut(ui->actionNewItem, QKeySequence::New, "Ctrl+N");
-    setStandardShortcut(ui->actionQuit, QKeySequence::Quit, "Ctrl+Q");
-    setStandardShortcut(ui->actionNextPage, QKeySequence::NextChild, "Ctrl+Tab");
-    setStandardShortcut(ui->actionPreviousPage, QKeySequence::PreviousChild, "Ctrl+Shift+Tab");
-    ui->actionQuit->setMenuRole(QAction::QuitRole);
+    setStandardShortcut(m_ui->actionNewItem, QKeySequence::New, "Ctrl+N");
+    setStandardShortcut(m_ui->actionQuit, QKeySequence::Quit, "Ctrl+Q");
+    setStandardShortcut(m_ui->actionNextPage, QKeySequence::NextChild, "Ctrl+Tab");
+    setStandardShortcut(m_ui->actionPreviousPage, QKeySequence::PreviousChild, "Ctrl+Shift+Tab");
+    m_ui->actionQuit->setMenuRole(QAction::QuitRole);
 
-    connect(ui->actionNewItem, &QAction::triggered, c, &CorvantimbleController::newItem);
-    connect(ui->actionEditItem, &QAction::triggered, c, &CorvantimbleController::editItem);
-    connect(ui->actionDeleteItem, &QAction::triggered, c, &CorvantimbleController::deleteItem);
-    connect(ui->actionFinishItem, &QAction::triggered, c, &CorvantimbleController::finishItem);
-    connect(ui->actionNextItem, &QAction::triggered, c, &CorvantimbleController::nextItem);
-    connect(ui->actionPreviousItem, &QAction::triggered, c, &CorvantimbleController::previousItem);
-    connect(ui->actionQuickLabjournalEntry, &QAction::triggered, c,
+    connect(m_ui->actionNewItem, &QAction::triggered, c, &CorvantimbleController::newItem);
+    connect(m_ui->actionEditItem, &QAction::triggered, c, &CorvantimbleController::editItem);
+    connect(m_ui->actionDeleteItem, &QAction::triggered, c, &CorvantimbleController::deleteItem);
+    connect(m_ui->actionFinishItem, &QAction::triggered, c, &CorvantimbleController::finishItem);
+    connect(m_ui->actionNextItem, &QAction::triggered, c, &CorvantimbleController::nextItem);
+    connect(m_ui->actionPreviousItem, &QAction::triggered, c,
+            &CorvantimbleController::previousItem);
+    connect(m_ui->actionQuickLabjournalEntry, &QAction::triggered, c,
             &CorvantimbleController::quickLabjournalEntry);
 
     // These two commands read the title of the entry that sent them.
-    for (QAction *a : {ui->actionNewExperiment, ui->actionNewToDo, ui->actionNewReminder,
-                       ui->actionNewProtocol}) {
+    for (QAction *a : {m_ui->actionNewExperiment, m_ui->actionNewToDo, m_ui->actionNewReminder,
+                       m_ui->actionNewProtocol}) {
         connect(a, &QAction::triggered, c, [c, a] { c->newItemFromMenu(a->text()); });
     }
-    for (QAction *a : {ui->actionShowExperiments, ui->actionShowToDos, ui->actionShowReminders,
-                       ui->actionShowProtocols, ui->actionShowLabjournal}) {
+    for (QAction *a :
+         {m_ui->actionShowExperiments, m_ui->actionShowToDos, m_ui->actionShowReminders,
+          m_ui->actionShowProtocols, m_ui->actionShowLabjournal}) {
         connect(a, &QAction::triggered, c, [c, a] { c->showTabViewItem(a->text()); });
     }
-    connect(ui->actionNextPage, &QAction::triggered, c, &CorvantimbleController::nextTabViewItem);
-    connect(ui->actionPreviousPage, &QAction::triggered, c,
+    connect(m_ui->actionNextPage, &QAction::triggered, c, &CorvantimbleController::nextTabViewItem);
+    connect(m_ui->actionPreviousPage, &QAction::triggered, c,
             &CorvantimbleController::previousTabViewItem);
 
-    connect(ui->actionDockNewExperiment, &QAction::triggered, c,
+    connect(m_ui->actionDockNewExperiment, &QAction::triggered, c,
             &CorvantimbleController::newExperimentFromDockMenu);
-    connect(ui->actionDockNewToDo, &QAction::triggered, c,
+    connect(m_ui->actionDockNewToDo, &QAction::triggered, c,
             &CorvantimbleController::newToDoFromDockMenu);
-    connect(ui->actionDockNewReminder, &QAction::triggered, c,
+    connect(m_ui->actionDockNewReminder, &QAction::triggered, c,
             &CorvantimbleController::newReminderFromDockMenu);
-    connect(ui->actionDockNewProtocol, &QAction::triggered, c,
+    connect(m_ui->actionDockNewProtocol, &QAction::triggered, c,
             &CorvantimbleController::newProtocolFromDockMenu);
 
-    connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
+    connect(m_ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
             &ApplicationLifecycle::requestQuit);
 }
 

@@ -62,7 +62,7 @@ private:
     // The summary (tray) menu and the Help menu with the web links, added to the menu bar.
     void addShellMenus();
 
-    std::unique_ptr<Ui::MainWindow> ui;
+    std::unique_ptr<Ui::MainWindow> m_ui;
     std::unique_ptr<ApplicationLifecycle> m_lifecycle;
     std::unique_ptr<CorvantimbleController> m_corvantimble;
     // Shared by the pages: pages add entries to the journal and file items under the list.

@@ -81,8 +81,8 @@ using ExperimentLength::Length;
 
 ExperimentController::ExperimentController(const PageHost &host, ProjectList *projects,
                                            Journal *journal, QObject *parent)
-    : QObject(parent), mainWindow(host.window), itemDrawer(host.drawer), statusBar(host.statusBar),
-      m_pageUi(std::make_unique<Ui::ExperimentsPage>()),
+    : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
+      m_statusBar(host.statusBar), m_pageUi(std::make_unique<Ui::ExperimentsPage>()),
       m_editorUi(std::make_unique<Ui::ExperimentEditor>()),
       m_panelUi(std::make_unique<Ui::ExperimentFinishedPanel>()), m_journal(journal),
       m_store(kStoreFileName),
@@ -92,21 +92,21 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qCInfo(lcExperiments, "Restoring experiments");
 
-    isApplicationActive = [this] { return WindowActivation::isActive(mainWindow); };
-    activateApplication = [this] { WindowActivation::activate(mainWindow); };
+    isApplicationActive = [this] { return WindowActivation::isActive(m_mainWindow); };
+    activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
     soundAlarm = [this] {
         if (m_alertSound)
             m_alertSound->play();
     };
 
     buildInterface();
-    ProjectPopUp::bind(experimentProject, projects);
+    ProjectPopUp::bind(m_experimentProject, projects);
 
-    m_session.drawer = itemDrawer;
-    m_session.editorView = drawerExperiment;
-    m_session.title = drawerTitle;
-    m_session.startButton = experimentStartButton;
-    m_session.nameField = experimentName;
+    m_session.drawer = m_itemDrawer;
+    m_session.editorView = m_drawerExperiment;
+    m_session.title = m_drawerTitle;
+    m_session.startButton = m_experimentStartButton;
+    m_session.nameField = m_experimentName;
     m_session.clearFields = [this] { clearFields(); };
     m_session.forgetItem = [this] {
         m_objectBeingEdited = nullptr;
@@ -114,46 +114,47 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     };
 
     // The table.
-    m_model = ItemTableModel::attach(experimentTableView);
+    m_model = ItemTableModel::attach(m_experimentTableView);
     m_model->setDataSource([this] { return m_store.count(); },
                            [this](int row, const QString &identifier) {
                                const Experiment *e = m_store.recordAt(row);
                                return e ? e->valueForKey(identifier) : QVariant();
                            });
-    connect(experimentTableView, &QTableView::doubleClicked, this,
+    connect(m_experimentTableView, &QTableView::doubleClicked, this,
             &ExperimentController::tableViewDoubleClicked);
-    connect(timeDisplayPopUp, &QComboBox::activated, this, &ExperimentController::setTimeDisplay);
+    connect(m_timeDisplayPopUp, &QComboBox::activated, this, &ExperimentController::setTimeDisplay);
 
     // The editor: the five number fields report the user's typing, the steppers their clicks.
     for (QLineEdit *field :
-         {experimentDayDuration, experimentHourDuration, experimentMinuteDuration,
-          experimentEndTimeHour, experimentEndTimeMinute}) {
+         {m_experimentDayDuration, m_experimentHourDuration, m_experimentMinuteDuration,
+          m_experimentEndTimeHour, m_experimentEndTimeMinute}) {
         connect(field, &QLineEdit::textEdited, this,
                 [this, field] { controlTextDidChange(field); });
     }
-    connect(experimentStepperDays, &QSpinBox::valueChanged, this,
+    connect(m_experimentStepperDays, &QSpinBox::valueChanged, this,
             &ExperimentController::stepperDays);
-    connect(experimentStepperHours, &QSpinBox::valueChanged, this,
+    connect(m_experimentStepperHours, &QSpinBox::valueChanged, this,
             &ExperimentController::stepperHours);
-    connect(experimentStepperMinutes, &QSpinBox::valueChanged, this,
+    connect(m_experimentStepperMinutes, &QSpinBox::valueChanged, this,
             &ExperimentController::stepperMinutes);
-    connect(experimentStartButton, &QPushButton::clicked, this,
+    connect(m_experimentStartButton, &QPushButton::clicked, this,
             &ExperimentController::newExperiment);
-    connect(experimentCancelButton, &QPushButton::clicked, this, &ExperimentController::cancelNew);
-    connect(finishedCloseButton, &QPushButton::clicked, this,
+    connect(m_experimentCancelButton, &QPushButton::clicked, this,
+            &ExperimentController::cancelNew);
+    connect(m_finishedCloseButton, &QPushButton::clicked, this,
             &ExperimentController::closeFinishedSheet);
 
     m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
 
-    nc = &NotificationCenter::defaultCenter();
-    nc->addObserver(this, kNewItem, [this](const QVariant &) { prepareNew(); });
-    nc->addObserver(this, kEditItem, [this](const QVariant &) { prepareEdit(); });
-    nc->addObserver(this, kDeleteItem, [this](const QVariant &) { deleteExperiment(); });
-    nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
-    nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
-    nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
-    nc->addObserver(this, Notifications::kWillTerminate,
-                    [this](const QVariant &) { storeExperiments(); });
+    m_nc = &NotificationCenter::defaultCenter();
+    m_nc->addObserver(this, kNewItem, [this](const QVariant &) { prepareNew(); });
+    m_nc->addObserver(this, kEditItem, [this](const QVariant &) { prepareEdit(); });
+    m_nc->addObserver(this, kDeleteItem, [this](const QVariant &) { deleteExperiment(); });
+    m_nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
+    m_nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
+    m_nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate,
+                      [this](const QVariant &) { storeExperiments(); });
 
     m_sheetTimer = new LoopTimer(this);
     m_ticker = new LoopTimer(this);
@@ -162,52 +163,52 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
 
 ExperimentController::~ExperimentController()
 {
-    if (nc)
-        nc->removeObserver(this);
+    if (m_nc)
+        m_nc->removeObserver(this);
     delete m_page;
-    delete drawerExperiment;
-    delete experimentFinishedPanel;
+    delete m_drawerExperiment;
+    delete m_experimentFinishedPanel;
 }
 
 void ExperimentController::buildInterface()
 {
     m_page = new QWidget;
     m_pageUi->setupUi(m_page);
-    experimentTableView = m_pageUi->experimentTableView;
-    timeDisplayPopUp = m_pageUi->timeDisplayPopUp;
-    nextToFinishTitle = m_pageUi->nextToFinishTitle;
-    nextToFinishExperiment = m_pageUi->nextToFinishExperiment;
-    descriptionField = m_pageUi->descriptionField;
-    nextToFinishStartTime = m_pageUi->nextToFinishStartTime;
-    nextToFinishStopTime = m_pageUi->nextToFinishStopTime;
-    nextToFinishProgressBar = m_pageUi->nextToFinishProgressBar;
+    m_experimentTableView = m_pageUi->experimentTableView;
+    m_timeDisplayPopUp = m_pageUi->timeDisplayPopUp;
+    m_nextToFinishTitle = m_pageUi->nextToFinishTitle;
+    m_nextToFinishExperiment = m_pageUi->nextToFinishExperiment;
+    m_descriptionField = m_pageUi->descriptionField;
+    m_nextToFinishStartTime = m_pageUi->nextToFinishStartTime;
+    m_nextToFinishStopTime = m_pageUi->nextToFinishStopTime;
+    m_nextToFinishProgressBar = m_pageUi->nextToFinishProgressBar;
 
-    drawerExperiment = new QWidget;
-    m_editorUi->setupUi(drawerExperiment);
-    drawerTitle = m_editorUi->drawerTitle;
-    experimentName = m_editorUi->experimentName;
-    experimentDescription = m_editorUi->experimentDescription;
-    experimentProject = m_editorUi->experimentProject;
-    experimentDayDuration = m_editorUi->experimentDayDuration;
-    experimentHourDuration = m_editorUi->experimentHourDuration;
-    experimentMinuteDuration = m_editorUi->experimentMinuteDuration;
-    experimentStepperDays = m_editorUi->experimentStepperDays;
-    experimentStepperHours = m_editorUi->experimentStepperHours;
-    experimentStepperMinutes = m_editorUi->experimentStepperMinutes;
-    experimentEndTimeHour = m_editorUi->experimentEndTimeHour;
-    experimentEndTimeMinute = m_editorUi->experimentEndTimeMinute;
-    experimentLogSwitch = m_editorUi->experimentLogSwitch;
-    experimentStartButton = m_editorUi->experimentStartButton;
-    experimentCancelButton = m_editorUi->experimentCancelButton;
+    m_drawerExperiment = new QWidget;
+    m_editorUi->setupUi(m_drawerExperiment);
+    m_drawerTitle = m_editorUi->drawerTitle;
+    m_experimentName = m_editorUi->experimentName;
+    m_experimentDescription = m_editorUi->experimentDescription;
+    m_experimentProject = m_editorUi->experimentProject;
+    m_experimentDayDuration = m_editorUi->experimentDayDuration;
+    m_experimentHourDuration = m_editorUi->experimentHourDuration;
+    m_experimentMinuteDuration = m_editorUi->experimentMinuteDuration;
+    m_experimentStepperDays = m_editorUi->experimentStepperDays;
+    m_experimentStepperHours = m_editorUi->experimentStepperHours;
+    m_experimentStepperMinutes = m_editorUi->experimentStepperMinutes;
+    m_experimentEndTimeHour = m_editorUi->experimentEndTimeHour;
+    m_experimentEndTimeMinute = m_editorUi->experimentEndTimeMinute;
+    m_experimentLogSwitch = m_editorUi->experimentLogSwitch;
+    m_experimentStartButton = m_editorUi->experimentStartButton;
+    m_experimentCancelButton = m_editorUi->experimentCancelButton;
 
     // The finished sheet is a window-modal panel over the main window.
-    experimentFinishedPanel = new QDialog(mainWindow);
-    m_panelUi->setupUi(experimentFinishedPanel);
-    finishedExpName = m_panelUi->finishedExpName;
-    finishedStoptime = m_panelUi->finishedStoptime;
-    finishedDuration = m_panelUi->finishedDuration;
-    finishedLogging = m_panelUi->finishedLogging;
-    finishedCloseButton = m_panelUi->finishedCloseButton;
+    m_experimentFinishedPanel = new QDialog(m_mainWindow);
+    m_panelUi->setupUi(m_experimentFinishedPanel);
+    m_finishedExpName = m_panelUi->finishedExpName;
+    m_finishedStoptime = m_panelUi->finishedStoptime;
+    m_finishedDuration = m_panelUi->finishedDuration;
+    m_finishedLogging = m_panelUi->finishedLogging;
+    m_finishedCloseButton = m_panelUi->finishedCloseButton;
 }
 
 // --- Store and table -----------------------------------------------------------------------
@@ -230,19 +231,19 @@ void ExperimentController::reloadTable()
 
 int ExperimentController::selectedRow() const
 {
-    return experimentTableView ? ItemTableModel::selectedRow(experimentTableView) : -1;
+    return m_experimentTableView ? ItemTableModel::selectedRow(m_experimentTableView) : -1;
 }
 
 void ExperimentController::selectRow(int row)
 {
-    if (experimentTableView)
-        ItemTableModel::selectRow(experimentTableView, row);
+    if (m_experimentTableView)
+        ItemTableModel::selectRow(m_experimentTableView, row);
 }
 
 void ExperimentController::showStatus(const QString &message)
 {
-    if (statusBar)
-        statusBar->showMessage(message);
+    if (m_statusBar)
+        m_statusBar->showMessage(message);
 }
 
 void ExperimentController::setTimeDisplay(int index)
@@ -257,12 +258,12 @@ void ExperimentController::setTimeDisplay(int index)
 
 void ExperimentController::nextExperiment()
 {
-    TableNavigation::selectNext(experimentTableView);
+    TableNavigation::selectNext(m_experimentTableView);
 }
 
 void ExperimentController::previousExperiment()
 {
-    TableNavigation::selectPrevious(experimentTableView);
+    TableNavigation::selectPrevious(m_experimentTableView);
 }
 
 void ExperimentController::tableViewDoubleClicked()
@@ -281,7 +282,7 @@ void ExperimentController::deleteExperiment()
     Sound::beep();
     QPointer<ExperimentController> self(this);
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
         QStringLiteral("Don't Delete"), QString(),
         QStringLiteral("Are you sure you want to delete the selected experiment?"),
         [self, key](int returnCode) {
@@ -337,42 +338,42 @@ void ExperimentController::cancelNew()
 void ExperimentController::clearFields()
 {
     const CalendarDate now = Clock::nowDate();
-    if (experimentName)
-        experimentName->setText(QString());
-    if (experimentDescription)
-        experimentDescription->setText(QString());
-    ProjectPopUp::selectFirst(experimentProject);
-    setIntValue(experimentEndTimeHour, now.hourOfDay());
-    setIntValue(experimentEndTimeMinute, now.minuteOfHour());
+    if (m_experimentName)
+        m_experimentName->setText(QString());
+    if (m_experimentDescription)
+        m_experimentDescription->setText(QString());
+    ProjectPopUp::selectFirst(m_experimentProject);
+    setIntValue(m_experimentEndTimeHour, now.hourOfDay());
+    setIntValue(m_experimentEndTimeMinute, now.minuteOfHour());
     setLengthFields(0, 0, 0);
-    if (experimentLogSwitch)
-        experimentLogSwitch->setChecked(true);
-    selectText(experimentName);
+    if (m_experimentLogSwitch)
+        m_experimentLogSwitch->setChecked(true);
+    selectText(m_experimentName);
     checkStartButton();
 }
 
 void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 minutes)
 {
-    setIntValue(experimentDayDuration, days);
-    setIntValue(experimentHourDuration, hours);
-    setIntValue(experimentMinuteDuration, minutes);
-    setStepper(experimentStepperDays, days);
-    setStepper(experimentStepperHours, hours);
-    setStepper(experimentStepperMinutes, minutes);
+    setIntValue(m_experimentDayDuration, days);
+    setIntValue(m_experimentHourDuration, hours);
+    setIntValue(m_experimentMinuteDuration, minutes);
+    setStepper(m_experimentStepperDays, days);
+    setStepper(m_experimentStepperHours, hours);
+    setStepper(m_experimentStepperMinutes, minutes);
 }
 
 void ExperimentController::populateFields(const Experiment &record)
 {
     // In edit mode the length fields show the time still to run.
     const Length left = ExperimentLength::split(record.stopdate().timeIntervalSinceNow());
-    experimentName->setText(record.name());
-    experimentDescription->setText(record.description());
-    ProjectPopUp::selectTitle(experimentProject, record.project());
+    m_experimentName->setText(record.name());
+    m_experimentDescription->setText(record.description());
+    ProjectPopUp::selectTitle(m_experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
-    setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
-    setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
-    experimentLogSwitch->setChecked(record.logging());
-    selectText(experimentName);
+    setIntValue(m_experimentEndTimeHour, record.stopdate().hourOfDay());
+    setIntValue(m_experimentEndTimeMinute, record.stopdate().minuteOfHour());
+    m_experimentLogSwitch->setChecked(record.logging());
+    selectText(m_experimentName);
 }
 
 void ExperimentController::newExperiment()
@@ -404,15 +405,15 @@ void ExperimentController::newExperiment()
 
 Length ExperimentController::typedLength() const
 {
-    return {intValue(experimentDayDuration), intValue(experimentHourDuration),
-            intValue(experimentMinuteDuration)};
+    return {intValue(m_experimentDayDuration), intValue(m_experimentHourDuration),
+            intValue(m_experimentMinuteDuration)};
 }
 
 void ExperimentController::extractFields(Experiment &record, const CalendarDate &startDate)
 {
-    record.setName(experimentName->text());
-    record.setDescription(experimentDescription->text());
-    record.setProject(ProjectPopUp::selectedTitle(experimentProject));
+    record.setName(m_experimentName->text());
+    record.setDescription(m_experimentDescription->text());
+    record.setProject(ProjectPopUp::selectedTitle(m_experimentProject));
     record.setStartdate(startDate);
     const Length length = typedLength();
     record.setTime(
@@ -420,7 +421,7 @@ void ExperimentController::extractFields(Experiment &record, const CalendarDate 
     record.setDuration(QString::asprintf("%dd %02dh %02dm", int(length.days), int(length.hours),
                                          int(length.minutes)));
     record.setElapsedRemainingProgress();
-    record.setLogging(experimentLogSwitch->isChecked());
+    record.setLogging(m_experimentLogSwitch->isChecked());
     storeExperiments();
 }
 
@@ -431,14 +432,14 @@ void ExperimentController::extractUpdatedFields()
     if (!record)
         return;
     const double run = -record->startdate().timeIntervalSinceNow();
-    record->setName(experimentName->text());
-    record->setDescription(experimentDescription->text());
-    record->setProject(ProjectPopUp::selectedTitle(experimentProject));
+    record->setName(m_experimentName->text());
+    record->setDescription(m_experimentDescription->text());
+    record->setProject(ProjectPopUp::selectedTitle(m_experimentProject));
     const double total = ExperimentLength::updatedTotal(typedLength(), run);
     record->setTime(total);
     record->setDuration(dayHourMinuteText(total));
     record->setElapsedRemainingProgress();
-    record->setLogging(experimentLogSwitch->isChecked());
+    record->setLogging(m_experimentLogSwitch->isChecked());
     sortKeys();
     reloadTable();
     selectRow(m_store.rowOfKey(m_objectBeingEditedKey));
@@ -447,17 +448,17 @@ void ExperimentController::extractUpdatedFields()
 
 void ExperimentController::checkStartButton()
 {
-    experimentStartButton->setEnabled(ExperimentLength::isStartable(typedLength()));
+    m_experimentStartButton->setEnabled(ExperimentLength::isStartable(typedLength()));
 }
 
 void ExperimentController::controlTextDidChange(QLineEdit *field)
 {
     if (!field)
         return;
-    if (field == experimentDayDuration || field == experimentHourDuration ||
-        field == experimentMinuteDuration) {
+    if (field == m_experimentDayDuration || field == m_experimentHourDuration ||
+        field == m_experimentMinuteDuration) {
         updateTimeFields(ChangedFields::Length);
-    } else if (field == experimentEndTimeHour || field == experimentEndTimeMinute) {
+    } else if (field == m_experimentEndTimeHour || field == m_experimentEndTimeMinute) {
         updateTimeFields(ChangedFields::EndTime);
     } else {
         return;
@@ -467,21 +468,21 @@ void ExperimentController::controlTextDidChange(QLineEdit *field)
 
 void ExperimentController::stepperDays()
 {
-    setIntValue(experimentDayDuration, experimentStepperDays->value());
+    setIntValue(m_experimentDayDuration, m_experimentStepperDays->value());
     updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
 void ExperimentController::stepperHours()
 {
-    setIntValue(experimentHourDuration, experimentStepperHours->value());
+    setIntValue(m_experimentHourDuration, m_experimentStepperHours->value());
     updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
 void ExperimentController::stepperMinutes()
 {
-    setIntValue(experimentMinuteDuration, experimentStepperMinutes->value());
+    setIntValue(m_experimentMinuteDuration, m_experimentStepperMinutes->value());
     updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
@@ -492,20 +493,20 @@ void ExperimentController::updateTimeFields(ChangedFields changed)
     if (changed == ChangedFields::Length) {
         const Length length = ExperimentLength::normalized(typedLength());
         const ExperimentLength::TimeOfDay end = ExperimentLength::endOf(now, length);
-        setIntValue(experimentEndTimeHour, end.hour);
-        setIntValue(experimentEndTimeMinute, end.minute);
+        setIntValue(m_experimentEndTimeHour, end.hour);
+        setIntValue(m_experimentEndTimeMinute, end.minute);
         setLengthFields(length.days, length.hours, length.minutes);
         return;
     }
     const ExperimentLength::TimeOfDay end = ExperimentLength::wrapped(
-        intValue(experimentEndTimeHour), intValue(experimentEndTimeMinute));
-    setIntValue(experimentEndTimeHour, end.hour);
-    setIntValue(experimentEndTimeMinute, end.minute);
-    const Length length = ExperimentLength::untilEnd(now, end, intValue(experimentDayDuration));
-    setIntValue(experimentHourDuration, length.hours);
-    setIntValue(experimentMinuteDuration, length.minutes);
-    setStepper(experimentStepperHours, length.hours);
-    setStepper(experimentStepperMinutes, length.minutes);
+        intValue(m_experimentEndTimeHour), intValue(m_experimentEndTimeMinute));
+    setIntValue(m_experimentEndTimeHour, end.hour);
+    setIntValue(m_experimentEndTimeMinute, end.minute);
+    const Length length = ExperimentLength::untilEnd(now, end, intValue(m_experimentDayDuration));
+    setIntValue(m_experimentHourDuration, length.hours);
+    setIntValue(m_experimentMinuteDuration, length.minutes);
+    setStepper(m_experimentStepperHours, length.hours);
+    setStepper(m_experimentStepperMinutes, length.minutes);
     // Days already at the limit: the length stops at the longest one instead.
     if (ExperimentLength::totalSeconds(length) > ExperimentLength::kMaxSeconds)
         updateTimeFields(ChangedFields::Length);
@@ -515,22 +516,22 @@ void ExperimentController::updateTimeFields(ChangedFields changed)
 
 void ExperimentController::setPanel(const QString &title, const Experiment &record)
 {
-    if (nextToFinishTitle)
-        nextToFinishTitle->setText(title);
-    if (nextToFinishExperiment)
-        nextToFinishExperiment->setText(record.name());
-    if (descriptionField)
-        descriptionField->setText(record.description());
-    if (nextToFinishStartTime)
-        nextToFinishStartTime->setText(record.starttime());
-    if (nextToFinishStopTime)
-        nextToFinishStopTime->setText(record.stoptime());
-    if (nextToFinishProgressBar) {
+    if (m_nextToFinishTitle)
+        m_nextToFinishTitle->setText(title);
+    if (m_nextToFinishExperiment)
+        m_nextToFinishExperiment->setText(record.name());
+    if (m_descriptionField)
+        m_descriptionField->setText(record.description());
+    if (m_nextToFinishStartTime)
+        m_nextToFinishStartTime->setText(record.starttime());
+    if (m_nextToFinishStopTime)
+        m_nextToFinishStopTime->setText(record.stoptime());
+    if (m_nextToFinishProgressBar) {
         // Past its stop an experiment is over 100 percent; the bar shows it full.
         const float progress = record.progress();
         const int value = progress > 0 ? int(std::min(progress, 100.0f)) : 0;
-        nextToFinishProgressBar->setValue(std::clamp(value, nextToFinishProgressBar->minimum(),
-                                                     nextToFinishProgressBar->maximum()));
+        m_nextToFinishProgressBar->setValue(std::clamp(value, m_nextToFinishProgressBar->minimum(),
+                                                       m_nextToFinishProgressBar->maximum()));
     }
 }
 
@@ -540,22 +541,22 @@ void ExperimentController::updateExperiments()
     const int row = selectedRow();
 
     if (m_store.isEmpty()) {
-        if (nextToFinishTitle)
-            nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
-        if (nextToFinishExperiment)
-            nextToFinishExperiment->setText(QStringLiteral("-"));
-        if (descriptionField)
-            descriptionField->setText(QStringLiteral("-"));
-        if (nextToFinishStartTime)
-            nextToFinishStartTime->setText(QString());
-        if (nextToFinishStopTime)
-            nextToFinishStopTime->setText(Experiment::clockText(now));
-        if (nextToFinishProgressBar)
-            nextToFinishProgressBar->setValue(0);
-        if (nc)
-            nc->post(Notifications::kDockItemsExperiments,
-                     QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
-                                 {QStringLiteral("remaining"), QStringLiteral("None")}});
+        if (m_nextToFinishTitle)
+            m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        if (m_nextToFinishExperiment)
+            m_nextToFinishExperiment->setText(QStringLiteral("-"));
+        if (m_descriptionField)
+            m_descriptionField->setText(QStringLiteral("-"));
+        if (m_nextToFinishStartTime)
+            m_nextToFinishStartTime->setText(QString());
+        if (m_nextToFinishStopTime)
+            m_nextToFinishStopTime->setText(Experiment::clockText(now));
+        if (m_nextToFinishProgressBar)
+            m_nextToFinishProgressBar->setValue(0);
+        if (m_nc)
+            m_nc->post(Notifications::kDockItemsExperiments,
+                       QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
+                                   {QStringLiteral("remaining"), QStringLiteral("None")}});
         reloadTable();
         return;
     }
@@ -573,8 +574,8 @@ void ExperimentController::updateExperiments()
         if (activateApplication)
             activateApplication();
         // A window manager may refuse to raise a window the user did not click.
-        if (!wasActive && mainWindow)
-            DesktopAttention::notify(mainWindow, QStringLiteral("Experiment finished"),
+        if (!wasActive && m_mainWindow)
+            DesktopAttention::notify(m_mainWindow, QStringLiteral("Experiment finished"),
                                      record->name());
         if (soundAlarm)
             soundAlarm();
@@ -590,10 +591,10 @@ void ExperimentController::updateExperiments()
     }
 
     const Experiment *first = m_store.recordAt(0);
-    if (nc)
-        nc->post(Notifications::kDockItemsExperiments,
-                 QVariantMap{{QStringLiteral("name"), QString(first->name())},
-                             {QStringLiteral("remaining"), QString(first->remaining())}});
+    if (m_nc)
+        m_nc->post(Notifications::kDockItemsExperiments,
+                   QVariantMap{{QStringLiteral("name"), QString(first->name())},
+                               {QStringLiteral("remaining"), QString(first->remaining())}});
 
     const NextToFinish::Choice shown = m_nextToFinish.tick(row, m_session.isEditing());
     if (const Experiment *record = m_store.recordAt(shown.panelRow)) {
@@ -619,15 +620,16 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     const CalendarDate key = m_store.keyAt(row);
     const CalendarDate now = Clock::nowDate();
     const double elapsed = -record->startdate().timeIntervalSinceNow();
-    if (finishedLogging)
-        finishedLogging->setChecked(record->logging());
-    if (finishedExpName)
-        finishedExpName->setText(record->name());
-    if (finishedDuration)
-        finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
-    if (finishedStoptime)
-        finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
-    if (Sheets::instance().runModal(experimentFinishedPanel) == Sheets::RefusedReturn)
+    if (m_finishedLogging)
+        m_finishedLogging->setChecked(record->logging());
+    if (m_finishedExpName)
+        m_finishedExpName->setText(record->name());
+    if (m_finishedDuration)
+        m_finishedDuration->setText(QStringLiteral("Total duration: ") +
+                                    dayHourMinuteText(elapsed));
+    if (m_finishedStoptime)
+        m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
+    if (Sheets::instance().runModal(m_experimentFinishedPanel) == Sheets::RefusedReturn)
         return;
     finishSheetDidEnd(key);
 }
@@ -644,7 +646,7 @@ void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
     const Experiment *record = m_store.recordAt(row);
     if (!record)
         return;
-    if (finishedLogging && finishedLogging->isChecked())
+    if (m_finishedLogging && m_finishedLogging->isChecked())
         registerInLabjournal(*record);
     m_store.removeAt(row);
     reloadTable();
@@ -656,6 +658,6 @@ void ExperimentController::registerInLabjournal(const Experiment &record)
     if (!m_journal)
         return;
     m_journal->append(record.journalEntry(Clock::nowDate()));
-    if (nc)
-        nc->post(Notifications::kSaveLabjournal);
+    if (m_nc)
+        m_nc->post(Notifications::kSaveLabjournal);
 }

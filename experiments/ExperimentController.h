@@ -65,8 +65,8 @@ public:
     // The page's own widgets: the tab page, the editor view for the drawer and the finished
     // sheet. The main window puts the first two in place.
     QWidget *page() const { return m_page; }
-    QWidget *editorView() const { return drawerExperiment; }
-    QDialog *finishedPanel() const { return experimentFinishedPanel; }
+    QWidget *editorView() const { return m_drawerExperiment; }
+    QDialog *finishedPanel() const { return m_experimentFinishedPanel; }
 
     // Bringing the application forward when an experiment finishes, and the alarm. They
     // default to the main window and the bundled sound; tests replace them to watch.
@@ -138,48 +138,48 @@ private:
     void buildInterface();
 
     // The widgets of the interface files.
-    QPointer<QWidget> drawerExperiment;
-    QLabel *descriptionField = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *experimentName = nullptr;
-    QLineEdit *experimentDescription = nullptr;
-    QLineEdit *experimentEndTimeHour = nullptr;
-    QLineEdit *experimentEndTimeMinute = nullptr;
-    QLineEdit *experimentDayDuration = nullptr;
-    QLineEdit *experimentHourDuration = nullptr;
-    QLineEdit *experimentMinuteDuration = nullptr;
-    QSpinBox *experimentStepperDays = nullptr;
-    QSpinBox *experimentStepperHours = nullptr;
-    QSpinBox *experimentStepperMinutes = nullptr;
-    QComboBox *experimentProject = nullptr;
-    QCheckBox *experimentLogSwitch = nullptr;
-    QPushButton *experimentStartButton = nullptr;
-    QPushButton *experimentCancelButton = nullptr;
-    QTableView *experimentTableView = nullptr;
-    QComboBox *timeDisplayPopUp = nullptr;
-    QLabel *nextToFinishExperiment = nullptr;
-    QProgressBar *nextToFinishProgressBar = nullptr;
-    QLabel *nextToFinishStartTime = nullptr;
-    QLabel *nextToFinishStopTime = nullptr;
-    QLabel *nextToFinishTitle = nullptr;
-    QPointer<QDialog> experimentFinishedPanel;
-    QLabel *finishedExpName = nullptr;
-    QLabel *finishedStoptime = nullptr;
-    QLabel *finishedDuration = nullptr;
-    QCheckBox *finishedLogging = nullptr;
-    QPushButton *finishedCloseButton = nullptr;
+    QPointer<QWidget> m_drawerExperiment;
+    QLabel *m_descriptionField = nullptr;
+    QLabel *m_drawerTitle = nullptr;
+    QLineEdit *m_experimentName = nullptr;
+    QLineEdit *m_experimentDescription = nullptr;
+    QLineEdit *m_experimentEndTimeHour = nullptr;
+    QLineEdit *m_experimentEndTimeMinute = nullptr;
+    QLineEdit *m_experimentDayDuration = nullptr;
+    QLineEdit *m_experimentHourDuration = nullptr;
+    QLineEdit *m_experimentMinuteDuration = nullptr;
+    QSpinBox *m_experimentStepperDays = nullptr;
+    QSpinBox *m_experimentStepperHours = nullptr;
+    QSpinBox *m_experimentStepperMinutes = nullptr;
+    QComboBox *m_experimentProject = nullptr;
+    QCheckBox *m_experimentLogSwitch = nullptr;
+    QPushButton *m_experimentStartButton = nullptr;
+    QPushButton *m_experimentCancelButton = nullptr;
+    QTableView *m_experimentTableView = nullptr;
+    QComboBox *m_timeDisplayPopUp = nullptr;
+    QLabel *m_nextToFinishExperiment = nullptr;
+    QProgressBar *m_nextToFinishProgressBar = nullptr;
+    QLabel *m_nextToFinishStartTime = nullptr;
+    QLabel *m_nextToFinishStopTime = nullptr;
+    QLabel *m_nextToFinishTitle = nullptr;
+    QPointer<QDialog> m_experimentFinishedPanel;
+    QLabel *m_finishedExpName = nullptr;
+    QLabel *m_finishedStoptime = nullptr;
+    QLabel *m_finishedDuration = nullptr;
+    QCheckBox *m_finishedLogging = nullptr;
+    QPushButton *m_finishedCloseButton = nullptr;
 
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QStatusBar *statusBar = nullptr; // where the editor says why it closed
-    QPointer<QWidget> m_page;        // the page owns its widgets
+    QWidget *m_mainWindow = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QStatusBar *m_statusBar = nullptr; // where the editor says why it closed
+    QPointer<QWidget> m_page;          // the page owns its widgets
     std::unique_ptr<Ui::ExperimentsPage> m_pageUi;
     std::unique_ptr<Ui::ExperimentEditor> m_editorUi;
     std::unique_ptr<Ui::ExperimentFinishedPanel> m_panelUi;
     Journal *m_journal = nullptr;
 
     ItemStore<Experiment> m_store;
-    NotificationCenter *nc = nullptr;
+    NotificationCenter *m_nc = nullptr;
     ItemTableModel *m_model = nullptr;
     LoopTimer *m_ticker = nullptr;
     LoopTimer *m_sheetTimer = nullptr;

@@ -7,16 +7,16 @@
 #include <QKeySequence>
 
 ProjectsWindow::ProjectsWindow(ProjectList *projects, QWidget *parent)
-    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::ProjectsWindow>())
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::ProjectsWindow>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     m_controller =
-        new ProjectController(projects, ui->projectTableView, ui->projectDeleteButton, this);
+        new ProjectController(projects, m_ui->projectTableView, m_ui->projectDeleteButton, this);
     ProjectController *controller = m_controller;
 
-    connect(ui->projectAddButton, &QPushButton::clicked, controller,
+    connect(m_ui->projectAddButton, &QPushButton::clicked, controller,
             &ProjectController::newProject);
-    connect(ui->projectDeleteButton, &QPushButton::clicked, controller,
+    connect(m_ui->projectDeleteButton, &QPushButton::clicked, controller,
             &ProjectController::deleteProject);
 
     // Keys of this window. A cell being edited takes Delete for its own text first.
@@ -39,17 +39,17 @@ ProjectsWindow::~ProjectsWindow() = default;
 
 QTableView *ProjectsWindow::projectTableView() const
 {
-    return ui->projectTableView;
+    return m_ui->projectTableView;
 }
 
 QPushButton *ProjectsWindow::projectAddButton() const
 {
-    return ui->projectAddButton;
+    return m_ui->projectAddButton;
 }
 
 QPushButton *ProjectsWindow::projectDeleteButton() const
 {
-    return ui->projectDeleteButton;
+    return m_ui->projectDeleteButton;
 }
 
 void ProjectsWindow::showAndRaise()

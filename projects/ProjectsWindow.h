@@ -34,6 +34,6 @@ public slots:
     void showAndRaise();
 
 private:
-    std::unique_ptr<Ui::ProjectsWindow> ui;
+    std::unique_ptr<Ui::ProjectsWindow> m_ui;
     ProjectController *m_controller = nullptr; // child of this
 };

@@ -49,7 +49,7 @@ using TextFields::setIntValue;
 
 ReminderController::ReminderController(const PageHost &host, ProjectList *projects,
                                        Journal *journal, QObject *parent)
-    : QObject(parent), mainWindow(host.window), itemDrawer(host.drawer),
+    : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
       m_pageUi(std::make_unique<Ui::RemindersPage>()), m_journal(journal), m_store(kStoreFileName),
       m_editorUi(std::make_unique<Ui::ReminderEditor>()),
       m_panelUi(std::make_unique<Ui::ReminderDuePanel>()),
@@ -60,84 +60,85 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
 
     m_page = new QWidget;
     m_pageUi->setupUi(m_page);
-    reminderTableView = m_pageUi->reminderTableView;
-    tableViewSortButton = m_pageUi->reminderSortButton;
-    descriptionField = m_pageUi->reminderDescriptionField;
+    m_reminderTableView = m_pageUi->reminderTableView;
+    m_tableViewSortButton = m_pageUi->reminderSortButton;
+    m_descriptionField = m_pageUi->reminderDescriptionField;
 
-    drawerReminder = new QWidget;
-    m_editorUi->setupUi(drawerReminder);
-    drawerTitle = m_editorUi->drawerReminderTitle;
-    reminderName = m_editorUi->reminderName;
-    reminderDescription = m_editorUi->reminderDescription;
-    reminderDueTimeYear = m_editorUi->reminderDueTimeYear;
-    reminderDueTimeMonth = m_editorUi->reminderDueTimeMonth;
-    reminderDueTimeDay = m_editorUi->reminderDueTimeDay;
-    reminderDueTimeWeekday = m_editorUi->reminderDueTimeWeekday;
-    reminderDueTimeHour = m_editorUi->reminderDueTimeHour;
-    reminderDueTimeMinute = m_editorUi->reminderDueTimeMinute;
-    reminderRepeat = m_editorUi->reminderRepeat;
-    reminderProject = m_editorUi->reminderProject;
-    reminderLogSwitch = m_editorUi->reminderLogSwitch;
-    reminderStartButton = m_editorUi->reminderStartButton;
-    reminderCancelButton = m_editorUi->reminderCancelButton;
-    ProjectPopUp::bind(reminderProject, projects);
+    m_drawerReminder = new QWidget;
+    m_editorUi->setupUi(m_drawerReminder);
+    m_drawerTitle = m_editorUi->drawerReminderTitle;
+    m_reminderName = m_editorUi->reminderName;
+    m_reminderDescription = m_editorUi->reminderDescription;
+    m_reminderDueTimeYear = m_editorUi->reminderDueTimeYear;
+    m_reminderDueTimeMonth = m_editorUi->reminderDueTimeMonth;
+    m_reminderDueTimeDay = m_editorUi->reminderDueTimeDay;
+    m_reminderDueTimeWeekday = m_editorUi->reminderDueTimeWeekday;
+    m_reminderDueTimeHour = m_editorUi->reminderDueTimeHour;
+    m_reminderDueTimeMinute = m_editorUi->reminderDueTimeMinute;
+    m_reminderRepeat = m_editorUi->reminderRepeat;
+    m_reminderProject = m_editorUi->reminderProject;
+    m_reminderLogSwitch = m_editorUi->reminderLogSwitch;
+    m_reminderStartButton = m_editorUi->reminderStartButton;
+    m_reminderCancelButton = m_editorUi->reminderCancelButton;
+    ProjectPopUp::bind(m_reminderProject, projects);
 
     // The due sheet is a window-modal panel over the main window.
-    reminderFinishedPanel = new QDialog(mainWindow);
-    m_panelUi->setupUi(reminderFinishedPanel);
-    reminderFinishedPanel->hide();
-    finishedTitle = m_panelUi->finishedTitle;
-    finishedReminderName = m_panelUi->finishedReminderName;
-    finishedDuetime = m_panelUi->finishedDuetime;
-    finishedRepeat = m_panelUi->finishedRepeat;
-    finishedLogging = m_panelUi->finishedLogging;
-    finishedCloseButton = m_panelUi->finishedCloseButton;
+    m_reminderFinishedPanel = new QDialog(m_mainWindow);
+    m_panelUi->setupUi(m_reminderFinishedPanel);
+    m_reminderFinishedPanel->hide();
+    m_finishedTitle = m_panelUi->finishedTitle;
+    m_finishedReminderName = m_panelUi->finishedReminderName;
+    m_finishedDuetime = m_panelUi->finishedDuetime;
+    m_finishedRepeat = m_panelUi->finishedRepeat;
+    m_finishedLogging = m_panelUi->finishedLogging;
+    m_finishedCloseButton = m_panelUi->finishedCloseButton;
 
-    m_session.drawer = itemDrawer;
-    m_session.editorView = drawerReminder;
-    m_session.title = drawerTitle;
-    m_session.startButton = reminderStartButton;
-    m_session.nameField = reminderName;
+    m_session.drawer = m_itemDrawer;
+    m_session.editorView = m_drawerReminder;
+    m_session.title = m_drawerTitle;
+    m_session.startButton = m_reminderStartButton;
+    m_session.nameField = m_reminderName;
     m_session.clearFields = [this] { clearFields(); };
     m_session.forgetItem = [this] { m_objectBeingEdited = CalendarDate(); };
 
     m_alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
     soundAlarm = [this] { m_alertSound->play(); };
-    activateApplication = [this] { WindowActivation::activate(mainWindow); };
-    isApplicationActive = [this] { return WindowActivation::isActive(mainWindow); };
+    activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
+    isApplicationActive = [this] { return WindowActivation::isActive(m_mainWindow); };
 
-    if (reminderTableView) {
-        m_model = ItemTableModel::attach(reminderTableView);
+    if (m_reminderTableView) {
+        m_model = ItemTableModel::attach(m_reminderTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
                                    const Reminder *r = m_store.recordAt(row);
                                    return r ? r->valueForKey(identifier) : QVariant();
                                });
-        reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
-        reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-        connect(reminderTableView, &QTableView::doubleClicked, this,
+        m_reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
+        m_reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        connect(m_reminderTableView, &QTableView::doubleClicked, this,
                 &ReminderController::tableViewDoubleClicked);
-        connect(reminderTableView, &QTableView::clicked, this, &ReminderController::tableViewClick);
+        connect(m_reminderTableView, &QTableView::clicked, this,
+                &ReminderController::tableViewClick);
     }
-    if (tableViewSortButton) {
-        connect(tableViewSortButton, &QComboBox::activated, this,
+    if (m_tableViewSortButton) {
+        connect(m_tableViewSortButton, &QComboBox::activated, this,
                 &ReminderController::setTableViewDisplay);
     }
     for (QLineEdit *field :
-         {reminderName, reminderDescription, reminderDueTimeYear, reminderDueTimeMonth,
-          reminderDueTimeDay, reminderDueTimeHour, reminderDueTimeMinute}) {
+         {m_reminderName, m_reminderDescription, m_reminderDueTimeYear, m_reminderDueTimeMonth,
+          m_reminderDueTimeDay, m_reminderDueTimeHour, m_reminderDueTimeMinute}) {
         connect(field, &QLineEdit::textEdited, this,
                 [this, field] { controlTextDidChange(field); });
     }
-    connect(reminderStartButton, &QPushButton::clicked, this, &ReminderController::newReminder);
-    connect(reminderCancelButton, &QPushButton::clicked, this, &ReminderController::cancelNew);
-    connect(finishedCloseButton, &QPushButton::clicked, this,
+    connect(m_reminderStartButton, &QPushButton::clicked, this, &ReminderController::newReminder);
+    connect(m_reminderCancelButton, &QPushButton::clicked, this, &ReminderController::cancelNew);
+    connect(m_finishedCloseButton, &QPushButton::clicked, this,
             &ReminderController::closeFinishedSheet);
 
     clearFields();
     tableViewClick();
 
-    nc = &NotificationCenter::defaultCenter();
+    m_nc = &NotificationCenter::defaultCenter();
     const std::pair<const char *, void (ReminderController::*)()> observed[] = {
         {"newItemReminder", &ReminderController::prepareNew},
         {"editItemReminder", &ReminderController::prepareEdit},
@@ -147,10 +148,10 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
         {"previousItemReminder", &ReminderController::previousReminder},
     };
     for (const auto &[name, method] : observed)
-        nc->addObserver(this, QLatin1StringView(name),
-                        [this, method](const QVariant &) { (this->*method)(); });
-    nc->addObserver(this, Notifications::kWillTerminate,
-                    [this](const QVariant &) { storeReminders(); });
+        m_nc->addObserver(this, QLatin1StringView(name),
+                          [this, method](const QVariant &) { (this->*method)(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate,
+                      [this](const QVariant &) { storeReminders(); });
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
@@ -159,11 +160,11 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
 
 ReminderController::~ReminderController()
 {
-    if (nc)
-        nc->removeObserver(this);
+    if (m_nc)
+        m_nc->removeObserver(this);
     delete m_page;
-    delete drawerReminder;
-    delete reminderFinishedPanel;
+    delete m_drawerReminder;
+    delete m_reminderFinishedPanel;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,13 +182,13 @@ Reminder *ReminderController::reminderForKey(const CalendarDate &key) const
 
 int ReminderController::selectedRow() const
 {
-    return reminderTableView ? ItemTableModel::selectedRow(reminderTableView) : -1;
+    return m_reminderTableView ? ItemTableModel::selectedRow(m_reminderTableView) : -1;
 }
 
 void ReminderController::selectRowOfKey(const CalendarDate &key)
 {
-    if (reminderTableView)
-        ItemTableModel::selectRow(reminderTableView, m_store.rowOfKey(key));
+    if (m_reminderTableView)
+        ItemTableModel::selectRow(m_reminderTableView, m_store.rowOfKey(key));
 }
 
 void ReminderController::reloadTable()
@@ -203,7 +204,7 @@ void ReminderController::removeReminder(const CalendarDate &key)
 
 void ReminderController::setTableViewDisplay()
 {
-    const int index = tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+    const int index = m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0;
     ItemStore<Reminder>::Comparator order = nullptr;
     switch (index) {
     case 0:
@@ -220,17 +221,17 @@ void ReminderController::setTableViewDisplay()
     }
     m_store.sortKeys(order);
     // The column of the order is marked in the header; the rows keep their selection.
-    if (reminderTableView)
-        reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
+    if (m_reminderTableView)
+        m_reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
     reloadTable();
 }
 
 void ReminderController::tableViewClick()
 {
-    if (!descriptionField)
+    if (!m_descriptionField)
         return;
     const Reminder *r = m_store.recordAt(selectedRow());
-    descriptionField->setText(r ? r->description() : QStringLiteral("-"));
+    m_descriptionField->setText(r ? r->description() : QStringLiteral("-"));
 }
 
 void ReminderController::tableViewDoubleClicked()
@@ -240,12 +241,12 @@ void ReminderController::tableViewDoubleClicked()
 
 void ReminderController::nextReminder()
 {
-    TableNavigation::selectNext(reminderTableView);
+    TableNavigation::selectNext(m_reminderTableView);
 }
 
 void ReminderController::previousReminder()
 {
-    TableNavigation::selectPrevious(reminderTableView);
+    TableNavigation::selectPrevious(m_reminderTableView);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,50 +274,50 @@ void ReminderController::cancelNew()
 
 void ReminderController::setFieldsToDate(const CalendarDate &date)
 {
-    setIntValue(reminderDueTimeYear, date.yearOfCommonEra());
-    setIntValue(reminderDueTimeMonth, date.monthOfYear());
-    setIntValue(reminderDueTimeDay, date.dayOfMonth());
-    setIntValue(reminderDueTimeHour, date.hourOfDay());
-    setIntValue(reminderDueTimeMinute, date.minuteOfHour());
-    reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
+    setIntValue(m_reminderDueTimeYear, date.yearOfCommonEra());
+    setIntValue(m_reminderDueTimeMonth, date.monthOfYear());
+    setIntValue(m_reminderDueTimeDay, date.dayOfMonth());
+    setIntValue(m_reminderDueTimeHour, date.hourOfDay());
+    setIntValue(m_reminderDueTimeMinute, date.minuteOfHour());
+    m_reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
 }
 
 void ReminderController::clearFields()
 {
     const CalendarDate now = Clock::nowDate();
-    reminderName->clear();
-    reminderDescription->clear();
-    reminderRepeat->setCurrentIndex(0);
-    ProjectPopUp::selectFirst(reminderProject);
+    m_reminderName->clear();
+    m_reminderDescription->clear();
+    m_reminderRepeat->setCurrentIndex(0);
+    ProjectPopUp::selectFirst(m_reminderProject);
     setFieldsToDate(now);
-    reminderLogSwitch->setChecked(true);
-    reminderName->selectAll();
+    m_reminderLogSwitch->setChecked(true);
+    m_reminderName->selectAll();
     checkStartButton();
 }
 
 void ReminderController::populateFields(const Reminder *reminder)
 {
-    reminderName->setText(reminder->name());
-    reminderDescription->setText(reminder->description());
-    reminderRepeat->setCurrentIndex(reminder->repeatIndex());
-    ProjectPopUp::selectTitle(reminderProject, reminder->project());
+    m_reminderName->setText(reminder->name());
+    m_reminderDescription->setText(reminder->description());
+    m_reminderRepeat->setCurrentIndex(reminder->repeatIndex());
+    ProjectPopUp::selectTitle(m_reminderProject, reminder->project());
     setFieldsToDate(reminder->duedate());
-    reminderLogSwitch->setChecked(reminder->logging());
-    reminderName->selectAll();
+    m_reminderLogSwitch->setChecked(reminder->logging());
+    m_reminderName->selectAll();
 }
 
 void ReminderController::checkStartButton()
 {
-    reminderStartButton->setEnabled(!reminderName->text().isEmpty());
+    m_reminderStartButton->setEnabled(!m_reminderName->text().isEmpty());
 }
 
 void ReminderController::controlTextDidChange(QLineEdit *field)
 {
     using ReminderDateFields::Field;
     const std::pair<QLineEdit *, Field> dateFields[] = {
-        {reminderDueTimeYear, Field::Year},     {reminderDueTimeMonth, Field::Month},
-        {reminderDueTimeDay, Field::Day},       {reminderDueTimeHour, Field::Hour},
-        {reminderDueTimeMinute, Field::Minute},
+        {m_reminderDueTimeYear, Field::Year},     {m_reminderDueTimeMonth, Field::Month},
+        {m_reminderDueTimeDay, Field::Day},       {m_reminderDueTimeHour, Field::Hour},
+        {m_reminderDueTimeMinute, Field::Minute},
     };
     for (const auto &[dateField, which] : dateFields) {
         if (field != dateField)
@@ -330,16 +331,16 @@ void ReminderController::controlTextDidChange(QLineEdit *field)
         checkStartButton();
         return;
     }
-    if (field == reminderName)
+    if (field == m_reminderName)
         checkStartButton();
 }
 
 CalendarDate ReminderController::dateFromFields() const
 {
-    return CalendarDate::fromFields(intValue(reminderDueTimeYear), intValue(reminderDueTimeMonth),
-                                    intValue(reminderDueTimeDay), intValue(reminderDueTimeHour),
-                                    intValue(reminderDueTimeMinute), 0,
-                                    Clock::current().systemTimeZone());
+    return CalendarDate::fromFields(
+        intValue(m_reminderDueTimeYear), intValue(m_reminderDueTimeMonth),
+        intValue(m_reminderDueTimeDay), intValue(m_reminderDueTimeHour),
+        intValue(m_reminderDueTimeMinute), 0, Clock::current().systemTimeZone());
 }
 
 bool ReminderController::acceptDueTime()
@@ -358,19 +359,19 @@ bool ReminderController::acceptDueTime()
 
 void ReminderController::showWeekday()
 {
-    reminderDueTimeWeekday->setText(dateFromFields().format(QStringLiteral("%a")));
+    m_reminderDueTimeWeekday->setText(dateFromFields().format(QStringLiteral("%a")));
 }
 
 void ReminderController::extractFields(Reminder *reminder)
 {
-    reminder->setName(reminderName->text());
-    reminder->setDescription(reminderDescription->text());
-    reminder->setProject(ProjectPopUp::selectedTitle(reminderProject));
-    reminder->setRepeats(reminderRepeat->currentText());
-    reminder->setRepeatIndex(reminderRepeat->currentIndex());
+    reminder->setName(m_reminderName->text());
+    reminder->setDescription(m_reminderDescription->text());
+    reminder->setProject(ProjectPopUp::selectedTitle(m_reminderProject));
+    reminder->setRepeats(m_reminderRepeat->currentText());
+    reminder->setRepeatIndex(m_reminderRepeat->currentIndex());
     reminder->setDuedate(dateFromFields());
     reminder->updateProgress();
-    reminder->setLogging(reminderLogSwitch->isChecked());
+    reminder->setLogging(m_reminderLogSwitch->isChecked());
 }
 
 void ReminderController::newReminder()
@@ -382,7 +383,7 @@ void ReminderController::newReminder()
         cancelNew();
         Sound::beep();
         Sheets::instance().beginAlert(
-            mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
+            m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
             QStringLiteral("This reminder no longer exists; the changes were not stored."), {});
         tableViewClick();
         return;
@@ -390,7 +391,7 @@ void ReminderController::newReminder()
     if (!acceptDueTime()) {
         Sound::beep();
         Sheets::instance().beginAlert(
-            mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
+            m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
             QStringLiteral("Please select a due time in the future..."), {});
         return;
     }
@@ -425,7 +426,7 @@ void ReminderController::deleteReminder()
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
         QStringLiteral("Don't Delete"), QString(),
         QStringLiteral("Are you sure you want to delete the selected reminder?"),
         [this, key](int code) { deleteSheetDidEnd(code, key); });
@@ -448,7 +449,7 @@ void ReminderController::finishReminder()
         return;
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
-    Sheets::instance().beginAlert(mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"),
+    Sheets::instance().beginAlert(m_mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"),
                                   QStringLiteral("Cancel"), QStringLiteral("No"),
                                   QStringLiteral("Do you want to log the due reminder item?"),
                                   [this, key](int code) { finishSheetDidEnd(code, key); });
@@ -459,9 +460,9 @@ void ReminderController::finishReminder()
 
 void ReminderController::postDockItems(const QString &name, const QString &date)
 {
-    if (nc)
-        nc->post(Notifications::kDockItemsReminders,
-                 QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("date"), date}});
+    if (m_nc)
+        m_nc->post(Notifications::kDockItemsReminders,
+                   QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("date"), date}});
 }
 
 void ReminderController::updateReminders()
@@ -491,9 +492,9 @@ void ReminderController::updateReminders()
 void ReminderController::drawAttention(const Reminder *reminder)
 {
     // Asked before the window is brought forward: a window manager may refuse to raise it.
-    if (!mainWindow || (isApplicationActive && isApplicationActive()))
+    if (!m_mainWindow || (isApplicationActive && isApplicationActive()))
         return;
-    DesktopAttention::notify(mainWindow, QStringLiteral("Reminder due"), reminder->name());
+    DesktopAttention::notify(m_mainWindow, QStringLiteral("Reminder due"), reminder->name());
 }
 
 void ReminderController::openFinishedSheet(const CalendarDate &key)
@@ -503,14 +504,14 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     const Reminder *r = reminderForKey(key);
     if (!r)
         return;
-    finishedLogging->setChecked(r->logging());
-    finishedTitle->setText(r->name() + QLatin1Char('!'));
-    finishedReminderName->setText(r->description());
-    finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
-                                               r->duedate().minuteOfHour()));
-    finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
-                                                  : QStringLiteral("Repeated ") + r->repeats());
-    const int result = Sheets::instance().runModal(reminderFinishedPanel);
+    m_finishedLogging->setChecked(r->logging());
+    m_finishedTitle->setText(r->name() + QLatin1Char('!'));
+    m_finishedReminderName->setText(r->description());
+    m_finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
+                                                 r->duedate().minuteOfHour()));
+    m_finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
+                                                    : QStringLiteral("Repeated ") + r->repeats());
+    const int result = Sheets::instance().runModal(m_reminderFinishedPanel);
     // Refused while another panel runs: the reminder stays due and the next tick asks again.
     if (result == Sheets::RefusedReturn)
         return;
@@ -530,7 +531,7 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
     if (!r)
         return;
     if (returnCode == Sheets::DefaultReturn ||
-        (returnCode == Sheets::StoppedReturn && finishedLogging->isChecked()))
+        (returnCode == Sheets::StoppedReturn && m_finishedLogging->isChecked()))
         registerInLabjournal(r);
     if (r->repeatIndex() <= 0) {
         removeReminder(key);
@@ -550,6 +551,6 @@ void ReminderController::registerInLabjournal(const Reminder *reminder)
     qCInfo(lcReminders, "YWriting");
     if (m_journal)
         m_journal->append(reminder->journalEntry(Clock::nowDate()));
-    if (nc)
-        nc->post(Notifications::kSaveLabjournal);
+    if (m_nc)
+        m_nc->post(Notifications::kSaveLabjournal);
 }

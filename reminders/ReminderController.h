@@ -59,8 +59,8 @@ public:
     // The tab page, the editor view for the drawer and the due sheet; the main window puts
     // the first two in place.
     QWidget *page() const { return m_page; }
-    QWidget *editorView() const { return drawerReminder; }
-    QDialog *duePanel() const { return reminderFinishedPanel; }
+    QWidget *editorView() const { return m_drawerReminder; }
+    QDialog *duePanel() const { return m_reminderFinishedPanel; }
 
     // Whether the application is the active one, bringing it forward, and the alarm. They
     // default to the main window and the "Temple.aiff" sound; tests replace them to watch.
@@ -127,41 +127,41 @@ private:
     void drawAttention(const Reminder *reminder);
 
     // The widgets of the interface files.
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QPointer<QWidget> drawerReminder; // the editor view
-    QLabel *descriptionField = nullptr;
-    QTableView *reminderTableView = nullptr;
-    QComboBox *tableViewSortButton = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *reminderName = nullptr;
-    QLineEdit *reminderDescription = nullptr;
-    QLineEdit *reminderDueTimeYear = nullptr;
-    QLineEdit *reminderDueTimeMonth = nullptr;
-    QLineEdit *reminderDueTimeDay = nullptr;
-    QLabel *reminderDueTimeWeekday = nullptr;
-    QLineEdit *reminderDueTimeHour = nullptr;
-    QLineEdit *reminderDueTimeMinute = nullptr;
-    QComboBox *reminderRepeat = nullptr;
-    QComboBox *reminderProject = nullptr;
-    QCheckBox *reminderLogSwitch = nullptr;
-    QPushButton *reminderStartButton = nullptr;
-    QPushButton *reminderCancelButton = nullptr;
+    QWidget *m_mainWindow = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QPointer<QWidget> m_drawerReminder; // the editor view
+    QLabel *m_descriptionField = nullptr;
+    QTableView *m_reminderTableView = nullptr;
+    QComboBox *m_tableViewSortButton = nullptr;
+    QLabel *m_drawerTitle = nullptr;
+    QLineEdit *m_reminderName = nullptr;
+    QLineEdit *m_reminderDescription = nullptr;
+    QLineEdit *m_reminderDueTimeYear = nullptr;
+    QLineEdit *m_reminderDueTimeMonth = nullptr;
+    QLineEdit *m_reminderDueTimeDay = nullptr;
+    QLabel *m_reminderDueTimeWeekday = nullptr;
+    QLineEdit *m_reminderDueTimeHour = nullptr;
+    QLineEdit *m_reminderDueTimeMinute = nullptr;
+    QComboBox *m_reminderRepeat = nullptr;
+    QComboBox *m_reminderProject = nullptr;
+    QCheckBox *m_reminderLogSwitch = nullptr;
+    QPushButton *m_reminderStartButton = nullptr;
+    QPushButton *m_reminderCancelButton = nullptr;
 
-    QPointer<QDialog> reminderFinishedPanel;
-    QLabel *finishedTitle = nullptr;
-    QLabel *finishedReminderName = nullptr;
-    QLabel *finishedDuetime = nullptr;
-    QLabel *finishedRepeat = nullptr;
-    QCheckBox *finishedLogging = nullptr;
-    QPushButton *finishedCloseButton = nullptr;
+    QPointer<QDialog> m_reminderFinishedPanel;
+    QLabel *m_finishedTitle = nullptr;
+    QLabel *m_finishedReminderName = nullptr;
+    QLabel *m_finishedDuetime = nullptr;
+    QLabel *m_finishedRepeat = nullptr;
+    QCheckBox *m_finishedLogging = nullptr;
+    QPushButton *m_finishedCloseButton = nullptr;
 
     QPointer<QWidget> m_page; // the page owns its widgets
     std::unique_ptr<Ui::RemindersPage> m_pageUi;
     Journal *m_journal = nullptr;
 
     ItemStore<Reminder> m_store;
-    NotificationCenter *nc = nullptr;
+    NotificationCenter *m_nc = nullptr;
     Sound *m_alertSound = nullptr;
     ItemTableModel *m_model = nullptr;
     LoopTimer *m_ticker = nullptr;

@@ -50,7 +50,7 @@ const SortChoice kSortChoices[] = {
 
 ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
                                QObject *parent)
-    : QObject(parent), mainWindow(host.window), itemDrawer(host.drawer),
+    : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
       m_pageUi(std::make_unique<Ui::ToDosPage>()), m_editorUi(std::make_unique<Ui::ToDoEditor>()),
       m_journal(journal), m_store(kStoreFileName),
       m_session({QStringLiteral("New ToDo item:"), QStringLiteral("Add"),
@@ -60,31 +60,31 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
 
     m_page = new QWidget;
     m_pageUi->setupUi(m_page);
-    toDoTableView = m_pageUi->toDoTableView;
-    tableViewSortButton = m_pageUi->tableViewSortButton;
-    descriptionField = m_pageUi->toDoDescriptionField;
+    m_toDoTableView = m_pageUi->toDoTableView;
+    m_tableViewSortButton = m_pageUi->tableViewSortButton;
+    m_descriptionField = m_pageUi->toDoDescriptionField;
 
-    drawerToDo = new QWidget;
-    m_editorUi->setupUi(drawerToDo);
-    drawerTitle = m_editorUi->drawerToDoTitle;
-    toDoName = m_editorUi->toDoName;
-    toDoDescription = m_editorUi->toDoDescription;
-    toDoPriority = m_editorUi->toDoPriority;
-    toDoProject = m_editorUi->toDoProject;
-    toDoStartButton = m_editorUi->toDoStartButton;
-    toDoCancelButton = m_editorUi->toDoCancelButton;
-    ProjectPopUp::bind(toDoProject, projects);
+    m_drawerToDo = new QWidget;
+    m_editorUi->setupUi(m_drawerToDo);
+    m_drawerTitle = m_editorUi->drawerToDoTitle;
+    m_toDoName = m_editorUi->toDoName;
+    m_toDoDescription = m_editorUi->toDoDescription;
+    m_toDoPriority = m_editorUi->toDoPriority;
+    m_toDoProject = m_editorUi->toDoProject;
+    m_toDoStartButton = m_editorUi->toDoStartButton;
+    m_toDoCancelButton = m_editorUi->toDoCancelButton;
+    ProjectPopUp::bind(m_toDoProject, projects);
 
-    m_session.drawer = itemDrawer;
-    m_session.editorView = drawerToDo;
-    m_session.title = drawerTitle;
-    m_session.startButton = toDoStartButton;
-    m_session.nameField = toDoName;
+    m_session.drawer = m_itemDrawer;
+    m_session.editorView = m_drawerToDo;
+    m_session.title = m_drawerTitle;
+    m_session.startButton = m_toDoStartButton;
+    m_session.nameField = m_toDoName;
     m_session.clearFields = [this] { clearFields(); };
     m_session.forgetItem = [this] { m_objectBeingEdited = nullptr; };
 
-    if (toDoTableView) {
-        m_model = ItemTableModel::attach(toDoTableView);
+    if (m_toDoTableView) {
+        m_model = ItemTableModel::attach(m_toDoTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) -> QVariant {
                                    const ToDo *record = m_store.recordAt(row);
@@ -94,25 +94,25 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
                                        return record->entrydate().format(kEntryDateColumnFormat);
                                    return record->valueForKey(identifier);
                                });
-        connect(toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
-        connect(toDoTableView, &QTableView::doubleClicked, this,
+        connect(m_toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
+        connect(m_toDoTableView, &QTableView::doubleClicked, this,
                 &ToDoController::tableViewDoubleClicked);
     }
-    if (tableViewSortButton)
-        connect(tableViewSortButton, &QComboBox::activated, this,
+    if (m_tableViewSortButton)
+        connect(m_tableViewSortButton, &QComboBox::activated, this,
                 &ToDoController::setTableViewDisplay);
-    if (toDoStartButton)
-        connect(toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
-    if (toDoCancelButton)
-        connect(toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
+    if (m_toDoStartButton)
+        connect(m_toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
+    if (m_toDoCancelButton)
+        connect(m_toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
     // Only the user's typing counts, as with a text field's delegate.
-    if (toDoName)
-        connect(toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
+    if (m_toDoName)
+        connect(m_toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
 
     m_objectBeingEdited = nullptr;
     tableViewClick();
 
-    nc = &NotificationCenter::defaultCenter();
+    m_nc = &NotificationCenter::defaultCenter();
     const std::pair<const char *, void (ToDoController::*)()> observers[] = {
         {"newItemToDo", &ToDoController::prepareNew},
         {"editItemToDo", &ToDoController::prepareEdit},
@@ -122,20 +122,20 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
         {"previousItemToDo", &ToDoController::previousToDo},
     };
     for (const auto &[name, operation] : observers)
-        nc->addObserver(this, QLatin1StringView(name),
-                        [this, op = operation](const QVariant &) { (this->*op)(); });
-    nc->addObserver(this, Notifications::kWillTerminate,
-                    [this](const QVariant &) { updateDockMenu(); });
+        m_nc->addObserver(this, QLatin1StringView(name),
+                          [this, op = operation](const QVariant &) { (this->*op)(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate,
+                      [this](const QVariant &) { updateDockMenu(); });
 
     updateDockMenu();
 }
 
 ToDoController::~ToDoController()
 {
-    if (nc)
-        nc->removeObserver(this);
+    if (m_nc)
+        m_nc->removeObserver(this);
     delete m_page;
-    delete drawerToDo;
+    delete m_drawerToDo;
 }
 
 ItemStore<ToDo> ToDoController::readStore()
@@ -158,19 +158,20 @@ void ToDoController::reloadTable()
 
 void ToDoController::setTableViewDisplay()
 {
-    const int index = tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+    const int index = m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0;
     if (index >= 0 && index < int(std::size(kSortChoices))) {
         const SortChoice &choice = kSortChoices[index];
         m_store.sortKeys(choice.comparator);
-        if (toDoTableView) {
+        if (m_toDoTableView) {
             // The table selects whole rows; the chosen column is marked in the header, and
             // the row selection goes, as selecting a column would take it.
-            if (QItemSelectionModel *selection = toDoTableView->selectionModel()) {
+            if (QItemSelectionModel *selection = m_toDoTableView->selectionModel()) {
                 selection->clearSelection();
                 selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
             }
-            toDoTableView->horizontalHeader()->setSortIndicatorShown(true);
-            toDoTableView->horizontalHeader()->setSortIndicator(choice.column, Qt::AscendingOrder);
+            m_toDoTableView->horizontalHeader()->setSortIndicatorShown(true);
+            m_toDoTableView->horizontalHeader()->setSortIndicator(choice.column,
+                                                                  Qt::AscendingOrder);
         }
     }
     tableViewClick();
@@ -205,39 +206,39 @@ void ToDoController::cancelNew()
 
 void ToDoController::clearFields()
 {
-    if (toDoName)
-        toDoName->clear();
-    if (toDoDescription)
-        toDoDescription->clear();
-    ProjectPopUp::selectIndex(toDoPriority,
-                              std::min(kDefaultPriorityIndex, toDoPriority->count() - 1));
-    ProjectPopUp::selectFirst(toDoProject);
-    if (toDoName) {
-        toDoName->setFocus();
-        toDoName->selectAll();
+    if (m_toDoName)
+        m_toDoName->clear();
+    if (m_toDoDescription)
+        m_toDoDescription->clear();
+    ProjectPopUp::selectIndex(m_toDoPriority,
+                              std::min(kDefaultPriorityIndex, m_toDoPriority->count() - 1));
+    ProjectPopUp::selectFirst(m_toDoProject);
+    if (m_toDoName) {
+        m_toDoName->setFocus();
+        m_toDoName->selectAll();
     }
     checkStartButton();
 }
 
 void ToDoController::populateFields(const ToDo &record)
 {
-    if (toDoName)
-        toDoName->setText(record.name());
-    if (toDoDescription)
-        toDoDescription->setText(record.description());
+    if (m_toDoName)
+        m_toDoName->setText(record.name());
+    if (m_toDoDescription)
+        m_toDoDescription->setText(record.description());
     // A title this editor does not offer (stored by another version) is kept, set apart.
-    ProjectPopUp::selectTitle(toDoPriority, record.priority());
-    ProjectPopUp::selectTitle(toDoProject, record.project());
-    if (toDoName) {
-        toDoName->setFocus();
-        toDoName->selectAll();
+    ProjectPopUp::selectTitle(m_toDoPriority, record.priority());
+    ProjectPopUp::selectTitle(m_toDoProject, record.project());
+    if (m_toDoName) {
+        m_toDoName->setFocus();
+        m_toDoName->selectAll();
     }
 }
 
 void ToDoController::checkStartButton()
 {
-    if (toDoStartButton)
-        toDoStartButton->setEnabled(toDoName && !toDoName->text().isEmpty());
+    if (m_toDoStartButton)
+        m_toDoStartButton->setEnabled(m_toDoName && !m_toDoName->text().isEmpty());
 }
 
 // --- Add and update ---
@@ -252,7 +253,8 @@ void ToDoController::newToDo()
             cancelNew();
             QApplication::beep();
             Sheets::instance().beginAlert(
-                mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(), QString(),
+                m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(),
+                QString(),
                 QStringLiteral("The ToDo item was deleted or finished while it was being "
                                "edited. Your changes were not stored."),
                 [](int) {});
@@ -274,11 +276,11 @@ void ToDoController::newToDo()
 
 void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 {
-    record.setName(toDoName->text());
-    record.setDescription(toDoDescription->text());
-    record.setPriority(toDoPriority->currentText());
-    record.setPriorityIndex(toDoPriority->currentIndex());
-    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
+    record.setName(m_toDoName->text());
+    record.setDescription(m_toDoDescription->text());
+    record.setPriority(m_toDoPriority->currentText());
+    record.setPriorityIndex(m_toDoPriority->currentIndex());
+    record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
     record.setEntrydate(entryDate);
     storeToDos();
 }
@@ -286,14 +288,14 @@ void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 void ToDoController::extractUpdatedFields()
 {
     ToDo &record = *m_objectBeingEdited;
-    record.setName(toDoName->text());
-    record.setDescription(toDoDescription->text());
+    record.setName(m_toDoName->text());
+    record.setDescription(m_toDoDescription->text());
     // The to-do's own priority, when it is not one of the editor's titles, stays as it is.
-    if (!ProjectPopUp::isExtraSelected(toDoPriority)) {
-        record.setPriority(toDoPriority->currentText());
-        record.setPriorityIndex(toDoPriority->currentIndex());
+    if (!ProjectPopUp::isExtraSelected(m_toDoPriority)) {
+        record.setPriority(m_toDoPriority->currentText());
+        record.setPriorityIndex(m_toDoPriority->currentIndex());
     }
-    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
+    record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
     setTableViewDisplay();
     selectRowWithKey(record.entrydate());
     storeToDos();
@@ -301,30 +303,30 @@ void ToDoController::extractUpdatedFields()
 
 void ToDoController::selectRowWithKey(const CalendarDate &key)
 {
-    if (!toDoTableView)
+    if (!m_toDoTableView)
         return;
     reloadTable();
-    ItemTableModel::selectRow(toDoTableView, m_store.rowOfKey(key));
+    ItemTableModel::selectRow(m_toDoTableView, m_store.rowOfKey(key));
 }
 
 // --- Selection ---
 
 void ToDoController::tableViewClick()
 {
-    if (!descriptionField)
+    if (!m_descriptionField)
         return;
     const ToDo *record = selectedToDo();
-    descriptionField->setText(record ? record->description() : QStringLiteral("-"));
+    m_descriptionField->setText(record ? record->description() : QStringLiteral("-"));
 }
 
 void ToDoController::nextToDo()
 {
-    TableNavigation::selectNext(toDoTableView);
+    TableNavigation::selectNext(m_toDoTableView);
 }
 
 void ToDoController::previousToDo()
 {
-    TableNavigation::selectPrevious(toDoTableView);
+    TableNavigation::selectPrevious(m_toDoTableView);
 }
 
 // --- Delete and finish ---
@@ -337,7 +339,8 @@ int ToDoController::liveRow(const ToDo *record, const CalendarDate &key) const
 
 ToDo *ToDoController::selectedToDo() const
 {
-    return toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    return m_toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(m_toDoTableView))
+                           : nullptr;
 }
 
 void ToDoController::askAboutSelected(const QString &title, const QString &defaultButton,
@@ -351,7 +354,7 @@ void ToDoController::askAboutSelected(const QString &title, const QString &defau
     const CalendarDate key = m_store.keyAt(m_store.rowOf(record));
     QApplication::beep();
     Sheets::instance().beginAlert(
-        mainWindow, title, defaultButton, alternateButton, otherButton, message,
+        m_mainWindow, title, defaultButton, alternateButton, otherButton, message,
         [this, record, key, didEnd](int returnCode) { (this->*didEnd)(returnCode, record, key); });
 }
 
@@ -405,8 +408,8 @@ void ToDoController::registerInLabjournal(const ToDo &record)
     if (!m_journal)
         return;
     m_journal->append(record.journalEntry(Clock::nowDate()));
-    if (nc)
-        nc->post(Notifications::kSaveLabjournal);
+    if (m_nc)
+        m_nc->post(Notifications::kSaveLabjournal);
 }
 
 // --- Dock items ---

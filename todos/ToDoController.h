@@ -50,7 +50,7 @@ public:
 
     // The tab page and the editor view for the drawer; the main window puts them in place.
     QWidget *page() const { return m_page; }
-    QWidget *editorView() const { return drawerToDo; }
+    QWidget *editorView() const { return m_drawerToDo; }
 
     // The store in table order (row r of the table is record r).
     const ItemStore<ToDo> &store() const { return m_store; }
@@ -95,19 +95,19 @@ private:
     void reloadTable();
 
     // The widgets of the interface files.
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QPointer<QWidget> drawerToDo;
-    QLabel *descriptionField = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *toDoName = nullptr;
-    QLineEdit *toDoDescription = nullptr;
-    QComboBox *toDoPriority = nullptr;
-    QComboBox *toDoProject = nullptr;
-    QComboBox *tableViewSortButton = nullptr;
-    QPushButton *toDoStartButton = nullptr;
-    QPushButton *toDoCancelButton = nullptr;
-    QTableView *toDoTableView = nullptr;
+    QWidget *m_mainWindow = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QPointer<QWidget> m_drawerToDo;
+    QLabel *m_descriptionField = nullptr;
+    QLabel *m_drawerTitle = nullptr;
+    QLineEdit *m_toDoName = nullptr;
+    QLineEdit *m_toDoDescription = nullptr;
+    QComboBox *m_toDoPriority = nullptr;
+    QComboBox *m_toDoProject = nullptr;
+    QComboBox *m_tableViewSortButton = nullptr;
+    QPushButton *m_toDoStartButton = nullptr;
+    QPushButton *m_toDoCancelButton = nullptr;
+    QTableView *m_toDoTableView = nullptr;
 
     QPointer<QWidget> m_page; // the page owns its widgets
     std::unique_ptr<Ui::ToDosPage> m_pageUi;
@@ -118,5 +118,5 @@ private:
     ItemTableModel *m_model = nullptr;
     EditorSession m_session;
     ToDo *m_objectBeingEdited = nullptr; // not owned; cleared when the record leaves
-    NotificationCenter *nc = nullptr;
+    NotificationCenter *m_nc = nullptr;
 };
