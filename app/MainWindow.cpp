@@ -11,6 +11,7 @@
 #include "journal/LabjournalController.h"
 #include "projects/ProjectList.h"
 #include "projects/ProjectsWindow.h"
+#include "protocols/ProtocolController.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 #include "ui_MainWindow.h"
@@ -60,6 +61,7 @@ MainWindow::~MainWindow()
     // The pages go first, while the widgets they were built into and the journal and project
     // list they use still exist; the shell last.
     StoreFile::setFailureReporter(nullptr);
+    m_protocols.reset();
     m_experiments.reset();
     m_toDos.reset();
     m_reminders.reset();
@@ -109,10 +111,14 @@ void MainWindow::connectPages()
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
-    // The Protocols page is a placeholder of this window's own interface file until it has a
-    // page component; it is created and placed like the others.
+    // The Protocols page builds itself into the placeholder page and drawer view of this
+    // window's interface file.
     QWidget *protocolsPage = m_ui->protocolsPage;
     QWidget *protocolsEditor = m_ui->drawerProtocol;
+    m_protocols = std::make_unique<ProtocolController>();
+    m_protocols->install(protocolsPage, protocolsEditor, m_ui->itemDrawer, m_journal.get(), this);
+    m_protocols->setProjectModel(m_projectList.get());
+    m_protocols->showStatus = [this](const QString &message) { statusBar()->showMessage(message); };
     m_ui->tabView->removeTab(m_ui->tabView->indexOf(protocolsPage));
 
     addPage(m_experiments->page(), QStringLiteral("Experiments"));
@@ -222,8 +228,10 @@ void MainWindow::addShellMenus()
     // two always read alike, and a desktop without a tray still shows it.
     QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
     summary->setObjectName(QStringLiteral("summaryMenu"));
-    if (QMenu *dock = c->applicationDockMenu())
+    if (QMenu *dock = c->applicationDockMenu()) {
+        dock->addAction(m_protocols->runMenu()->menuAction()); // "Run Protocol"
         summary->addActions(dock->actions());
+    }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));

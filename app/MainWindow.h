@@ -12,6 +12,7 @@ class LabjournalController;
 class ProjectController;
 class ProjectList;
 class ProjectsWindow;
+class ProtocolController;
 class QDialog;
 class ReminderController;
 class ToDoController;
@@ -46,6 +47,7 @@ public:
     LabjournalController *labjournalController() const { return m_labjournal.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
     ProjectController *projectController() const;
+    ProtocolController *protocolController() const { return m_protocols.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<ExperimentController> m_experiments;
     std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ReminderController> m_reminders;
+    std::unique_ptr<ProtocolController> m_protocols;
     std::unique_ptr<LabjournalController> m_labjournal;
     ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
 };

@@ -50,6 +50,13 @@ const QString kDeleteItem = QStringLiteral("deleteItemExperiment");
 const QString kFinishItem = QStringLiteral("finishItemExperiment");
 const QString kNextItem = QStringLiteral("nextItemExperiment");
 const QString kPreviousItem = QStringLiteral("previousItemExperiment");
+// Protocol runs: a step asks for an experiment, hears its key back and later hears when the
+// experiment's finished sheet was closed (or the experiment was deleted). Keys travel as
+// seconds since the reference date.
+const QString kStartForProtocol = QStringLiteral("startExperimentForProtocol");
+const QString kStartedForProtocol = QStringLiteral("experimentStartedForProtocol");
+const QString kFinishedSheetClosed = QStringLiteral("experimentFinishedSheetClosed");
+const QString kExperimentDeleted = QStringLiteral("experimentDeleted");
 
 constexpr int kTimeColumn = 3;
 constexpr int kTickMsec = 1000;
@@ -155,6 +162,9 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     m_nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
     m_nc->addObserver(this, Notifications::kWillTerminate,
                       [this](const QVariant &) { storeExperiments(); });
+    m_nc->addObserver(this, kStartForProtocol, [this](const QVariant &request) {
+        startRequestedExperiment(request.toMap());
+    });
 
     m_sheetTimer = new LoopTimer(this);
     m_ticker = new LoopTimer(this);
@@ -301,6 +311,9 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
+    if (m_nc)
+        m_nc->post(kExperimentDeleted,
+                   QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::finishExperiment()
@@ -651,6 +664,34 @@ void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
+    // After the removal: an observer may start the next experiment right away.
+    if (m_nc)
+        m_nc->post(kFinishedSheetClosed,
+                   QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
+}
+
+void ExperimentController::startRequestedExperiment(const QVariantMap &request)
+{
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
+    record->setName(request.value(QStringLiteral("name")).toString());
+    record->setDescription(request.value(QStringLiteral("description")).toString());
+    record->setProject(request.value(QStringLiteral("project")).toString());
+    record->setStartdate(key);
+    const qint64 seconds = std::clamp<qint64>(request.value(QStringLiteral("seconds")).toLongLong(),
+                                              0, kMaxLengthSeconds);
+    record->setTime(double(seconds));
+    record->setDuration(QString::asprintf("%dd %02dh %02dm", int(seconds / 86400),
+                                          int(seconds % 86400 / 3600), int(seconds % 3600 / 60)));
+    record->setElapsedRemainingProgress();
+    sortKeys();
+    reloadTable();
+    storeExperiments();
+    if (m_nc)
+        m_nc->post(
+            kStartedForProtocol,
+            QVariantMap{{QStringLiteral("request"), request.value(QStringLiteral("request"))},
+                        {QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::registerInLabjournal(const Experiment &record)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -126,6 +127,8 @@ private:
     void deleteSheetDidEnd(int returnCode, const CalendarDate &key);
     void finishSheetDidEnd(const CalendarDate &key);
     void registerInLabjournal(const Experiment &record);
+    // A protocol run's step: name, description, project and seconds from the request.
+    void startRequestedExperiment(const QVariantMap &request);
 
     void setPanel(const QString &title, const Experiment &record);
     void sortKeys();

@@ -72,7 +72,8 @@ protected:
 bool pageOpensEditor(const QStringList &posted)
 {
     return posted == QStringList{QStringLiteral("newItemToDo")} ||
-           posted == QStringList{QStringLiteral("newItemReminder")};
+           posted == QStringList{QStringLiteral("newItemReminder")} ||
+           posted == QStringList{QStringLiteral("newItemProtocol")};
 }
 
 TEST_F(RoutingTest, EachPageAndCommandPostsItsNameAndSetsTheDrawer)

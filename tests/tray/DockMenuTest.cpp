@@ -69,7 +69,8 @@ TEST_F(TrayTest, DockMenuBuiltAtWakeUpAndShownInTheWindow)
     QMenu *dock = shell().applicationDockMenu();
     ASSERT_TRUE(dock);
     EXPECT_EQ(shell().applicationDockMenu(), dock); // the same menu every time
-    EXPECT_EQ(titles(dock), wakeUpTitles);
+    // The window adds the Protocols page's "Run Protocol" submenu at the end.
+    EXPECT_EQ(titles(dock), wakeUpTitles + QStringList{QStringLiteral("Run Protocol")});
     for (const QAction *a : dock->actions()) {
         EXPECT_FALSE(a->isSeparator()) << a->text().toStdString(); // blank lines, not rules
         EXPECT_TRUE(a->shortcut().isEmpty());

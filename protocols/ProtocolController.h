@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "common/EditorSession.h"
+#include "common/ItemTableModel.h"
+#include "protocols/ProtocolRun.h"
+#include "protocols/ProtocolStore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Drawer;
+class Journal;
+class LoopTimer;
+class NotificationCenter;
+class QAbstractItemModel;
+class QMenu;
+class QTextEdit;
+class QWidget;
+
+namespace Ui {
+class ProtocolsPage;
+class ProtocolEditor;
+} // namespace Ui
+
+// The Protocols page: the stored protocols (a table in name order), the editor in the drawer,
+// the runs under way, sharing protocols as files, and the "Run Protocol" menu.
+//
+// It meets the rest of the program through notifications only: the shell's item commands
+// ("newItemProtocol" ...), and the Experiments page, which starts a step's experiment on
+// "startExperimentForProtocol", answers with "experimentStartedForProtocol" and reports
+// "experimentFinishedSheetClosed" and "experimentDeleted" with the experiment's key.
+class ProtocolController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Loads the protocols and the runs under way.
+    explicit ProtocolController(QObject *parent = nullptr);
+    ~ProtocolController() override;
+
+    // Builds the page into `tabPage` and the editor into `drawerView` (the drawer's
+    // protocol view), then listens for the commands and the experiments.
+    void install(QWidget *tabPage, QWidget *drawerView, Drawer *drawer, Journal *journal,
+                 QWidget *mainWindow);
+    // The shared project list, as the other editors' pop-ups show it.
+    void setProjectModel(QAbstractItemModel *projects);
+    // "Run Protocol": one entry per stored protocol, kept up to date.
+    QMenu *runMenu() const { return m_runMenu.get(); }
+
+    // How the page asks for a file; tests replace them.
+    std::function<QString(const QString &title)> chooseFileToOpen;
+    std::function<QString(const QString &title, const QString &suggested)> chooseFileToSave;
+    // Where a short message goes (the main window's status bar).
+    std::function<void(const QString &)> showStatus;
+
+    ProtocolStore &store() { return m_store; }
+    ProtocolRunner &runner() { return m_runner; }
+    QWidget *pageView() const { return m_pageView; }
+    QWidget *editorView() const { return m_editorView; }
+    int selectedRow() const;
+    void selectRow(int row);
+
+    // Stores a protocol (under a free name); answers the name it was stored under.
+    QString addProtocol(Protocol protocol);
+    // Starts a run of the stored row; false with *error when it could not start.
+    bool runProtocol(int row, QString *error = nullptr);
+
+public slots:
+    // Item commands.
+    void prepareNew();
+    void prepareEdit();
+    void deleteProtocol();
+    void finishProtocol(); // runs the selected protocol
+    void nextProtocol();
+    void previousProtocol();
+
+    // Editor.
+    void saveEditor();
+    void cancelEditor();
+    void addStep();
+    void removeStep();
+    void moveStepUp();
+    void moveStepDown();
+    void duplicateStep();
+    // Appends the steps of the plain step list on the clipboard; a list with a line that has
+    // no length adds nothing.
+    void pasteSteps();
+    bool appendStepList(const QString &text, QString *error = nullptr);
+
+    // Files and runs.
+    void exportSelected();
+    void importFromFile();
+    void continueSelectedRun();
+    void stopSelectedRun();
+
+private:
+    void observe();
+    void reloadTable();
+    void reloadRuns();
+    void rebuildRunMenu();
+    void sortRows(int column);
+    void clearFields();
+    void populateFields(const Protocol &protocol);
+    void setStepRow(int row, const ProtocolStep &step);
+    bool readStepRow(int row, ProtocolStep *step, QString *error) const;
+    void moveStep(int from, int to);
+    int selectedStep() const;
+    int selectedRunId() const;
+    void askToContinue(int runId);
+    void alert(const QString &title, const QString &message);
+    void status(const QString &message);
+    std::optional<CalendarDate> startExperiment(const ProtocolRun::ExperimentRequest &request);
+
+    ProtocolStore m_store;
+    ProtocolRunner m_runner;
+    NotificationCenter *nc = nullptr;
+    std::unique_ptr<Ui::ProtocolsPage> m_page;
+    std::unique_ptr<Ui::ProtocolEditor> m_editor;
+    QWidget *m_pageView = nullptr;
+    QWidget *m_editorView = nullptr;
+    QWidget *m_mainWindow = nullptr;
+    Journal *m_journal = nullptr;
+    QPointer<ItemTableModel> m_model; // owned by the table view, which may outlive this
+    std::unique_ptr<QMenu> m_runMenu;
+    LoopTimer *m_resumeTimer = nullptr;
+    EditorSession m_session;
+    CalendarDate m_editedKey; // the protocol being edited, by its key
+    int m_sortColumn = 0;
+    // The reply to a start request arrives during the post that asked for it.
+    int m_requestCounter = 0;
+    int m_pendingRequest = 0;
+    std::optional<CalendarDate> m_startedKey;
+};

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "protocols/ProtocolStore.h"
+
+#include "TestSupport.h"
+#include "common/StoreFile.h"
+#include "common/typedstream/Coder.h"
+#include "common/typedstream/Foundation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+class ProtocolStoreTest : public testsupport::AppTest
+{
+protected:
+    static Protocol miniprep()
+    {
+        Protocol p;
+        p.name = QStringLiteral("Miniprep");
+        p.project = QStringLiteral("Cloning");
+        p.description = QStringLiteral("Alkaline lysis");
+        p.steps = {{QStringLiteral("Lyse"), 300, QStringLiteral("on ice"), true},
+                   {QStringLiteral("Spin"), 600, QString(), false}};
+        return p;
+    }
+    void writeData(const QByteArray &bytes)
+    {
+        QDir().mkpath(dataFolder());
+        QFile f(dataFile(ProtocolStore::kFileName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList asideFiles() const
+    {
+        return QDir(dataFolder()).entryList({QStringLiteral("Protocols.corvantimble.unreadable*")});
+    }
+};
+
+TEST_F(ProtocolStoreTest, StoresAndRestoresInNameOrder)
+{
+    {
+        ProtocolStore store;
+        EXPECT_EQ(store.load(), ProtocolStore::LoadResult::NoFile);
+        Protocol b = miniprep();
+        b.name = QStringLiteral("bradford");
+        store.insert(Clock::nowDate(), miniprep());
+        store.insert(Clock::nowDate(), b); // the same instant: a fresh key all the same
+        ASSERT_TRUE(store.store());
+    }
+    ProtocolStore again;
+    ASSERT_EQ(again.load(), ProtocolStore::LoadResult::Restored);
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(again.at(0)->name, QStringLiteral("bradford"));
+    EXPECT_EQ(*again.at(1), miniprep());
+    EXPECT_NE(again.keyAt(0).compare(again.keyAt(1)), 0);
+    EXPECT_EQ(again.freeName(QStringLiteral("MINIPREP")), QStringLiteral("MINIPREP (2)"));
+    EXPECT_EQ(again.rowOfName(QStringLiteral("miniprep")), 1);
+}
+
+TEST_F(ProtocolStoreTest, TheArchiveHoldsAVersionOneProtocolWithStepsAsDictionaries)
+{
+    const QByteArray bytes = ProtocolStore::encode({{Clock::nowDate(), miniprep()}});
+    const ts::ReadResult read = ts::readArchive(bytes);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const auto pairs = ts::readDictionary(read.rootObject());
+    ASSERT_TRUE(pairs);
+    ASSERT_EQ(pairs->size(), 1u);
+    const ts::ObjectPtr record = pairs->front().second;
+    EXPECT_EQ(record->className(), QByteArray("Protocol"));
+    ts::Decoder coder(record);
+    EXPECT_EQ(coder.classVersion(), 1);
+    EXPECT_EQ(coder.decodeString(), QStringLiteral("Miniprep"));
+    coder.decodeString();
+    coder.decodeString();
+    const auto steps = ts::readArray(coder.decodeObject());
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->size(), 2u);
+    const auto first = ts::readDictionary(steps->front());
+    ASSERT_TRUE(first);
+    QStringList keys;
+    for (const auto &[k, v] : *first)
+        keys << ts::readString(k).value_or(QString());
+    EXPECT_EQ(keys, (QStringList{"name", "seconds", "note", "waitForMe"}));
+    ts::dismantle(read.rootObject());
+}
+
+TEST_F(ProtocolStoreTest, AnUnreadableStoreIsMovedAsideAndNeverOverwritten)
+{
+    // Not an archive; an archive of something else; a Protocol of another version; a step
+    // without a length.
+    ts::Encoder other("Protocol", 2);
+    other.encodeString(QStringLiteral("x"));
+    ts::Encoder noLength("Protocol", 1);
+    noLength.encodeString(QStringLiteral("x")).encodeString({}).encodeString({});
+    noLength.encodeObject(ts::makeArray({ts::makeDictionary(
+        {{ts::makeString(QStringLiteral("name")), ts::makeString(QStringLiteral("a"))}})}));
+    const QByteArray files[] = {
+        QByteArray("not a typedstream"),
+        ts::writeArchive(ts::makeArray({ts::makeString(QStringLiteral("x"))})),
+        ts::writeArchive(
+            ts::makeDictionary({{ts::makeCalendarDate(Clock::nowDate()), other.object()}})),
+        ts::writeArchive(
+            ts::makeDictionary({{ts::makeCalendarDate(Clock::nowDate()), noLength.object()}})),
+    };
+    int n = 0;
+    for (const QByteArray &bytes : files) {
+        SCOPED_TRACE(n);
+        writeData(bytes);
+        ProtocolStore store;
+        EXPECT_EQ(store.load(), ProtocolStore::LoadResult::MovedAside);
+        EXPECT_EQ(store.count(), 0);
+        EXPECT_EQ(asideFiles().size(), ++n);
+        EXPECT_FALSE(QFile::exists(dataFile(ProtocolStore::kFileName)));
+        clock().advance(1); // a new name for the next one aside
+    }
+}
+
+TEST_F(ProtocolStoreTest, InspectToolPrintsTheProtocolsAsJson)
+{
+    ProtocolStore store;
+    store.insert(Clock::nowDate(), miniprep());
+    ASSERT_TRUE(store.store());
+    QProcess inspect;
+    inspect.start(
+        QStringLiteral(CORVANTIMBLE_BINARY_DIR "/corvantimble-inspect"),
+        {QStringLiteral("store"), dataFile(ProtocolStore::kFileName), QStringLiteral("--json")});
+    ASSERT_TRUE(inspect.waitForFinished(30000));
+    EXPECT_EQ(inspect.exitCode(), 0) << inspect.readAllStandardError().toStdString();
+    const QByteArray out = inspect.readAllStandardOutput();
+    EXPECT_TRUE(QJsonDocument::fromJson(out).isObject() || QJsonDocument::fromJson(out).isArray())
+        << out.toStdString();
+    for (const char *text : {"\"Protocol\"", "\"Miniprep\"", "\"Cloning\"", "\"Lyse\"",
+                             "\"on ice\"", "\"waitForMe\"", "600"})
+        EXPECT_TRUE(out.contains(text)) << text << "\n" << out.toStdString();
+}
+
+} // namespace
