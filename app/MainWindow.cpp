@@ -108,37 +108,29 @@ void MainWindow::connectPages()
         std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
     m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
     m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
+    m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
-
-    // The Protocols page builds itself into the placeholder page and drawer view of this
-    // window's interface file.
-    QWidget *protocolsPage = m_ui->protocolsPage;
-    QWidget *protocolsEditor = m_ui->drawerProtocol;
-    m_protocols = std::make_unique<ProtocolController>();
-    m_protocols->install(protocolsPage, protocolsEditor, m_ui->itemDrawer, m_journal.get(), this);
-    m_protocols->setProjectModel(m_projectList.get());
-    m_protocols->showStatus = [this](const QString &message) { statusBar()->showMessage(message); };
-    m_ui->tabView->removeTab(m_ui->tabView->indexOf(protocolsPage));
 
     addPage(m_experiments->page(), QStringLiteral("Experiments"));
     addPage(m_toDos->page(), QStringLiteral("To Do List"));
     addPage(m_reminders->page(), QStringLiteral("Reminders"));
-    addPage(protocolsPage, QStringLiteral("Protocols"));
+    addPage(m_protocols->page(), QStringLiteral("Protocols"));
     addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
     m_ui->tabView->setCurrentIndex(0);
 
     // The drawer views, and which of them the shell's new and edit commands show.
     for (QWidget *view :
          {m_experiments->editorView(), m_toDos->editorView(), m_reminders->editorView(),
-          protocolsEditor, m_labjournal->drawerView(), m_labjournal->quickEntryView()})
+          m_protocols->editorView(), m_labjournal->drawerView(), m_labjournal->quickEntryView()})
         m_ui->itemDrawer->stack()->addWidget(view);
     shell->setEditorViews(QStringLiteral("experiments"), m_experiments->editorView(),
                           m_experiments->editorView());
     shell->setEditorViews(QStringLiteral("todos"), m_toDos->editorView(), m_toDos->editorView());
     shell->setEditorViews(QStringLiteral("reminders"), m_reminders->editorView(),
                           m_reminders->editorView());
-    shell->setEditorViews(QStringLiteral("protocols"), protocolsEditor, protocolsEditor);
+    shell->setEditorViews(QStringLiteral("protocols"), m_protocols->editorView(),
+                          m_protocols->editorView());
     shell->setEditorViews(QStringLiteral("labjournal"), m_labjournal->quickEntryView(), nullptr);
 
     // The project list's window, from the Page menu.
