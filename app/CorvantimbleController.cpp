@@ -68,7 +68,7 @@ QString notificationName(const char *command, int page)
     return QLatin1StringView(command) + kPages[page].kind;
 }
 
-// The summary menu: titles at wake-up, in order. Entry 0 is "Start..." with the new-item
+// The summary menu: titles at the start, in order. Entry 0 is "Start..." with the new-item
 // submenu; the empty titles are blank lines, not separators.
 const std::array<const char *, 13> kDockTitles = {
     "Start...", "", "Next to finish:", "   None", "   -", "", "To do:", "   -",
@@ -192,7 +192,6 @@ void CorvantimbleController::buildDockMenu()
 
 void CorvantimbleController::post(const QString &name)
 {
-    // Commands only come once the interface is awake; before that there is nobody to tell.
     if (m_nc)
         m_nc->post(name);
 }
