@@ -246,8 +246,7 @@ int ExperimentController::selectedRow() const
 
 void ExperimentController::selectRow(int row)
 {
-    if (m_experimentTableView)
-        ItemTableModel::selectRow(m_experimentTableView, row);
+    ItemTableModel::selectRow(m_experimentTableView, row);
 }
 
 void ExperimentController::showStatus(const QString &message)
@@ -351,16 +350,13 @@ void ExperimentController::cancelNew()
 void ExperimentController::clearFields()
 {
     const CalendarDate now = Clock::nowDate();
-    if (m_experimentName)
-        m_experimentName->setText(QString());
-    if (m_experimentDescription)
-        m_experimentDescription->setText(QString());
+    m_experimentName->setText(QString());
+    m_experimentDescription->setText(QString());
     ProjectPopUp::selectFirst(m_experimentProject);
     setIntValue(m_experimentEndTimeHour, now.hourOfDay());
     setIntValue(m_experimentEndTimeMinute, now.minuteOfHour());
     setLengthFields(0, 0, 0);
-    if (m_experimentLogSwitch)
-        m_experimentLogSwitch->setChecked(true);
+    m_experimentLogSwitch->setChecked(true);
     selectText(m_experimentName);
     checkStartButton();
 }
@@ -529,16 +525,11 @@ void ExperimentController::updateTimeFields(ChangedFields changed)
 
 void ExperimentController::setPanel(const QString &title, const Experiment &record)
 {
-    if (m_nextToFinishTitle)
-        m_nextToFinishTitle->setText(title);
-    if (m_nextToFinishExperiment)
-        m_nextToFinishExperiment->setText(record.name());
-    if (m_descriptionField)
-        m_descriptionField->setText(record.description());
-    if (m_nextToFinishStartTime)
-        m_nextToFinishStartTime->setText(record.starttime());
-    if (m_nextToFinishStopTime)
-        m_nextToFinishStopTime->setText(record.stoptime());
+    m_nextToFinishTitle->setText(title);
+    m_nextToFinishExperiment->setText(record.name());
+    m_descriptionField->setText(record.description());
+    m_nextToFinishStartTime->setText(record.starttime());
+    m_nextToFinishStopTime->setText(record.stoptime());
     if (m_nextToFinishProgressBar) {
         // Past its stop an experiment is over 100 percent; the bar shows it full.
         const float progress = record.progress();
@@ -554,18 +545,12 @@ void ExperimentController::updateExperiments()
     const int row = selectedRow();
 
     if (m_store.isEmpty()) {
-        if (m_nextToFinishTitle)
-            m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
-        if (m_nextToFinishExperiment)
-            m_nextToFinishExperiment->setText(QStringLiteral("-"));
-        if (m_descriptionField)
-            m_descriptionField->setText(QStringLiteral("-"));
-        if (m_nextToFinishStartTime)
-            m_nextToFinishStartTime->setText(QString());
-        if (m_nextToFinishStopTime)
-            m_nextToFinishStopTime->setText(Experiment::clockText(now));
-        if (m_nextToFinishProgressBar)
-            m_nextToFinishProgressBar->setValue(0);
+        m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        m_nextToFinishExperiment->setText(QStringLiteral("-"));
+        m_descriptionField->setText(QStringLiteral("-"));
+        m_nextToFinishStartTime->setText(QString());
+        m_nextToFinishStopTime->setText(Experiment::clockText(now));
+        m_nextToFinishProgressBar->setValue(0);
         if (m_nc)
             m_nc->post(Notifications::kDockItemsExperiments,
                        QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
@@ -633,15 +618,12 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     const CalendarDate key = m_store.keyAt(row);
     const CalendarDate now = Clock::nowDate();
     const double elapsed = -record->startdate().timeIntervalSinceNow();
-    if (m_finishedLogging)
-        m_finishedLogging->setChecked(record->logging());
-    if (m_finishedExpName)
-        m_finishedExpName->setText(record->name());
+    m_finishedLogging->setChecked(record->logging());
+    m_finishedExpName->setText(record->name());
     if (m_finishedDuration)
         m_finishedDuration->setText(QStringLiteral("Total duration: ") +
                                     dayHourMinuteText(elapsed));
-    if (m_finishedStoptime)
-        m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
+    m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
     if (Sheets::instance().runModal(m_experimentFinishedPanel) == Sheets::RefusedReturn)
         return;
     finishSheetDidEnd(key);

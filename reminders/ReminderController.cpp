@@ -187,8 +187,7 @@ int ReminderController::selectedRow() const
 
 void ReminderController::selectRowOfKey(const CalendarDate &key)
 {
-    if (m_reminderTableView)
-        ItemTableModel::selectRow(m_reminderTableView, m_store.rowOfKey(key));
+    ItemTableModel::selectRow(m_reminderTableView, m_store.rowOfKey(key));
 }
 
 void ReminderController::reloadTable()
@@ -221,8 +220,7 @@ void ReminderController::setTableViewDisplay()
     }
     m_store.sortKeys(order);
     // The column of the order is marked in the header; the rows keep their selection.
-    if (m_reminderTableView)
-        m_reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
+    m_reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
     reloadTable();
 }
 

@@ -101,13 +101,10 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
     if (m_tableViewSortButton)
         connect(m_tableViewSortButton, &QComboBox::activated, this,
                 &ToDoController::setTableViewDisplay);
-    if (m_toDoStartButton)
-        connect(m_toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
-    if (m_toDoCancelButton)
-        connect(m_toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
+    connect(m_toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
+    connect(m_toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
     // Only the user's typing counts, as with a text field's delegate.
-    if (m_toDoName)
-        connect(m_toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
+    connect(m_toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
 
     m_objectBeingEdited = nullptr;
     tableViewClick();
@@ -206,10 +203,8 @@ void ToDoController::cancelNew()
 
 void ToDoController::clearFields()
 {
-    if (m_toDoName)
-        m_toDoName->clear();
-    if (m_toDoDescription)
-        m_toDoDescription->clear();
+    m_toDoName->clear();
+    m_toDoDescription->clear();
     ProjectPopUp::selectIndex(m_toDoPriority,
                               std::min(kDefaultPriorityIndex, m_toDoPriority->count() - 1));
     ProjectPopUp::selectFirst(m_toDoProject);
@@ -222,10 +217,8 @@ void ToDoController::clearFields()
 
 void ToDoController::populateFields(const ToDo &record)
 {
-    if (m_toDoName)
-        m_toDoName->setText(record.name());
-    if (m_toDoDescription)
-        m_toDoDescription->setText(record.description());
+    m_toDoName->setText(record.name());
+    m_toDoDescription->setText(record.description());
     // A title this editor does not offer (stored by another version) is kept, set apart.
     ProjectPopUp::selectTitle(m_toDoPriority, record.priority());
     ProjectPopUp::selectTitle(m_toDoProject, record.project());
@@ -237,8 +230,7 @@ void ToDoController::populateFields(const ToDo &record)
 
 void ToDoController::checkStartButton()
 {
-    if (m_toDoStartButton)
-        m_toDoStartButton->setEnabled(m_toDoName && !m_toDoName->text().isEmpty());
+    m_toDoStartButton->setEnabled(m_toDoName && !m_toDoName->text().isEmpty());
 }
 
 // --- Add and update ---
