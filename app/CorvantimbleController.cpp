@@ -81,17 +81,20 @@ struct DockLine
 {
     int index;
     DockItems items;
-    QStringView key;
+    QLatin1StringView key;
     QStringView prefix;
     QStringView suffix;
 };
 const std::array<DockLine, 6> kDockLines = {{
-    {3, &CorvantimbleController::dockMenuItemsExperiments, u"name", u"   ", u""},
-    {4, &CorvantimbleController::dockMenuItemsExperiments, u"remaining", u"   ", u" remaining"},
-    {7, &CorvantimbleController::dockMenuItemsToDos, u"name1", u"   \u2022 ", u""},
-    {8, &CorvantimbleController::dockMenuItemsToDos, u"name2", u"   \u2022 ", u""},
-    {11, &CorvantimbleController::dockMenuItemsReminders, u"name", u"   ", u""},
-    {12, &CorvantimbleController::dockMenuItemsReminders, u"date", u"   ", u""},
+    {3, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockName, u"   ", u""},
+    {4, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockRemaining, u"   ",
+     u" remaining"},
+    {7, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockFirstToDo, u"   \u2022 ",
+     u""},
+    {8, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockSecondToDo, u"   \u2022 ",
+     u""},
+    {11, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockName, u"   ", u""},
+    {12, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockDate, u"   ", u""},
 }};
 
 // A menu entry shows its text as typed: '&' would otherwise mark a mnemonic.

@@ -19,4 +19,12 @@ inline constexpr QLatin1StringView kDockItemsExperiments{"updateDockItemsExperim
 inline constexpr QLatin1StringView kDockItemsToDos{"updateDockItemsToDos"};
 inline constexpr QLatin1StringView kDockItemsReminders{"updateDockItemsReminders"};
 
+// The keys of the dock items, a dictionary of texts each: the experiment that finishes next
+// and its remaining time, the first two to-dos, the reminder due next and its due date.
+inline constexpr QLatin1StringView kDockName{"name"};
+inline constexpr QLatin1StringView kDockRemaining{"remaining"};
+inline constexpr QLatin1StringView kDockFirstToDo{"name1"};
+inline constexpr QLatin1StringView kDockSecondToDo{"name2"};
+inline constexpr QLatin1StringView kDockDate{"date"};
+
 } // namespace Notifications

@@ -553,8 +553,8 @@ void ExperimentController::updateExperiments()
         m_nextToFinishProgressBar->setValue(0);
         if (m_nc)
             m_nc->post(Notifications::kDockItemsExperiments,
-                       QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
-                                   {QStringLiteral("remaining"), QStringLiteral("None")}});
+                       QVariantMap{{Notifications::kDockName, QStringLiteral("-")},
+                                   {Notifications::kDockRemaining, QStringLiteral("None")}});
         reloadTable();
         return;
     }
@@ -591,8 +591,8 @@ void ExperimentController::updateExperiments()
     const Experiment *first = m_store.recordAt(0);
     if (m_nc)
         m_nc->post(Notifications::kDockItemsExperiments,
-                   QVariantMap{{QStringLiteral("name"), QString(first->name())},
-                               {QStringLiteral("remaining"), QString(first->remaining())}});
+                   QVariantMap{{Notifications::kDockName, QString(first->name())},
+                               {Notifications::kDockRemaining, QString(first->remaining())}});
 
     const NextToFinish::Choice shown = m_nextToFinish.tick(row, m_session.isEditing());
     if (const Experiment *record = m_store.recordAt(shown.panelRow)) {

@@ -460,7 +460,7 @@ void ReminderController::postDockItems(const QString &name, const QString &date)
 {
     if (m_nc)
         m_nc->post(Notifications::kDockItemsReminders,
-                   QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("date"), date}});
+                   QVariantMap{{Notifications::kDockName, name}, {Notifications::kDockDate, date}});
 }
 
 void ReminderController::updateReminders()

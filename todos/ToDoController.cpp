@@ -411,7 +411,7 @@ void ToDoController::updateDockMenu()
     const ToDo *first = m_store.recordAt(0);
     const ToDo *second = m_store.recordAt(1);
     QVariantMap items;
-    items.insert(QStringLiteral("name1"), first ? first->name() : QStringLiteral("-"));
-    items.insert(QStringLiteral("name2"), second ? second->name() : QStringLiteral("-"));
+    items.insert(Notifications::kDockFirstToDo, first ? first->name() : QStringLiteral("-"));
+    items.insert(Notifications::kDockSecondToDo, second ? second->name() : QStringLiteral("-"));
     NotificationCenter::defaultCenter().post(Notifications::kDockItemsToDos, items);
 }
