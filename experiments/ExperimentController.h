@@ -18,9 +18,6 @@
 class Drawer;
 class ItemTableModel;
 class Journal;
-class ProjectList;
-class QDialog;
-struct PageHost;
 class LoopTimer;
 class NotificationCenter;
 class QCheckBox;
@@ -31,10 +28,11 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
+class ProjectList;
 class QTableView;
-class QTextEdit;
 class QWidget;
 class Sound;
+struct PageHost;
 
 namespace Ui {
 class ExperimentsPage;
@@ -46,7 +44,8 @@ class ExperimentFinishedPanel;
 // order), the experiment table, the editor in the drawer, the one-second ticker with its
 // alarm, and the finished sheet that logs an experiment to the journal and removes it.
 //
-// Other controllers reach it only through notifications ("newItemExperiment", ...).
+// Other pages reach it only through notifications ("newItemExperiment", ...; the protocol
+// runs' "startExperimentForProtocol").
 class ExperimentController : public QObject
 {
     Q_OBJECT

@@ -19,9 +19,7 @@ class LoopTimer;
 class ProjectList;
 struct PageHost;
 class NotificationCenter;
-class QAbstractItemModel;
 class QMenu;
-class QTextEdit;
 class QWidget;
 
 namespace Ui {

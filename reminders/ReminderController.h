@@ -27,7 +27,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTextEdit;
 class QWidget;
 class Sound;
 

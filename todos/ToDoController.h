@@ -20,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTextEdit;
 class QWidget;
 
 namespace Ui {
@@ -44,9 +43,9 @@ public:
     // list; finished to-dos are logged to the journal.
     ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
                    QObject *parent = nullptr);
+    ~ToDoController() override;
     // The store alone, as a fresh start reads it; no page.
     static ItemStore<ToDo> readStore();
-    ~ToDoController() override;
 
     // The tab page and the editor view for the drawer; the main window puts them in place.
     QWidget *page() const { return m_page; }
