@@ -19,6 +19,7 @@ namespace {
 int g_signalFds[2] = {-1, -1};
 struct sigaction g_oldTerm;
 struct sigaction g_oldInt;
+struct sigaction g_oldHup; // a closed terminal ends the program as SIGTERM does
 ApplicationLifecycle *g_signalOwner = nullptr;
 
 void onSignal(int signal)
@@ -79,6 +80,7 @@ bool ApplicationLifecycle::installSignalHandlers()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &g_oldTerm);
     ::sigaction(SIGINT, &action, &g_oldInt);
+    ::sigaction(SIGHUP, &action, &g_oldHup);
     g_signalOwner = this;
     return true;
 }
@@ -89,6 +91,7 @@ void ApplicationLifecycle::removeSignalHandlers()
         return;
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
     ::sigaction(SIGINT, &g_oldInt, nullptr);
+    ::sigaction(SIGHUP, &g_oldHup, nullptr);
     g_signalOwner = nullptr;
     delete m_notifier;
     m_notifier = nullptr;

@@ -7,7 +7,7 @@ class QSocketNotifier;
 
 // The end of the process as the controllers see it: "NSApplicationWillTerminateNotification"
 // is posted exactly once before the process ends normally, however it ends: Quit, closing
-// the main window, the session ending, SIGTERM or SIGINT. The observers write their stores
+// the main window, the session ending, SIGTERM, SIGINT or SIGHUP. The observers write their stores
 // then.
 class ApplicationLifecycle : public QObject
 {
@@ -29,7 +29,7 @@ public:
     // replace it, having no loop to end).
     std::function<void()> quitEventLoop;
 
-    // Turns SIGTERM and SIGINT into requestQuit() from the event loop. Only one lifecycle
+    // Turns SIGTERM, SIGINT and SIGHUP into requestQuit() from the event loop. Only one lifecycle
     // holds the signals at a time; the old dispositions come back when it goes.
     bool installSignalHandlers();
     void removeSignalHandlers();

@@ -3,6 +3,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
+#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/PageHost.h"
 #include "common/StoreFile.h"
@@ -22,6 +24,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -61,11 +64,12 @@ MainWindow::~MainWindow()
     // The pages go first, while the widgets they were built into and the journal and project
     // list they use still exist; the shell last.
     StoreFile::setFailureReporter(nullptr);
+    // The journal page first: its saving as the user types must not see the other pages go.
+    m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
     m_toDos.reset();
     m_reminders.reset();
-    m_labjournal.reset();
     delete m_projectsWindow;
     m_projectList.reset();
     m_journal.reset();
@@ -99,7 +103,7 @@ void MainWindow::connectPages()
         CorvantimbleController::Widgets{this, m_ui->itemDrawer, m_ui->tabView, m_ui->currentDay,
                                         m_ui->currentTime, m_ui->dockSubMenu});
     CorvantimbleController *shell = m_corvantimble.get();
-    const PageHost host{this, m_ui->itemDrawer, m_ui->statusbar};
+    const PageHost host{this, m_ui->itemDrawer, m_ui->statusbar, m_ui->tabView};
     m_journal = std::make_unique<Journal>();
     m_projectList = std::make_unique<ProjectList>();
 
@@ -112,6 +116,8 @@ void MainWindow::connectPages()
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
+    // Filling the tab view is no turning of pages: nobody hears of it.
+    const QSignalBlocker quietTabs(m_ui->tabView);
     addPage(m_experiments->page(), QStringLiteral("Experiments"));
     addPage(m_toDos->page(), QStringLiteral("To Do List"));
     addPage(m_reminders->page(), QStringLiteral("Reminders"));
@@ -163,6 +169,20 @@ void MainWindow::connectPages()
 
     // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
     // preferences) go here, one line each.
+    // Calendar export, import and sync: the commands, the dialog and the timers live in
+    // calendar/; the pages redraw and write their stores after it changed them.
+    installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
+                    std::make_unique<PageCalendarStores>(
+                        m_toDos->calendarStore(), m_reminders->calendarStore(),
+                        [t = m_toDos.get()] {
+                            t->setTableViewDisplay();
+                            t->storeToDos();
+                            t->updateDockMenu();
+                        },
+                        [r = m_reminders.get()] {
+                            r->setTableViewDisplay();
+                            r->storeReminders();
+                        }));
 }
 
 void MainWindow::connectShellActions()

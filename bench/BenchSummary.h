@@ -17,6 +17,7 @@ struct Figure
     std::string name;     // the benchmark's run name, e.g. "BM_SaveJournal"
     std::string baseline; // run name of the plain baseline, or empty
     double goalMs = 0;    // 0: no goal
+    double goalRatio = 0; // 0: no goal; else the figure is to stay below this times the baseline
 };
 
 class Reporter : public benchmark::ConsoleReporter
@@ -44,9 +45,13 @@ public:
                 std::printf("  goal < %g ms: %s", f.goalMs,
                             it->second < f.goalMs ? "met" : "MISSED");
             const auto base = m_ms.find(f.baseline);
-            if (base != m_ms.end() && base->second > 0)
-                std::printf("  %.1fx %s (%.3f ms)", it->second / base->second, f.baseline.c_str(),
-                            base->second);
+            if (base != m_ms.end() && base->second > 0) {
+                const double ratio = it->second / base->second;
+                std::printf("  %.1fx %s (%.3f ms)", ratio, f.baseline.c_str(), base->second);
+                if (f.goalRatio > 0)
+                    std::printf("  goal < %gx: %s", f.goalRatio,
+                                ratio < f.goalRatio ? "met" : "MISSED");
+            }
             std::printf("\n");
         }
         std::fflush(stdout);

@@ -5,18 +5,18 @@
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,6 +70,29 @@ void BM_RestoreJournal(benchmark::State &state)
 }
 BENCHMARK(BM_RestoreJournal)->Unit(benchmark::kMillisecond);
 
+// The start's part of it: read straight into the document of a shown journal view, up to
+// the view's first screen painted. Pictures are decoded as they come into view.
+void BM_RestoreIntoJournalView(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("Current Labjournal.rtfd"));
+    rtf::writeRtfd(&journal(), bundle);
+    for (auto _ : state) {
+        QTextEdit view;
+        view.resize(800, 600);
+        view.show();
+        view.document()->setUndoRedoEnabled(false);
+        const rtf::BundleResult r = rtf::readRtfd(bundle, view.document());
+        view.document()->setUndoRedoEnabled(true);
+        // Its first screen drawn; the rest of the text is laid out step by step afterwards,
+        // between the user's keystrokes.
+        view.repaint();
+        if (!r.ok)
+            state.SkipWithError(r.error.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_RestoreIntoJournalView)->Unit(benchmark::kMillisecond);
+
 // Baseline: copying the saved bundle file by file with plain read(2)/write(2) and an fsync of
 // each file, as `cp -r` followed by a sync would.
 void BM_CopyBundle(benchmark::State &state)
@@ -108,9 +131,10 @@ BENCHMARK(BM_CopyBundle)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     return benchsummary::run(argc, argv,
                              {{"BM_SaveJournal", "BM_CopyBundle", 100},
                               {"BM_RestoreJournal", "BM_CopyBundle", 0},
+                              {"BM_RestoreIntoJournalView", "BM_CopyBundle", 0},
                               {"BM_WriteRtfText", "", 0}});
 }

@@ -86,7 +86,17 @@ struct DataHome
 
 DataHome &dataHome()
 {
-    static DataHome *h = new DataHome;
+    static DataHome *h = [] {
+        // A first window pays the process's one-time costs (fonts, styles): kept out of both
+        // start-up figures.
+        {
+            bench::TemporaryHome warmUp;
+            MainWindow window;
+            window.show();
+            QApplication::processEvents();
+        }
+        return new DataHome;
+    }();
     return *h;
 }
 
@@ -105,6 +115,25 @@ void BM_StartUp(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Baseline of the start-up goal: the same start with an empty data folder (a first start).
+// Each start gets a folder of its own, so that what one writes at the end is not read by the
+// next.
+void BM_StartUpEmptyFolder(benchmark::State &state)
+{
+    dataHome(); // the same process state as BM_StartUp, whichever runs first
+    for (auto _ : state) {
+        bench::TemporaryHome empty;
+        QElapsedTimer timer;
+        timer.start();
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        window.reset();
+    }
+}
+BENCHMARK(BM_StartUpEmptyFolder)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Baseline: every file of the data folder read with plain read(2).
 void BM_ReadDataFolder(benchmark::State &state)
@@ -133,5 +162,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return benchsummary::run(argc, argv,
-                             {{"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0}});
+                             {{"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0},
+                              {"BM_StartUpEmptyFolder/iterations:3/manual_time", "", 0},
+                              // The full folder's start (a 2 MB journal with 20 pictures among
+                              // it) within 2.5 times the first start's.
+                              {"BM_StartUp/iterations:3/manual_time",
+                               "BM_StartUpEmptyFolder/iterations:3/manual_time", 0, 2.5}});
 }

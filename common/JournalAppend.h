@@ -2,13 +2,17 @@
 
 #include <QStringList>
 
+class QTextCursor;
 class QTextDocument;
 class QTextEdit;
 
 // The one way entries go into the lab journal. Every writer of entries (quick entry,
 // finished experiments, to-dos and reminders) calls appendJournalEntry:
 //  - the insertion point goes one before the end of the journal text, or to 0 when the
-//    journal is empty, so that the journal's final carriage return stays last;
+//    journal is empty, so that the journal's final carriage return stays last; when the
+//    journal does not end with a carriage return (files written elsewhere often don't), it
+//    goes after the last character instead and the entry starts a new paragraph, so the
+//    user's last character is never split off;
 //  - nothing is selected;
 //  - each piece is inserted there as typed text, in order, each after the one before, so it
 //    takes the character format in force at the insertion point (Qt's typing rule: the
@@ -18,6 +22,9 @@ class QTextEdit;
 // The whole entry is one undo step. Saving is the caller's business: the item controllers
 // post "saveLabjournal" afterwards; the quick entry does not.
 void appendJournalEntry(QTextEdit *journal, const QStringList &pieces);
+// The same on the journal's document alone (the Journal, which no view owns); the cursor
+// after the last piece is returned for the view that shows it.
+QTextCursor appendJournalEntry(QTextDocument *journal, const QStringList &pieces);
 
 // The position described above, counting characters as the journal does (a paragraph break
 // is one character).

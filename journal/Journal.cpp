@@ -14,7 +14,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 const QString Journal::kHeader = QStringLiteral("Corvantimble Logbook \r\r");
 const QString Journal::kStoreFileName = QStringLiteral("Current Labjournal.rtfd");
@@ -43,16 +42,12 @@ void Journal::restore()
     // A bundle that cannot be read is moved aside; the reader may then find a whole
     // leftover of an interrupted save (NAME.rtfd.new or .old), so it looks again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // A failed read may leave part of the text behind: read into a scratch document.
-        QTextDocument scratch;
-        scratch.setDefaultFont(m_document->defaultFont());
-        const rtf::BundleResult result = rtf::readRtfd(storePath(), &scratch);
+        // Read once, straight into the journal (nothing to keep at start: a failed read is
+        // replaced by a new journal below); pictures are decoded when first shown.
+        m_document->setUndoRedoEnabled(false);
+        const rtf::BundleResult result = rtf::readRtfd(storePath(), m_document);
+        m_document->setUndoRedoEnabled(true);
         if (result.ok) {
-            QTextCursor cursor(m_document);
-            cursor.select(QTextCursor::Document);
-            cursor.insertFragment(QTextDocumentFragment(&scratch));
-            rtf::ensureAttachmentResources(m_document);
-            m_document->clearUndoRedoStacks();
             m_document->setModified(false);
             m_restored = true;
             qCInfo(lcJournal).noquote() << "Restoring labjournal";
@@ -114,13 +109,7 @@ bool Journal::save()
 
 void Journal::append(const QStringList &pieces)
 {
-    QTextCursor cursor(m_document);
-    cursor.setPosition(journalInsertionPosition(m_document));
-    cursor.beginEditBlock();
-    for (const QString &piece : pieces)
-        cursor.insertText(piece);
-    cursor.endEditBlock();
-    emit appended(cursor.position());
+    emit appended(appendJournalEntry(m_document, pieces).position());
 }
 
 void Journal::clear()

@@ -30,10 +30,9 @@ public:
     // Whether the store was read, or the journal started anew with the header.
     bool wasRestored() const { return m_restored; }
 
-    // Adds an entry: its pieces go, in order, one before the journal's final character (at 0
-    // when the journal is empty), each typed in with the character format in force there; a
-    // '\r' is a line break. One undo step. Not saved: the writers of item entries post
-    // "saveLabjournal" afterwards.
+    // Adds an entry by the journal's append rule (common/JournalAppend.h): in front of the
+    // journal's final return, each piece typed in with the character format in force there,
+    // one undo step. Not saved: the writers of item entries post "saveLabjournal" afterwards.
     void append(const QStringList &pieces);
 
     // Writes the journal to the store. A failure is shown to the user; false then.

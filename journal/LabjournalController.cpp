@@ -9,6 +9,8 @@
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
 #include "journal/Journal.h"
+#include "journal/JournalAutosave.h"
+#include "journal/JournalExport.h"
 #include "journal/JournalLog.h"
 #include "journal/JournalTextView.h"
 #include "ui_LabjournalDrawerView.h"
@@ -23,7 +25,6 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QtDebug>
 
@@ -36,8 +37,11 @@ QString defaultExportPath(QWidget *parent)
     QFileDialog dialog(parent, QStringLiteral("Export Labjournal"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Rich text with attachments (*.rtfd)"));
+    dialog.setNameFilter(journalexport::nameFilters());
     dialog.setDefaultSuffix(kExtension);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+        dialog.setDefaultSuffix(journalexport::suffixForFilter(f));
+    });
     dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -77,6 +81,11 @@ LabjournalController::LabjournalController(const PageHost &host, Journal *journa
         m_view->setTextCursor(cursor);
     });
 
+    // The format bar above the view, the find bar below it, saving as the user types (and
+    // when the user turns to another page).
+    m_tools = installJournalTools(
+        m_view, host.tabView, [this] { return storeLabjournal(); }, this);
+
     m_nc = &NotificationCenter::defaultCenter();
     m_nc->addObserver(this, Notifications::kQuickLabjournalEntry,
                       [this](const QVariant &) { quickEntry(); });
@@ -86,6 +95,8 @@ LabjournalController::~LabjournalController()
 {
     if (m_nc)
         m_nc->removeObserver(this);
+    // A page that goes saves nothing on its way out: only a quit or a save request does.
+    delete m_tools.autosave;
     // The view lets go of the journal's document, which outlives it.
     if (m_view)
         m_view->setDocument(nullptr);
@@ -119,19 +130,17 @@ void LabjournalController::clearLog()
 
 void LabjournalController::exportLog()
 {
-    QString path = chooseExportPath ? chooseExportPath(m_window) : QString();
+    const QString path = chooseExportPath ? chooseExportPath(m_window) : QString();
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().compare(kExtension, Qt::CaseInsensitive) != 0)
-        path += QLatin1Char('.') + kExtension;
-    const rtf::BundleResult result = rtf::writeRtfd(m_journal->document(), path);
-    if (result.ok)
+    // RTFD, PDF or OpenDocument by the name chosen; the store is not touched.
+    QString error;
+    if (!journalexport::exportJournal(m_journal->document(), path, &error).isEmpty())
         return;
-    qCWarning(lcJournal).noquote()
-        << "Could not export the labjournal to" << path << ":" << result.error;
+    qCWarning(lcJournal).noquote() << "Could not export the labjournal to" << path << ":" << error;
     Sheets::instance().beginAlert(
         m_window, QStringLiteral("The labjournal could not be exported."), QStringLiteral("OK"), {},
-        {}, QStringLiteral("Writing \"%1\" failed: %2").arg(path, result.error), [](int) {});
+        {}, QStringLiteral("Writing \"%1\" failed: %2").arg(path, error), [](int) {});
 }
 
 QPrinter &LabjournalController::printSettings()

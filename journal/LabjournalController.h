@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/JournalTextView.h"
+#include "journal/JournalTools.h"
 
 #include <QObject>
 #include <QPointer>
@@ -79,4 +80,5 @@ private:
     QPointer<JournalTextView> m_view; // in the page
     NotificationCenter *m_nc = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    JournalTools m_tools; // format bar, find bar, autosave
 };

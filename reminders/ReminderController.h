@@ -70,6 +70,8 @@ public:
     // The store, in table order (row i is the reminder at i).
     int count() const { return m_store.count(); }
     Reminder *reminderAt(int row) const { return m_store.recordAt(row); }
+    // Calendar export, import and sync (calendar/) change the store itself.
+    ItemStore<Reminder> &calendarStore() { return m_store; }
     bool isEditing() const { return m_session.isEditing(); }
 
     // The timers: the repeating ticker and the delayed opening of the due sheet. Tests fire

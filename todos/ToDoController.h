@@ -53,6 +53,8 @@ public:
 
     // The store in table order (row r of the table is record r).
     const ItemStore<ToDo> &store() const { return m_store; }
+    // Calendar export, import and sync (calendar/) change the store itself.
+    ItemStore<ToDo> &calendarStore() { return m_store; }
     bool toDoBeingEdited() const { return m_session.isEditing(); }
     const ToDo *objectBeingEdited() const { return m_objectBeingEdited; }
 

@@ -1,8 +1,11 @@
 #include "common/rtf/RtfAttachment.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,15 +44,86 @@ QImage placeholderIcon(AttachmentType type)
     return img;
 }
 
-QImage displayImage(const QByteArray &bytes, AttachmentType type)
+// The first page of a PDF, drawn at twice the box's size (sharp on high-density screens and
+// in print) and centred in it without stretching; null when the PDF cannot be read.
+QImage pdfFirstPage(const QByteArray &bytes, QSizeF boxPx)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    if (pdf.status() != QPdfDocument::Status::Ready || pdf.pageCount() < 1)
+        return {};
+    const QSizeF page = pdf.pagePointSize(0);
+    if (page.isEmpty())
+        return {};
+    if (boxPx.isEmpty())
+        boxPx = page * pixelsPerPoint;
+    const QSize box = (boxPx * 2).toSize().boundedTo(QSize(4000, 4000)).expandedTo(QSize(1, 1));
+    const QSize pageSize = (page * 1000).toSize().scaled(box, Qt::KeepAspectRatio);
+    const QImage rendered = pdf.render(0, pageSize.expandedTo(QSize(1, 1)));
+    if (rendered.isNull())
+        return {};
+    QImage img(box, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    const QPoint at((box.width() - pageSize.width()) / 2, (box.height() - pageSize.height()) / 2);
+    p.fillRect(QRect(at, pageSize), Qt::white);
+    p.drawImage(at, rendered);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(QRect(at, pageSize).adjusted(0, 0, -1, -1));
+    return img;
+}
+
+QImage displayImage(const QByteArray &bytes, AttachmentType type, QSizeF boxPx = {})
 {
     QImage img;
-    if (type != AttachmentType::Pdf && type != AttachmentType::Unknown)
+    if (type == AttachmentType::Pdf)
+        img = pdfFirstPage(bytes, boxPx);
+    else if (type != AttachmentType::Unknown)
         img = QImage::fromData(bytes);
     if (img.isNull())
         img = placeholderIcon(type);
     return img;
 }
+
+// Pictures read with their size known are decoded when first shown: the document asks its
+// resource provider, which finds the bytes here. A start with a picture-heavy journal thus
+// decodes only what is on screen.
+class LazyAttachmentImages : public QObject
+{
+public:
+    explicit LazyAttachmentImages(QTextDocument *doc) : QObject(doc)
+    {
+        doc->setResourceProvider([this](const QUrl &url) -> QVariant {
+            const auto it = pending.constFind(url.toString());
+            if (it == pending.constEnd())
+                return {};
+            return displayImage(it->bytes, sniffAttachmentType(it->bytes), it->boxPx);
+        });
+    }
+
+    struct Pending
+    {
+        QByteArray bytes;
+        QSizeF boxPx;
+    };
+    QHash<QString, Pending> pending;
+
+    static LazyAttachmentImages *of(QTextDocument *doc)
+    {
+        // No meta-object of its own: found by name, then checked by type.
+        const QString name = QStringLiteral("lazyAttachmentImages");
+        auto *found = dynamic_cast<LazyAttachmentImages *>(
+            doc->findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+        if (!found) {
+            found = new LazyAttachmentImages(doc);
+            found->setObjectName(name);
+        }
+        return found;
+    }
+};
 
 // A PNG without a pHYs chunk has no resolution of its own: it is shown at 72 dpi, where
 // QImage would assume the screen's.
@@ -160,15 +234,26 @@ QTextImageFormat makeAttachmentFormat(QTextDocument *doc, const QByteArray &byte
                                       const QString &name, QSizeF sizePt, bool missing)
 {
     const AttachmentType type = sniffAttachmentType(bytes);
-    const QImage img = displayImage(bytes, type);
     const QUrl url(QStringLiteral("attachment:%1").arg(resourceCounter.fetchAndAddRelaxed(1) + 1));
-    doc->addResource(QTextDocument::ImageResource, url, img);
-    if (sizePt.isEmpty())
-        sizePt = naturalSize(img, bytes);
+    if (sizePt.isEmpty()) {
+        const QImage img = displayImage(bytes, type);
+        doc->addResource(QTextDocument::ImageResource, url, img);
+        if (type == AttachmentType::Pdf && img.size() != QSize(48, 60)) {
+            // A page at its own size is too big for a journal: shown a few inches wide.
+            sizePt = QSizeF(img.size()) / 2 / pixelsPerPoint;
+            if (sizePt.width() > 216)
+                sizePt = sizePt * (216 / sizePt.width());
+        } else {
+            sizePt = naturalSize(img, bytes);
+        }
+    } else {
+        LazyAttachmentImages::of(doc)->pending.insert(url.toString(),
+                                                      {bytes, sizePt * pixelsPerPoint});
+    }
     QTextImageFormat fmt;
     fmt.setName(url.toString());
-    fmt.setWidth(sizePt.width());
-    fmt.setHeight(sizePt.height());
+    fmt.setWidth(sizePt.width() * pixelsPerPoint);
+    fmt.setHeight(sizePt.height() * pixelsPerPoint);
     fmt.setProperty(AttachmentNameProperty,
                     name.isEmpty() ? QStringLiteral("Pasted Graphic.") + attachmentExtension(type)
                                    : name);
@@ -205,8 +290,10 @@ void ensureAttachmentResources(QTextDocument *doc)
             if (doc->resource(QTextDocument::ImageResource, url).isValid())
                 continue;
             const QByteArray bytes = fmt.property(AttachmentBytesProperty).toByteArray();
-            doc->addResource(QTextDocument::ImageResource, url,
-                             displayImage(bytes, sniffAttachmentType(bytes)));
+            const QTextImageFormat img = fmt.toImageFormat();
+            doc->addResource(
+                QTextDocument::ImageResource, url,
+                displayImage(bytes, sniffAttachmentType(bytes), QSizeF(img.width(), img.height())));
         }
     }
 }

@@ -22,11 +22,14 @@ class QTextDocument;
 //  - AttachmentBytesProperty (QByteArray): the original file content, byte for byte.
 //  - AttachmentMissingProperty (bool):     set when the text named a file that the bundle
 //              did not hold; the reference is written back, no file is.
-//  - width()/height(): the displayed size in points (the RTF's twips / 20).
+//  - width()/height(): the displayed size in document pixels (points x pixelsPerPoint).
 // The character formatting around an attachment (e.g. subscript) is kept on the same format.
 // Because the bytes live in the format, an attachment copied into another document keeps
 // its content; call ensureAttachmentResources() there to register its picture.
 namespace rtf {
+
+// Sizes in a QTextDocument are in pixels of a 96 dpi device; RTF's are in points.
+inline constexpr double pixelsPerPoint = 96.0 / 72.0;
 
 inline constexpr int AttachmentNameProperty = QTextFormat::UserProperty + 0x5201;
 inline constexpr int AttachmentBytesProperty = QTextFormat::UserProperty + 0x5202;

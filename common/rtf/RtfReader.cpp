@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -22,7 +24,21 @@ namespace rtf {
 
 namespace {
 
-enum class Dest : quint8 { Text, FontTable, ColorTable, Pict, NeXTGraphic };
+enum class Dest : quint8 {
+    Text,
+    FontTable,
+    ColorTable,
+    Pict,
+    NeXTGraphic,
+    ListTable,
+    ListOverrideTable,
+    Pn,
+    Collect, // text gathered for the keyword that opened the group (State::collect)
+};
+
+enum class CollectFor : quint8 { None, FieldInstruction, LevelMarker };
+
+constexpr int maxTableColumns = 1000;
 
 // Character state, saved and restored with every group.
 struct State
@@ -40,12 +56,17 @@ struct State
     int fg = 0;
     int bg = 0;
     int uc = 1;
+    int shift = 0;  // \up (positive) or \dn (negative), half points
+    int field = -1; // the \field this group belongs to, an index into Parser::m_fieldHrefs
+    QString href;   // set inside a link's \fldrslt
+    CollectFor collect = CollectFor::None;
 
     bool sameLook(const State &o) const
     {
         return bold == o.bold && italic == o.italic && underline == o.underline &&
                strike == o.strike && vAlign == o.vAlign && font == o.font &&
-               fontSize == o.fontSize && fg == o.fg && bg == o.bg;
+               fontSize == o.fontSize && fg == o.fg && bg == o.bg && shift == o.shift &&
+               href == o.href;
     }
 };
 
@@ -142,6 +163,37 @@ enum class Kw {
     Rtlmark,
     Chdate,
     Sectd,
+    Sl,
+    Slmult,
+    Field,
+    Fldinst,
+    Fldrslt,
+    Listtable,
+    List,
+    Listlevel,
+    Levelnfc,
+    Levelmarker,
+    Listid,
+    Listoverridetable,
+    Listoverride,
+    Ls,
+    Ilvl,
+    Pn,
+    Pnlvlblt,
+    Pnlvlbody,
+    Pnlvl,
+    Pndec,
+    Pnlcltr,
+    Pnucltr,
+    Pnlcrm,
+    Pnucrm,
+    Trowd,
+    Cellx,
+    Intbl,
+    Itap,
+    Nestcell,
+    Nestrow,
+    Nesttableprops,
 };
 
 const std::unordered_map<std::string_view, Kw> &keywords()
@@ -208,9 +260,39 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"line", Kw::Line},
         {"tab", Kw::Tab},
         {"cell", Kw::Cell},
-        {"nestcell", Kw::Cell},
+        {"nestcell", Kw::Nestcell},
         {"row", Kw::Row},
-        {"nestrow", Kw::Row},
+        {"nestrow", Kw::Nestrow},
+        {"nesttableprops", Kw::Nesttableprops},
+        {"trowd", Kw::Trowd},
+        {"cellx", Kw::Cellx},
+        {"intbl", Kw::Intbl},
+        {"itap", Kw::Itap},
+        {"sl", Kw::Sl},
+        {"slmult", Kw::Slmult},
+        {"field", Kw::Field},
+        {"fldinst", Kw::Fldinst},
+        {"fldrslt", Kw::Fldrslt},
+        {"listtable", Kw::Listtable},
+        {"list", Kw::List},
+        {"listlevel", Kw::Listlevel},
+        {"levelnfc", Kw::Levelnfc},
+        {"levelnfcn", Kw::Levelnfc},
+        {"levelmarker", Kw::Levelmarker},
+        {"listid", Kw::Listid},
+        {"listoverridetable", Kw::Listoverridetable},
+        {"listoverride", Kw::Listoverride},
+        {"ls", Kw::Ls},
+        {"ilvl", Kw::Ilvl},
+        {"pn", Kw::Pn},
+        {"pnlvlblt", Kw::Pnlvlblt},
+        {"pnlvlbody", Kw::Pnlvlbody},
+        {"pnlvl", Kw::Pnlvl},
+        {"pndec", Kw::Pndec},
+        {"pnlcltr", Kw::Pnlcltr},
+        {"pnucltr", Kw::Pnucltr},
+        {"pnlcrm", Kw::Pnlcrm},
+        {"pnucrm", Kw::Pnucrm},
         {"uc", Kw::Uc},
         {"u", Kw::U},
         {"bin", Kw::Bin},
@@ -258,13 +340,9 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"pntext", Kw::Skip},
         {"pntxta", Kw::Skip},
         {"pntxtb", Kw::Skip},
-        {"pn", Kw::Skip},
-        {"fldinst", Kw::Skip},
         {"nonshppict", Kw::Skip},
         {"shprslt", Kw::Skip},
         {"filetbl", Kw::Skip},
-        {"listtable", Kw::Skip},
-        {"listoverridetable", Kw::Skip},
         {"revtbl", Kw::Skip},
         {"rsidtbl", Kw::Skip},
         {"generator", Kw::Skip},
@@ -456,6 +534,49 @@ private:
     QByteArray m_pictBin;
     bool m_pictBroken = false;
 
+    // Links: the target of each \field, read from its \fldinst
+    std::vector<QString> m_fieldHrefs;
+    QString m_collected;
+
+    // Lists: \listtable, \listoverridetable, the paragraph's \ls and \ilvl, or \pn
+    struct ListLevelDef
+    {
+        int nfc = 0;
+        QString marker;
+    };
+    struct ListDef
+    {
+        int id = 0;
+        std::vector<ListLevelDef> levels;
+    };
+    std::vector<ListDef> m_listDefs;
+    QHash<int, int> m_overrides; // \ls -> \listid
+    int m_overrideListId = 0;
+    int m_ls = 0;
+    int m_ilvl = 0;
+    bool m_pnActive = false;
+    QTextListFormat::Style m_pnStyle = QTextListFormat::ListDisc;
+    int m_pnLevel = 0;
+    QHash<qint64, QTextList *> m_lists;
+
+    // Line spacing of the paragraph
+    int m_sl = 0;
+    bool m_slmult = false;
+
+    // Tables: one entry per table the cursor is inside, outermost first
+    struct TableCtx
+    {
+        QTextTable *table = nullptr;
+        int row = 0;
+        int col = 0;
+        bool cellEnded = false; // \cell seen: the next content goes to the next cell
+        bool rowEnded = false;  // \row seen: the next content starts a new row
+    };
+    std::vector<TableCtx> m_tables;
+    bool m_intbl = false;
+    int m_itap = 1;
+    QHash<int, QList<int>> m_cellx; // right cell edges in twips, by nesting level
+
     // Attachment being read
     QString m_nextName;
     int m_nextWidth = 0, m_nextHeight = 0;
@@ -481,6 +602,18 @@ private:
     void appendText(const QString &s);
     void flushText();
     void paragraphBreak();
+    void applyBlockFormat();
+    QTextListFormat::Style listStyle(int ls, int level) const;
+    int wantedDepth() const { return m_intbl ? std::max(1, m_itap) : 0; }
+    void syncTable(int want);
+    void advanceCell(TableCtx &t);
+    void startTable();
+    void leaveTable();
+    void applyWidths(QTextTable *table, int level);
+    void endCell();
+    void endRow(bool nested);
+    void finishCollect(CollectFor what);
+    bool listKeyword(Kw kw, bool hasParam, int param);
     void finishFont();
     void finishPicture();
     void finishNeXTGraphic();
@@ -488,6 +621,9 @@ private:
     void insertAttachment(const QByteArray &bytes, const QString &name, QSizeF sizePt,
                           bool missing);
     QTextCharFormat charFormat(const State &s) const;
+    // The same, remembered for the last few looks: a text switches between a handful.
+    const QTextCharFormat &cachedCharFormat(const State &s);
+    std::vector<std::pair<State, QTextCharFormat>> m_formatCache;
     int codepageFor(const State &s) const;
     QStringDecoder &decoder(int codepage);
     bool readNumber(bool &hasParam, int &param);
@@ -541,12 +677,30 @@ void Parser::flushBytes()
 
 void Parser::appendText(const QString &s)
 {
-    for (QChar c : s)
-        appendUnit(c);
+    if (s.isEmpty())
+        return;
+    bool surrogates = !m_pendingHigh.isNull() || st().dest == Dest::Collect;
+    for (qsizetype i = 0; i < s.size() && !surrogates; ++i)
+        surrogates = s.at(i).isSurrogate();
+    if (surrogates) {
+        for (QChar c : s)
+            appendUnit(c);
+        return;
+    }
+    // The common case, a run of plain text in one look, goes in as a whole.
+    if (!m_text.isEmpty() && !m_textLook.sameLook(st()))
+        flushText();
+    if (m_text.isEmpty())
+        m_textLook = st();
+    m_text += s;
 }
 
 void Parser::appendUnit(QChar c)
 {
+    if (st().dest == Dest::Collect) {
+        m_collected.append(c);
+        return;
+    }
     if (c.isHighSurrogate()) {
         m_pendingHigh = c; // a lone earlier half is dropped
         return;
@@ -571,8 +725,21 @@ void Parser::flushText()
 {
     if (m_text.isEmpty())
         return;
-    m_cursor.insertText(m_text, charFormat(m_textLook));
+    syncTable(wantedDepth());
+    m_cursor.insertText(m_text, cachedCharFormat(m_textLook));
     m_text.clear();
+}
+
+const QTextCharFormat &Parser::cachedCharFormat(const State &s)
+{
+    for (const auto &entry : m_formatCache) {
+        if (entry.first.sameLook(s))
+            return entry.second;
+    }
+    if (m_formatCache.size() >= 32)
+        m_formatCache.erase(m_formatCache.begin());
+    m_formatCache.emplace_back(s, charFormat(s));
+    return m_formatCache.back().second;
 }
 
 QTextCharFormat Parser::charFormat(const State &s) const
@@ -600,6 +767,12 @@ QTextCharFormat Parser::charFormat(const State &s) const
         f.setForeground(m_colors.at(s.fg));
     if (s.bg > 0 && s.bg < m_colors.size() && m_colors.at(s.bg).isValid())
         f.setBackground(m_colors.at(s.bg));
+    if (s.shift != 0)
+        f.setBaselineOffset(s.shift * 100.0 / (s.fontSize > 0 ? s.fontSize : 24));
+    if (!s.href.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(s.href);
+    }
     return f;
 }
 
@@ -608,11 +781,226 @@ void Parser::paragraphBreak()
     flushBytes();
     flushText();
     m_pendingHigh = QChar();
+    syncTable(wantedDepth());
+    applyBlockFormat();
+    m_cursor.insertBlock(QTextBlockFormat(), charFormat(st()));
+}
+
+void Parser::applyBlockFormat()
+{
     QTextBlockFormat bf = m_block;
     if (!m_tabs.isEmpty())
         bf.setTabPositions(m_tabs);
+    if (m_sl != 0) {
+        if (m_slmult)
+            bf.setLineHeight(std::abs(m_sl) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (m_sl > 0)
+            bf.setLineHeight(m_sl / 20.0, QTextBlockFormat::MinimumHeight);
+        else
+            bf.setLineHeight(-m_sl / 20.0, QTextBlockFormat::FixedHeight);
+    }
     m_cursor.setBlockFormat(bf);
-    m_cursor.insertBlock(QTextBlockFormat(), charFormat(st()));
+    qint64 key = 0;
+    QTextListFormat::Style style = QTextListFormat::ListDisc;
+    int level = 0;
+    if (m_ls > 0) {
+        key = qint64(m_ls) << 8 | m_ilvl;
+        level = m_ilvl;
+        style = listStyle(m_ls, m_ilvl);
+    } else if (m_pnActive) {
+        key = -(qint64(m_pnLevel) << 8 | int(-m_pnStyle));
+        level = m_pnLevel;
+        style = m_pnStyle;
+    }
+    if (key == 0)
+        return;
+    QTextList *&list = m_lists[key];
+    if (list) {
+        list->add(m_cursor.block());
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(style);
+        lf.setIndent(level + 1);
+        list = m_cursor.createList(lf);
+    }
+}
+
+QTextListFormat::Style Parser::listStyle(int ls, int level) const
+{
+    const int id = m_overrides.value(ls, -1);
+    for (const ListDef &def : m_listDefs) {
+        if (def.id != id || def.levels.empty())
+            continue;
+        const ListLevelDef &lv = def.levels.at(std::min<size_t>(level, def.levels.size() - 1));
+        const QString &m = lv.marker;
+        if (m.contains(QLatin1String("circle")))
+            return QTextListFormat::ListCircle;
+        if (m.contains(QLatin1String("square")))
+            return QTextListFormat::ListSquare;
+        switch (lv.nfc) {
+        case 0:
+            return QTextListFormat::ListDecimal;
+        case 1:
+            return QTextListFormat::ListUpperRoman;
+        case 2:
+            return QTextListFormat::ListLowerRoman;
+        case 3:
+            return QTextListFormat::ListUpperAlpha;
+        case 4:
+            return QTextListFormat::ListLowerAlpha;
+        default:
+            return QTextListFormat::ListDisc;
+        }
+    }
+    return QTextListFormat::ListDisc;
+}
+
+void Parser::advanceCell(TableCtx &t)
+{
+    if (t.rowEnded) {
+        t.table->appendRows(1);
+        t.row = t.table->rows() - 1;
+        t.col = 0;
+    } else if (t.cellEnded) {
+        // A row of more cells than any table needs keeps its overflow in the last cell.
+        if (t.col + 1 < maxTableColumns && ++t.col >= t.table->columns())
+            t.table->appendColumns(1);
+    } else {
+        return;
+    }
+    t.rowEnded = t.cellEnded = false;
+    m_cursor.setPosition(t.table->cellAt(t.row, t.col).firstPosition());
+}
+
+// Moves the cursor into the table cell (or out of tables) where the paragraph being read
+// belongs, creating tables, rows and cells as the \cell and \row seen so far ask for.
+void Parser::syncTable(int want)
+{
+    want = std::min(want, 64);
+    while (int(m_tables.size()) > want)
+        leaveTable();
+    while (int(m_tables.size()) < want) {
+        if (!m_tables.empty())
+            advanceCell(m_tables.back());
+        startTable();
+    }
+    if (!m_tables.empty())
+        advanceCell(m_tables.back());
+}
+
+void Parser::startTable()
+{
+    const int level = int(m_tables.size()) + 1;
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setCellPadding(3);
+    tf.setCellSpacing(0);
+    tf.setBorderCollapse(true);
+    const int columns = std::clamp(int(m_cellx.value(level).size()), 1, maxTableColumns);
+    TableCtx t;
+    t.table = m_cursor.insertTable(1, columns, tf);
+    applyWidths(t.table, level);
+    m_tables.push_back(t);
+}
+
+void Parser::applyWidths(QTextTable *table, int level)
+{
+    const QList<int> cellx = m_cellx.value(level);
+    if (cellx.size() != table->columns())
+        return;
+    QList<QTextLength> widths;
+    int left = 0;
+    for (int x : cellx) {
+        widths << (x > left
+                       ? QTextLength(QTextLength::FixedLength, (x - left) * pixelsPerPoint / 20.0)
+                       : QTextLength());
+        left = std::max(left, x);
+    }
+    QTextTableFormat tf = table->format();
+    tf.setColumnWidthConstraints(widths);
+    table->setFormat(tf);
+}
+
+void Parser::leaveTable()
+{
+    const TableCtx t = m_tables.back();
+    m_tables.pop_back();
+    m_cursor.setPosition(t.table->lastPosition() + 1);
+}
+
+void Parser::endCell()
+{
+    flushBytes();
+    flushText();
+    syncTable(std::max(1, wantedDepth()));
+    applyBlockFormat(); // the cell's last paragraph ends here
+    m_tables.back().cellEnded = true;
+}
+
+void Parser::endRow(bool nested)
+{
+    flushBytes();
+    flushText();
+    if (m_tables.empty()) {
+        if (!nested)
+            paragraphBreak();
+        return;
+    }
+    if (!nested) {
+        while (m_tables.size() > 1)
+            leaveTable();
+    }
+    TableCtx &t = m_tables.back();
+    applyWidths(t.table, int(m_tables.size()));
+    t.cellEnded = false;
+    t.rowEnded = true;
+}
+
+void Parser::finishCollect(CollectFor what)
+{
+    const QString text = m_collected;
+    m_collected.clear();
+    if (what == CollectFor::LevelMarker) {
+        if (!m_listDefs.empty() && !m_listDefs.back().levels.empty())
+            m_listDefs.back().levels.back().marker = text;
+        return;
+    }
+    // HYPERLINK "url" [\l "anchor"] ... or HYPERLINK url
+    const qsizetype at = text.indexOf(QLatin1String("HYPERLINK"), 0, Qt::CaseInsensitive);
+    if (at < 0 || st().field < 0 || size_t(st().field) >= m_fieldHrefs.size())
+        return;
+    QString rest = text.mid(at + 9).trimmed();
+    auto takeArg = [&rest]() {
+        QString arg;
+        if (rest.startsWith(QLatin1Char('"'))) {
+            const qsizetype end = rest.indexOf(QLatin1Char('"'), 1);
+            arg = rest.mid(1, end < 0 ? -1 : end - 1);
+            rest = end < 0 ? QString() : rest.mid(end + 1).trimmed();
+        } else {
+            const qsizetype end = rest.indexOf(QLatin1Char(' '));
+            arg = rest.left(end);
+            rest = end < 0 ? QString() : rest.mid(end + 1).trimmed();
+        }
+        return arg;
+    };
+    QString url;
+    while (!rest.isEmpty()) {
+        if (rest.startsWith(QLatin1String("\\l"))) {
+            rest = rest.mid(2).trimmed();
+            url += QLatin1Char('#') + takeArg();
+        } else if (rest.startsWith(QLatin1Char('\\'))) {
+            const qsizetype end = rest.indexOf(QLatin1Char(' '));
+            rest = end < 0 ? QString() : rest.mid(end + 1).trimmed(); // \o "tip", \t target
+            if (rest.startsWith(QLatin1Char('"')))
+                takeArg();
+        } else if (url.isEmpty()) {
+            url = takeArg();
+        } else {
+            break;
+        }
+    }
+    m_fieldHrefs[size_t(st().field)] = url;
 }
 
 void Parser::insertAttachment(const QByteArray &bytes, const QString &name, QSizeF sizePt,
@@ -620,6 +1008,7 @@ void Parser::insertAttachment(const QByteArray &bytes, const QString &name, QSiz
 {
     flushBytes();
     flushText();
+    syncTable(wantedDepth());
     QTextImageFormat fmt = makeAttachmentFormat(m_doc, bytes, name, sizePt, missing);
     QTextCharFormat merged = charFormat(st());
     merged.merge(fmt);
@@ -641,6 +1030,7 @@ void Parser::finishFont()
     m_pendingFont.name = QString(dec.decode(raw)).trimmed();
     dec.resetState();
     m_fonts.insert(m_fontNumber, m_pendingFont);
+    m_formatCache.clear();
     m_fontNumber = -1;
     m_pendingFont = Font();
     m_fontName.clear();
@@ -749,6 +1139,10 @@ void Parser::closeGroup()
     if (closing.dest == Dest::FontTable)
         finishFont();
     m_stack.pop_back();
+    if (closing.dest == Dest::Collect && st().dest != Dest::Collect)
+        finishCollect(closing.collect);
+    if (closing.dest == Dest::Pn && st().dest != Dest::Pn)
+        m_pnActive = true;
     if (closing.pictGroup)
         finishPicture();
     if (closing.nextGraphicGroup) {
@@ -822,6 +1216,7 @@ void Parser::textByte(unsigned char c)
     State &s = st();
     switch (s.dest) {
     case Dest::Text:
+    case Dest::Collect:
         if (m_skipFallback > 0) {
             --m_skipFallback;
             return;
@@ -851,6 +1246,7 @@ void Parser::textByte(unsigned char c)
                 m_colors.append(QColor(std::clamp(m_red, 0, 255), std::clamp(m_green, 0, 255),
                                        std::clamp(m_blue, 0, 255)));
             m_red = m_green = m_blue = -1;
+            m_formatCache.clear();
         }
         return;
     case Dest::Pict:
@@ -860,13 +1256,16 @@ void Parser::textByte(unsigned char c)
             m_pictBroken = true;
         return;
     case Dest::NeXTGraphic:
+    case Dest::ListTable:
+    case Dest::ListOverrideTable:
+    case Dest::Pn:
         return;
     }
 }
 
 void Parser::hexByte(unsigned char c)
 {
-    if (st().dest != Dest::Text) {
+    if (st().dest != Dest::Text && st().dest != Dest::Collect) {
         textByte(c);
         return;
     }
@@ -901,7 +1300,7 @@ void Parser::controlSymbol(char c)
     case '\\':
     case '{':
     case '}':
-        if (st().dest != Dest::Text) {
+        if (st().dest != Dest::Text && st().dest != Dest::Collect) {
             textByte((unsigned char)c);
         } else if (m_skipFallback > 0) {
             --m_skipFallback;
@@ -943,6 +1342,67 @@ void Parser::controlSymbol(char c)
     }
 }
 
+// Words that only mean something inside the list tables or an old-style \pn group.
+bool Parser::listKeyword(Kw kw, bool hasParam, int param)
+{
+    State &s = st();
+    switch (s.dest) {
+    case Dest::ListTable:
+        if (kw == Kw::List && m_listDefs.size() < 10000)
+            m_listDefs.emplace_back();
+        else if (kw == Kw::Listlevel && !m_listDefs.empty() && m_listDefs.back().levels.size() < 9)
+            m_listDefs.back().levels.emplace_back();
+        else if (kw == Kw::Levelnfc && !m_listDefs.empty() && !m_listDefs.back().levels.empty())
+            m_listDefs.back().levels.back().nfc = param;
+        else if (kw == Kw::Listid && !m_listDefs.empty())
+            m_listDefs.back().id = param;
+        else if (kw == Kw::Levelmarker) {
+            s.dest = Dest::Collect;
+            s.collect = CollectFor::LevelMarker;
+            m_collected.clear();
+        }
+        return true;
+    case Dest::ListOverrideTable:
+        if (kw == Kw::Listoverride)
+            m_overrideListId = 0;
+        else if (kw == Kw::Listid)
+            m_overrideListId = param;
+        else if (kw == Kw::Ls && m_overrides.size() < 10000)
+            m_overrides.insert(param, m_overrideListId);
+        return true;
+    case Dest::Pn:
+        switch (kw) {
+        case Kw::Pnlvlblt:
+            m_pnStyle = QTextListFormat::ListDisc;
+            break;
+        case Kw::Pnlvlbody:
+        case Kw::Pndec:
+            m_pnStyle = QTextListFormat::ListDecimal;
+            break;
+        case Kw::Pnlvl:
+            m_pnLevel = std::clamp(hasParam ? param - 1 : 0, 0, 8);
+            break;
+        case Kw::Pnlcltr:
+            m_pnStyle = QTextListFormat::ListLowerAlpha;
+            break;
+        case Kw::Pnucltr:
+            m_pnStyle = QTextListFormat::ListUpperAlpha;
+            break;
+        case Kw::Pnlcrm:
+            m_pnStyle = QTextListFormat::ListLowerRoman;
+            break;
+        case Kw::Pnucrm:
+            m_pnStyle = QTextListFormat::ListUpperRoman;
+            break;
+        default:
+            break;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Parser::controlWord(std::string_view word, bool hasParam, int param)
 {
     const auto it = keywords().find(word);
@@ -977,6 +1437,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         return;
     }
     (void)firstInGroup;
+    if (listKeyword(kw, hasParam, param))
+        return;
     const auto flag = [&] { return !hasParam || param != 0; };
     switch (kw) {
     case Kw::Ansi:
@@ -1075,10 +1537,84 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         s.vAlign = 0;
         break;
     case Kw::Up:
-        s.vAlign = (!hasParam || param > 0) ? 1 : 0;
+        s.shift = std::clamp(hasParam ? param : 6, -3276, 3276);
         break;
     case Kw::Dn:
-        s.vAlign = (!hasParam || param > 0) ? -1 : 0;
+        s.shift = -std::clamp(hasParam ? param : 6, -3276, 3276);
+        break;
+    case Kw::Sl:
+        m_sl = std::clamp(param, -32000, 32000);
+        break;
+    case Kw::Slmult:
+        m_slmult = flag();
+        break;
+    case Kw::Field:
+        if (s.dest == Dest::Text) {
+            s.field = int(m_fieldHrefs.size());
+            m_fieldHrefs.emplace_back();
+        }
+        break;
+    case Kw::Fldinst:
+        if (s.dest == Dest::Text && m_stack.size() > 2) {
+            flushText();
+            s.dest = Dest::Collect;
+            s.collect = CollectFor::FieldInstruction;
+            m_collected.clear();
+        }
+        break;
+    case Kw::Fldrslt:
+        if (s.dest == Dest::Text && s.field >= 0)
+            s.href = m_fieldHrefs.at(size_t(s.field));
+        break;
+    case Kw::Listtable:
+        s.dest = Dest::ListTable;
+        break;
+    case Kw::Listoverridetable:
+        s.dest = Dest::ListOverrideTable;
+        break;
+    case Kw::Ls:
+        if (s.dest == Dest::Text)
+            m_ls = std::max(0, param);
+        break;
+    case Kw::Ilvl:
+        m_ilvl = std::clamp(param, 0, 8);
+        break;
+    case Kw::Pn:
+        if (s.dest == Dest::Text && m_stack.size() > 2) {
+            s.dest = Dest::Pn;
+            m_pnStyle = QTextListFormat::ListDecimal;
+            m_pnLevel = 0;
+        }
+        break;
+    case Kw::Trowd:
+        m_cellx[m_itap].clear();
+        break;
+    case Kw::Cellx:
+        if (m_cellx[m_itap].size() < 1000)
+            m_cellx[m_itap].append(param);
+        break;
+    case Kw::Intbl:
+        flushText(); // text read so far belongs where the paragraph was
+        m_intbl = true;
+        break;
+    case Kw::Itap:
+        flushText(); // text read so far belongs where the paragraph was
+        m_itap = std::clamp(param, 0, 64);
+        if (m_itap == 0)
+            m_intbl = false;
+        break;
+    case Kw::Cell:
+    case Kw::Nestcell:
+        if (s.dest == Dest::Text)
+            endCell();
+        break;
+    case Kw::Row:
+        if (s.dest == Dest::Text)
+            endRow(false);
+        break;
+    case Kw::Nestrow:
+        if (s.dest == Dest::Text)
+            endRow(true);
         break;
     case Kw::Plain: {
         const State keep = s;
@@ -1090,8 +1626,15 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         break;
     }
     case Kw::Pard:
+        flushText(); // text read so far belongs where the paragraph was
         m_block = QTextBlockFormat();
         m_tabs.clear();
+        m_sl = 0;
+        m_slmult = false;
+        m_ls = m_ilvl = 0;
+        m_pnActive = false;
+        m_intbl = false;
+        m_itap = 1;
         break;
     case Kw::Ql:
     case Kw::Qnatural:
@@ -1128,7 +1671,6 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::Par:
     case Kw::Sect:
     case Kw::Page:
-    case Kw::Row:
         if (s.dest == Dest::Text)
             paragraphBreak();
         break;
@@ -1137,7 +1679,6 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
             appendUnit(QChar::LineSeparator);
         break;
     case Kw::Tab:
-    case Kw::Cell:
         if (s.dest == Dest::Text)
             appendUnit(QLatin1Char('\t'));
         break;
@@ -1148,7 +1689,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::U:
         if (hasParam) {
             const int v = param < 0 ? param + 65536 : param;
-            if (s.dest == Dest::Text && v >= 0 && v <= 0xFFFF && v != 0xFFFC)
+            if ((s.dest == Dest::Text || s.dest == Dest::Collect) && v >= 0 && v <= 0xFFFF &&
+                v != 0xFFFC)
                 appendUnit(QChar(char16_t(v)));
             m_skipFallback = s.uc;
         }
@@ -1262,9 +1804,11 @@ ReadResult Parser::run()
         return m_result;
     }
     (void)start;
-    m_doc->clear();
+    // Cleared inside the edit, so that a view's layout sees one change that fills a new
+    // document and lays it out step by step instead of all at once.
     m_cursor = QTextCursor(m_doc);
     m_cursor.beginEditBlock();
+    m_doc->clear();
     m_stack.reserve(64);
     m_stack.push_back(State()); // outside every group
     ++m_p;
@@ -1311,7 +1855,18 @@ ReadResult Parser::run()
             continue;
         } else {
             m_groupStart = false;
-            textByte((unsigned char)c);
+            if (st().dest == Dest::Text && m_skipFallback == 0 && !m_dropPlaceholder &&
+                (unsigned char)c >= 0x20) {
+                // A run of plain text bytes goes in at once, up to the next special one.
+                const char *runEnd = m_p;
+                while (runEnd < m_end && (unsigned char)*runEnd >= 0x20 && *runEnd != '\\' &&
+                       *runEnd != '{' && *runEnd != '}')
+                    ++runEnd;
+                m_bytes.append(m_p - 1, runEnd - m_p + 1);
+                m_p = runEnd;
+            } else {
+                textByte((unsigned char)c);
+            }
         }
     }
     if (!m_result.error.isEmpty()) {
@@ -1325,10 +1880,12 @@ ReadResult Parser::run()
     }
     flushBytes();
     flushText();
-    QTextBlockFormat bf = m_block;
-    if (!m_tabs.isEmpty())
-        bf.setTabPositions(m_tabs);
-    m_cursor.setBlockFormat(bf);
+    if (!m_tables.empty() && m_tables.back().rowEnded) {
+        while (!m_tables.empty())
+            leaveTable();
+    }
+    if (m_tables.empty())
+        applyBlockFormat();
     m_cursor.endEditBlock();
     m_result.ok = true;
     return m_result;

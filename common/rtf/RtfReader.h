@@ -10,10 +10,13 @@ class QTextDocument;
 
 // Reads RTF as written by macOS, LibreOffice and Word into a QTextDocument.
 //
-// Paragraph breaks (\par, backslash + newline, \sect, \page, \row) become block breaks, each
+// Paragraph breaks (\par, backslash + newline, \sect, \page) become block breaks, each
 // one exactly one break, so a text that ended in a break keeps its final empty block.
 // \line and U+2028 become QChar::LineSeparator. Character formats always carry the font
-// family and point size explicitly. Links keep their visible text only. Pictures
+// family and point size explicitly; \up and \dn become baseline offsets. HYPERLINK fields
+// become anchors on their result text. Lists (\ls/\ilvl with the list tables, or the older
+// \pn) become QTextLists; tables (\intbl, \cell, \row, \cellx, nested with \itap,
+// \nestcell, \nestrow) become QTextTables, a \cell without a table starting one. Pictures
 // (\NeXTGraphic attachments and \pict PNG/JPEG) become attachments as RtfAttachment.h
 // describes. The parser keeps its own stack (no recursion), so deep nesting cannot
 // overflow; groups nested deeper than maxGroupDepth are an error.

@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 #include <charconv>
 #include <cmath>
@@ -53,12 +55,7 @@ struct Look
     bool bold = false, italic = false, underline = false, strike = false;
     int fg = -1, bg = 0;
     int vAlign = 0;
-};
-
-struct ParaLook
-{
-    QByteArray words;
-    bool operator==(const ParaLook &o) const { return words == o.words; }
+    int shift = 0; // half points, \up or \dn
 };
 
 class Writer
@@ -78,8 +75,7 @@ private:
     QSet<QString> m_pastedNames;
     QByteArray m_body;
     Look m_look;
-    QHash<int, Look> m_lookCache;       // by the document's char format index
-    QHash<int, QByteArray> m_paraCache; // by the document's block format index
+    QHash<int, Look> m_lookCache; // by the document's char format index
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
 
@@ -91,6 +87,19 @@ private:
     void writeAttachment(const QTextCharFormat &f);
     QByteArray paragraphWords(const QTextBlockFormat &bf) const;
     QString uniqueName(const QString &wanted);
+    void writeFrameContent(QTextFrame::iterator it, int depth);
+    void writeBlock(const QTextBlock &block, int depth);
+    void writeTable(QTextTable *table, int depth);
+    void writeListTables(QByteArray &out) const;
+    int listNumber(QTextList *list);
+
+    QList<QTextList *> m_lists; // in order of first use: \ls is the index + 1
+    QHash<QTextList *, int> m_listIndex;
+    QHash<qint64, QByteArray> m_paraWordsCache; // by block format index and table depth
+    QString m_href;                             // the link being written, if any
+    Look m_outsideLink;                         // the look in force before the link's group
+    QByteArray m_lastPara;
+    bool m_needPard = true;
 };
 
 int Writer::fontIndex(const QString &family)
@@ -142,6 +151,8 @@ Look Writer::lookOf(const QTextCharFormat &f)
         l.vAlign = 1;
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
         l.vAlign = -1;
+    if (f.hasProperty(QTextFormat::TextBaselineOffset) && f.baselineOffset() != 0)
+        l.shift = int(std::lround(f.baselineOffset() * l.size / 100.0));
     return l;
 }
 
@@ -180,6 +191,11 @@ void Writer::switchLook(const Look &to)
     }
     if (to.vAlign != from.vAlign)
         w += to.vAlign > 0 ? "\\super " : to.vAlign < 0 ? "\\sub " : "\\nosupersub ";
+    if (to.shift != from.shift) {
+        w += to.shift >= 0 ? "\\up" : "\\dn";
+        appendNumber(w, std::abs(to.shift));
+        w += ' ';
+    }
     m_look = to;
 }
 
@@ -201,6 +217,9 @@ void Writer::writeText(const QString &text)
             *o++ = char(c);
         } else if (c == '\t') {
             *o++ = '\t';
+        } else if (c == QChar::LineSeparator) {
+            memcpy(o, "\\line ", 6);
+            o += 6;
         } else if (c < 0x20 || c == 0x7f || c == QChar::ObjectReplacementCharacter) {
             // Control characters and stray object marks have no place in the text.
         } else if (const int b = cp1252Byte(c); b >= 0) {
@@ -262,8 +281,9 @@ void Writer::writeAttachment(const QTextCharFormat &f)
     }
     const QString name = uniqueName(wanted);
     const QByteArray nameBytes = name.toUtf8();
-    const int w = img.width() > 0 ? int(std::lround(img.width() * 20)) : 0;
-    const int h = img.height() > 0 ? int(std::lround(img.height() * 20)) : 0;
+    const double twipsPerPixel = 20.0 / pixelsPerPoint;
+    const int w = img.width() > 0 ? int(std::lround(img.width() * twipsPerPixel)) : 0;
+    const int h = img.height() > 0 ? int(std::lround(img.height() * twipsPerPixel)) : 0;
     m_body += "{{\\NeXTGraphic " + nameBytes + " \\width" + QByteArray::number(w) + " \\height" +
               QByteArray::number(h) +
               " \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}";
@@ -293,6 +313,23 @@ QByteArray Writer::paragraphWords(const QTextBlockFormat &bf) const
         w += "\\sb" + twips(bf.topMargin());
     if (bf.bottomMargin() != 0)
         w += "\\sa" + twips(bf.bottomMargin());
+    if (bf.hasProperty(QTextFormat::LineHeight) && bf.lineHeight() > 0) {
+        const double v = bf.lineHeight();
+        switch (bf.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (v != 100)
+                w += "\\sl" + QByteArray::number(std::lround(v * 240 / 100)) + "\\slmult1";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            w += "\\sl-" + twips(v) + "\\slmult0";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            w += "\\sl" + twips(v) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+    }
     w += "\\pardirnatural";
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignHCenter)
@@ -303,6 +340,229 @@ QByteArray Writer::paragraphWords(const QTextBlockFormat &bf) const
         w += "\\qj";
     w += "\\partightenfactor0\n";
     return w;
+}
+
+int Writer::listNumber(QTextList *list)
+{
+    auto it = m_listIndex.constFind(list);
+    if (it != m_listIndex.constEnd())
+        return *it;
+    m_lists.append(list);
+    m_listIndex.insert(list, int(m_lists.size()));
+    return int(m_lists.size());
+}
+
+// The blocks and tables from it to the end of its frame. Blocks are separated by
+// backslash + newline; a block right before a table is the paragraph the table follows
+// (its end is the table's start), and a table ends with its own \row.
+void Writer::writeFrameContent(QTextFrame::iterator it, int depth)
+{
+    bool afterBlock = false;
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            if (!m_href.isEmpty()) {
+                m_body += "}}";
+                m_href.clear();
+            }
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                writeTable(table, depth + 1);
+            else
+                writeFrameContent(frame->begin(), depth);
+            afterBlock = false;
+            continue;
+        }
+        if (afterBlock) {
+            if (!m_href.isEmpty()) {
+                m_body += "}}";
+                m_href.clear();
+            }
+            m_body += "\\\n";
+        }
+        writeBlock(it.currentBlock(), depth);
+        afterBlock = true;
+    }
+    if (!m_href.isEmpty()) {
+        m_body += "}}";
+        m_href.clear();
+    }
+}
+
+void Writer::writeTable(QTextTable *table, int depth)
+{
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QByteArray rowWords = "\\trowd\\trgaph108\\trleft0";
+    int x = 0;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextLength len = c < widths.size() ? widths.at(c) : QTextLength();
+        const int w = len.type() == QTextLength::FixedLength && len.rawValue() > 0
+                          ? int(std::lround(len.rawValue() * 20 / pixelsPerPoint))
+                          : 9000 / table->columns();
+        x += std::max(w, 20);
+        rowWords += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                    "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+                    QByteArray::number(x);
+    }
+    const QByteArray itap = "\\itap" + QByteArray::number(depth);
+    for (int r = 0; r < table->rows(); ++r) {
+        if (depth == 1)
+            m_body += itap + rowWords + '\n';
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c) {
+                m_needPard = true;
+                writeFrameContent(cell.begin(), depth);
+            }
+            m_body += depth == 1 ? "\\cell \n" : "\\nestcell \n";
+        }
+        if (depth == 1)
+            m_body += "\\row\n";
+        else
+            m_body +=
+                "{\\*\\nesttableprops" + itap + rowWords + "\\nestrow}{\\nonesttables\\par}\n";
+    }
+    m_needPard = true;
+}
+
+void Writer::writeBlock(const QTextBlock &block, int depth)
+{
+    QTextList *list = block.textList();
+    const qint64 key = qint64(block.blockFormatIndex()) << 8 | depth;
+    auto pit = m_paraWordsCache.find(key);
+    if (pit == m_paraWordsCache.end()) {
+        QByteArray words = paragraphWords(block.blockFormat());
+        if (depth > 0)
+            words.insert(5, "\\intbl\\itap" + QByteArray::number(depth));
+        if (list) {
+            words.chop(1); // the newline
+            words += "\\ls" + QByteArray::number(listNumber(list)) + "\\ilvl" +
+                     QByteArray::number(std::clamp(list->format().indent() - 1, 0, 8)) + '\n';
+        }
+        pit = m_paraWordsCache.insert(key, words);
+    }
+    if (m_needPard || *pit != m_lastPara || list) {
+        m_body += *pit;
+        m_lastPara = *pit;
+        m_needPard = false;
+    }
+    if (list) {
+        const QTextListFormat::Style style = list->format().style();
+        const bool bullet = style == QTextListFormat::ListDisc ||
+                            style == QTextListFormat::ListCircle ||
+                            style == QTextListFormat::ListSquare;
+        m_body += "{\\listtext\t";
+        writeText(bullet ? QString(QChar(0x2022)) : list->itemText(block));
+        m_body += "\t}";
+    }
+    bool any = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const QTextCharFormat f = frag.charFormat();
+        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        if (href != m_href) {
+            if (!m_href.isEmpty()) {
+                m_body += "}}";
+                m_look = m_outsideLink;
+            }
+            m_href = href;
+            if (!href.isEmpty()) {
+                m_body += "{\\field{\\*\\fldinst{HYPERLINK \"";
+                QString target = href;
+                target.replace(QLatin1Char('"'), QLatin1String("%22"));
+                writeText(target);
+                m_body += "\"}}{\\fldrslt ";
+                m_outsideLink = m_look;
+            }
+        }
+        auto lit = m_lookCache.find(frag.charFormatIndex());
+        if (lit == m_lookCache.end())
+            lit = m_lookCache.insert(frag.charFormatIndex(), lookOf(f));
+        switchLook(*lit);
+        any = true;
+        if (f.isImageFormat()) {
+            const QString t = frag.text();
+            for (QChar c : t) {
+                if (c == QChar::ObjectReplacementCharacter)
+                    writeAttachment(f);
+            }
+        } else {
+            writeText(frag.text());
+        }
+    }
+    if (!m_href.isEmpty()) {
+        m_body += "}}";
+        m_look = m_outsideLink;
+        m_href.clear();
+    }
+    if (!any)
+        switchLook(lookOf(block.charFormat()));
+}
+
+void Writer::writeListTables(QByteArray &out) const
+{
+    if (m_lists.isEmpty())
+        return;
+    out += "{\\*\\listtable";
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const QTextListFormat lf = m_lists.at(i)->format();
+        int nfc = 23;
+        const char *marker = "disc";
+        switch (lf.style()) {
+        case QTextListFormat::ListCircle:
+            marker = "circle";
+            break;
+        case QTextListFormat::ListSquare:
+            marker = "square";
+            break;
+        case QTextListFormat::ListDecimal:
+            nfc = 0;
+            marker = "decimal";
+            break;
+        case QTextListFormat::ListLowerAlpha:
+            nfc = 4;
+            marker = "lower-alpha";
+            break;
+        case QTextListFormat::ListUpperAlpha:
+            nfc = 3;
+            marker = "upper-alpha";
+            break;
+        case QTextListFormat::ListLowerRoman:
+            nfc = 2;
+            marker = "lower-roman";
+            break;
+        case QTextListFormat::ListUpperRoman:
+            nfc = 1;
+            marker = "upper-roman";
+            break;
+        default:
+            break;
+        }
+        const QByteArray id = QByteArray::number(i + 1);
+        out += "{\\list\\listtemplateid" + id + "\\listhybrid";
+        // Every level looks like the list: its items sit at level indent - 1.
+        const int levels = std::clamp(lf.indent(), 1, 9);
+        for (int l = 0; l < levels; ++l) {
+            const QByteArray li = QByteArray::number(720 * (l + 1));
+            out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
+                   QByteArray::number(nfc) +
+                   "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1\\levelspace360"
+                   "\\levelindent0{\\*\\levelmarker \\{" +
+                   marker + "\\}}";
+            if (nfc == 23)
+                out += "{\\leveltext\\leveltemplateid" + QByteArray::number((i + 1) * 10 + l) +
+                       "\\'01\\uc0\\u8226 ;}{\\levelnumbers;}";
+            else
+                out += "{\\leveltext\\leveltemplateid" + QByteArray::number((i + 1) * 10 + l) +
+                       "\\'02\\'0" + QByteArray::number(l) + ".;}{\\levelnumbers\\'01;}";
+            out += "\\fi-360\\li" + li + "\\lin" + li + " }";
+        }
+        out += "{\\listname ;}\\listid" + id + '}';
+    }
+    out += "}\n{\\*\\listoverridetable";
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const QByteArray id = QByteArray::number(i + 1);
+        out += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + '}';
+    }
+    out += "}\n";
 }
 
 QByteArray Writer::run()
@@ -316,42 +576,9 @@ QByteArray Writer::run()
     colorIndex(Qt::white); // macOS always lists white first
     m_body.reserve(m_doc->characterCount() + 1024);
 
-    QByteArray lastPara;
-    bool firstBlock = true;
-    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
-        if (!firstBlock)
-            m_body += "\\\n";
-        firstBlock = false;
-        auto pit = m_paraCache.find(block.blockFormatIndex());
-        if (pit == m_paraCache.end())
-            pit = m_paraCache.insert(block.blockFormatIndex(), paragraphWords(block.blockFormat()));
-        const QByteArray &para = *pit;
-        if (para != lastPara) {
-            m_body += para;
-            lastPara = para;
-        }
-        bool any = false;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            const QTextCharFormat f = frag.charFormat();
-            auto lit = m_lookCache.find(frag.charFormatIndex());
-            if (lit == m_lookCache.end())
-                lit = m_lookCache.insert(frag.charFormatIndex(), lookOf(f));
-            switchLook(*lit);
-            any = true;
-            if (f.isImageFormat()) {
-                const QString t = frag.text();
-                for (QChar c : t) {
-                    if (c == QChar::ObjectReplacementCharacter)
-                        writeAttachment(f);
-                }
-            } else {
-                writeText(frag.text());
-            }
-        }
-        if (!any)
-            switchLook(lookOf(block.charFormat()));
-    }
+    writeFrameContent(m_doc->rootFrame()->begin(), 0);
+    if (!m_href.isEmpty())
+        m_body += "}}";
 
     QByteArray out;
     out.reserve(m_body.size() + 1024);
@@ -380,7 +607,9 @@ QByteArray Writer::run()
     out += "}\n{\\*\\expandedcolortbl;";
     for (int i = 0; i < m_colors.size(); ++i)
         out += ';';
-    out += "}\n\\paperw11900\\paperh16840\\margl1440\\margr1440\\vieww11520\\viewh8400"
+    out += "}\n";
+    writeListTables(out);
+    out += "\\paperw11900\\paperh16840\\margl1440\\margr1440\\vieww11520\\viewh8400"
            "\\viewkind0\n\\deftab720\n";
     out += m_body;
     out += '}';

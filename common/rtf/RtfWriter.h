@@ -11,6 +11,12 @@ class QTextDocument;
 // \b \i \ul \strike \fs \cf \cb \super \sub switched on and off explicitly, tabs as TAB
 // bytes, cp1252 characters as \'hh and all others as \uc0\uN (two values for characters
 // outside the BMP), attachments as {{\NeXTGraphic NAME \width W \height H ...}<0xAC>}.
+// Line breaks are \line; line spacing \sl with \slmult; baseline shifts \up and \dn.
+// Links are {\field{\*\fldinst{HYPERLINK "url"}}{\fldrslt text}}. Lists go into a
+// \listtable and \listoverridetable (one \list per QTextList, its items at \ilvl indent-1)
+// and each item carries \ls, \ilvl and its {\listtext} marker. Tables are \trowd rows with
+// \cellx edges, \intbl\itapN paragraphs and \cell ... \row; a table inside a cell uses
+// \nestcell and \nestrow with its row definition in {\*\nesttableprops}.
 namespace rtf {
 
 struct WrittenAttachment

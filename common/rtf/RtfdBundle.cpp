@@ -215,7 +215,11 @@ BundleResult readRtfd(const QString &givenPath, QTextDocument *doc)
 BundleResult writeRtfd(const QTextDocument *doc, const QString &givenPath)
 {
     BundleResult result;
-    const QString path = QDir::cleanPath(givenPath);
+    QString path = QDir::cleanPath(givenPath);
+    // A bundle linked in from elsewhere (a synced folder) is replaced at its target, so the
+    // link stays and the target gets the update.
+    for (int hops = 0; hops < 40 && QFileInfo(path).isSymLink(); ++hops)
+        path = QDir::cleanPath(QFileInfo(path).symLinkTarget());
     QList<WrittenAttachment> files;
     const QByteArray text = writeRtf(doc, &files);
 

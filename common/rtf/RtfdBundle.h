@@ -35,7 +35,8 @@ struct BundleResult
 // a scratch document when the old content must survive.
 BundleResult readRtfd(const QString &path, QTextDocument *doc);
 
-// Writes doc as the bundle at path, atomically as described above. On failure the previous
+// Writes doc as the bundle at path, atomically as described above. When path is a symbolic
+// link, the bundle it points to is the one replaced and the link is kept. On failure the previous
 // bundle is left as it was and the error says why.
 BundleResult writeRtfd(const QTextDocument *doc, const QString &path);
 

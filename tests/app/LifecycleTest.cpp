@@ -95,7 +95,7 @@ TEST_P(SignalTest, SignalQuitsThroughTheEventLoop)
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, SignalTest, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(TermAndInt, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 // True once the process catches the signal, read from the kernel's view of it.
 bool catchesSignal(qint64 pid, int signal)
@@ -160,6 +160,6 @@ TEST_P(ProgramSignalTest, TheProgramEndsNormallyOnTheSignal)
     EXPECT_EQ(entries->front().second->name(), QStringLiteral("overnight digest"));
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, ProgramSignalTest, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(TermAndInt, ProgramSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 } // namespace

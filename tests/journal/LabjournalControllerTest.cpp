@@ -131,7 +131,8 @@ TEST_F(LabjournalTest, QuickEntriesGoInFrontOfTheFinalReturnAndAreNotSaved)
               QStringLiteral("Corvantimble Logbook \r\r\r") + kStamp + "\r\r\r" + second + "\r\r");
     // The user goes on typing on the line after the second stamp.
     EXPECT_EQ(view()->textCursor().position(), text().size() - 1);
-    EXPECT_FALSE(QFileInfo::exists(storePath()));
+    // The entry itself writes nothing: saving as the user types writes it after a pause.
+    EXPECT_FALSE(QFileInfo::exists(storePath()) && storedText().contains(second));
 
     // A journal that the user emptied completely takes the entry at 0.
     view()->clear();

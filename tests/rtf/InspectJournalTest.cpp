@@ -4,6 +4,7 @@
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -53,6 +54,26 @@ TEST(InspectJournal, PrintsTextAndAttachmentsAndCopiesExactly)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(testsupport::readFile(copy + "/TXT.rtf"), testsupport::readFile(bundle + "/TXT.rtf"));
     EXPECT_EQ(inspect({"journal", copy}).out, expected);
+}
+
+TEST(InspectJournal, PrintsListItemsWithMarkersAndTablesCellByCell)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.rtf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi {\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}"
+            "{\\list{\\listlevel\\levelnfc0}\\listid2}}"
+            "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+            "Samples\\par\\pard\\ls1 {\\listtext\\'95\\tab}buffer\\par "
+            "\\pard\\ls2 {\\listtext 1.\\tab}thaw\\par {\\listtext 2.\\tab}spin\\par "
+            "\\pard\\trowd\\cellx1000\\cellx2000\\pard\\intbl tube\\cell OD\\par 600\\cell\\row"
+            "\\pard\\intbl A\\cell 0.4\\cell\\row\\pard end}");
+    f.close();
+    const ToolRun r = inspect({"journal", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "Samples\n\u2022\tbuffer\n1.\tthaw\n2.\tspin\ntube\nOD\n600\nA\n"
+                                   "0.4\nend\n--- attachments ---\n");
 }
 
 TEST(InspectJournal, BadInputIsOneLineOnStderrAndExitTwo)

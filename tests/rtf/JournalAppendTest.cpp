@@ -35,10 +35,22 @@ TEST(JournalAppend, EmptyJournalInsertsAtTheStart)
     appendJournalEntry(&journal, {"\r\r", "stamp", "\r"});
     EXPECT_EQ(text(journal), "\r\rstamp\r");
     EXPECT_EQ(journal.textCursor().position(), 8);
-    // A journal of a single character: the entry goes in front of it.
-    journal.setPlainText("x");
-    appendJournalEntry(&journal, {"a"});
-    EXPECT_EQ(text(journal), "ax");
+}
+
+// A journal that ends with its last character rather than a break keeps that character in
+// front of the entry, which starts a paragraph of its own.
+TEST(JournalAppend, JournalWithoutFinalBreakGetsTheEntryAfterItsLastCharacter)
+{
+    QTextEdit journal;
+    for (const QString &before :
+         {QStringLiteral("x"), QStringLiteral("tail-XYZ"), QStringLiteral("a\rtail-XYZ")}) {
+        journal.setPlainText(before);
+        appendJournalEntry(&journal, {"\r\r", "stamp", "\r"});
+        EXPECT_EQ(text(journal), before + "\r\r\rstamp\r");
+        EXPECT_EQ(journal.textCursor().position(), text(journal).size());
+        journal.document()->undo();
+        EXPECT_EQ(text(journal), before);
+    }
 }
 
 TEST(JournalAppend, TakesTheFormatInForceAndIgnoresTheSelection)

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"macSurrogates", "{\\rtf1 \\uc0\\u55357 \\u56832 }", "😀"},
         TextCase{"loneSurrogateDropped", "{\\rtf1 a\\uc0\\u55357 b}", "ab"},
         TextCase{"escapes", "{\\rtf1 a\\\\b\\{c\\}d\\~e\\-f\\_g}", "a\\b{c}d\u00a0ef\u2011g"},
-        TextCase{"breaks", "{\\rtf1 a\\par b\\\nc\\line d\\tab e\\page f\\sect g\\cell h\\row i}",
-                 "a\nb\nc\nd\te\nf\ng\th\ni"},
+        TextCase{"breaks", "{\\rtf1 a\\par b\\\nc\\line d\\tab e\\page f\\sect g}",
+                 "a\nb\nc\nd\te\nf\ng"},
         TextCase{"newlinesInsignificant", "{\\rtf1 a\nb\r\nc}", "abc"},
         TextCase{"literalTab", "{\\rtf1 a\tb}", "a\tb"},
         TextCase{"binIsRaw", "{\\rtf1 a{\\*\\x\\bin3 }}{}b}", "ab"},
@@ -116,7 +116,8 @@ TEST(RtfReader, KeepsCharacterAndParagraphFormats)
     EXPECT_EQ(fmt(5).background().color(), QColor(0, 0, 255));
     EXPECT_EQ(fmt(5).foreground().style(), Qt::NoBrush);
     EXPECT_EQ(fmt(6).verticalAlignment(), QTextCharFormat::AlignSuperScript);
-    EXPECT_EQ(fmt(7).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(fmt(7).verticalAlignment(), QTextCharFormat::AlignNormal);
+    EXPECT_DOUBLE_EQ(fmt(7).baselineOffset(), -4 * 100.0 / 36); // \dn is a shift
     EXPECT_EQ(fmt(8).fontFamilies().toStringList().value(0), "Courier");
     EXPECT_EQ(fmt(0).fontFamilies().toStringList().value(0), "Helvetica");
     EXPECT_EQ(fmt(0).fontPointSize(), 18.0);
@@ -147,7 +148,7 @@ TEST(RtfReader, JpegAndBinaryPicturesAndShppictPreferred)
     EXPECT_EQ(doc.toRawText(), "a\ufffcb\ufffcc");
     QTextCursor c(&doc);
     c.setPosition(atts[1].position + 1);
-    EXPECT_DOUBLE_EQ(c.charFormat().toImageFormat().width(), 10.0);
+    EXPECT_DOUBLE_EQ(c.charFormat().toImageFormat().width(), 10.0 * rtf::pixelsPerPoint);
 }
 
 struct BadCase

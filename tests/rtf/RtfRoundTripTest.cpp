@@ -156,7 +156,7 @@ TEST(RtfRoundTrip, WritesTheMacOsFlavour)
                              "\\{braces\\} back\\\\slash\\\n"));
     EXPECT_TRUE(rtf.contains("\\uc0\\u937 "));
     EXPECT_TRUE(rtf.contains("\\uc0\\u55357 \\uc0\\u56832 "));
-    EXPECT_TRUE(rtf.contains("\\uc0\\u8232 second line"));
+    EXPECT_TRUE(rtf.contains("\\line second line"));
     EXPECT_TRUE(rtf.contains("{{\\NeXTGraphic Pasted Graphic.png \\width800 \\height400 "
                              "\\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}"));
     EXPECT_TRUE(rtf.contains("\\b bold"));
@@ -189,9 +189,9 @@ TEST(RtfRoundTrip, LibreOfficeReadsWhatWeWrite)
     got.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     got.replace(QStringLiteral("\u2006 "), QStringLiteral(" "));
     // LibreOffice ends every paragraph with a line break, shows an attachment as its name,
-    // a blank and U+00AC, and keeps the line separator as a character.
+    // a blank and U+00AC, and a line break (\line) as a line break.
     QString expected = rtftest::plainText(
-        doc, [](const rtf::Attachment &a) { return a.name + QStringLiteral(" \u00ac"); }, false);
+        doc, [](const rtf::Attachment &a) { return a.name + QStringLiteral(" \u00ac"); });
     if (!expected.endsWith('\n'))
         expected += '\n';
     EXPECT_EQ(got.toStdString(), expected.toStdString());

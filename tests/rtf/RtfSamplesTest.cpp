@@ -117,8 +117,8 @@ TEST(RtfSampleDetails, KeepsFormattingSizesAndEmbeddedPicture)
     EXPECT_EQ(atts[0].bytes, testsupport::readFile(dir + "libreoffice/picture.png"));
     QTextCursor c(&doc);
     c.setPosition(atts[0].position + 1);
-    EXPECT_DOUBLE_EQ(c.charFormat().toImageFormat().width(), 960 / 20.0);
-    EXPECT_DOUBLE_EQ(c.charFormat().toImageFormat().height(), 639 / 20.0);
+    EXPECT_DOUBLE_EQ(c.charFormat().toImageFormat().width(), 960 / 20.0 * rtf::pixelsPerPoint);
+    EXPECT_DOUBLE_EQ(c.charFormat().toImageFormat().height(), 639 / 20.0 * rtf::pixelsPerPoint);
 
     // macOS: \width/\height in twips, subscript around an attachment, centred paragraphs.
     QTextDocument mac;
@@ -127,7 +127,7 @@ TEST(RtfSampleDetails, KeepsFormattingSizesAndEmbeddedPicture)
     ASSERT_EQ(macAtts.size(), 3);
     QTextCursor m(&mac);
     m.setPosition(macAtts[1].position + 1);
-    EXPECT_DOUBLE_EQ(m.charFormat().toImageFormat().width(), 22.0);
+    EXPECT_DOUBLE_EQ(m.charFormat().toImageFormat().width(), 22.0 * rtf::pixelsPerPoint);
     EXPECT_EQ(m.charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
     EXPECT_EQ(m.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(rtf::sniffAttachmentType(macAtts[0].bytes), rtf::AttachmentType::Pdf);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A small CalDAV (RFC 4791) client: discovery of the user's calendars, fetching a
+// collection, and conditional upload and deletion of single resources. Every request is
+// asynchronous and has a time-out. Answers that are larger than the cap, that are not
+// well-formed XML where XML is due, or that redirect to another host are refused; the
+// password is only ever sent to the configured host.
+class CalDavClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Account
+    {
+        QUrl server;
+        QString user;
+        QString password;
+    };
+    struct Collection
+    {
+        QString href;
+        QString displayName;
+        bool events = true; // may hold VEVENTs
+        bool toDos = true;  // may hold VTODOs
+    };
+    struct Resource
+    {
+        QString href;
+        QString etag;
+        QByteArray data;
+    };
+
+    // Called with an empty error on success.
+    using CollectionsDone = std::function<void(const QList<Collection> &, const QString &error)>;
+    using ResourcesDone = std::function<void(const QList<Resource> &, const QString &error)>;
+    // status: the HTTP status (0 when there was no answer); etag: the new ETag when the
+    // server gave one.
+    using WriteDone = std::function<void(int status, const QString &etag, const QString &error)>;
+
+    explicit CalDavClient(QObject *parent = nullptr);
+    ~CalDavClient() override;
+
+    void setAccount(const Account &account) { m_account = account; }
+    const Account &account() const { return m_account; }
+    void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    void setMaxAnswerBytes(qint64 bytes) { m_maxBytes = bytes; }
+
+    void discover(CollectionsDone done);
+    void fetchAll(const QString &collectionHref, ResourcesDone done);
+    // `etag` empty: create only (If-None-Match: *); else replace only that version (If-Match).
+    void put(const QString &href, const QByteArray &data, const QString &etag, WriteDone done);
+    void remove(const QString &href, const QString &etag, WriteDone done);
+
+    // Abandons every request in flight; their callbacks still run, with an error.
+    void abortAll();
+    // Abandons every request in flight without running their callbacks (their owners may
+    // be going away); the client takes no further requests.
+    void shutDown();
+
+    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr qint64 kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
+
+private:
+    struct Answer
+    {
+        int status = 0;
+        QByteArray body;
+        QString etag;
+        QString error; // no usable answer (network, time-out, refused)
+    };
+    using AnswerDone = std::function<void(const Answer &)>;
+
+    void send(const QByteArray &verb, const QString &href, const QByteArray &body,
+              const QList<QPair<QByteArray, QByteArray>> &headers, AnswerDone done);
+    void findHome(const QString &principal, CollectionsDone done);
+    void listCalendars(const QString &home, CollectionsDone done);
+    QUrl resolve(const QString &href) const;
+    bool sameOrigin(const QUrl &url) const;
+    static QString httpError(const Answer &answer);
+
+    QNetworkAccessManager *m_network;
+    Account m_account;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    qint64 m_maxBytes = kDefaultMaxAnswerBytes;
+    QList<QNetworkReply *> m_inFlight;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,197 @@
+#include "calendar/CalendarIntegration.h"
+
+#include "calendar/CalendarStores.h"
+#include "calendar/CalendarSync.h"
+#include "calendar/CalendarSyncDialog.h"
+#include "calendar/CalendarTransfer.h"
+#include "calendar/SecretStore.h"
+#include "common/StoreFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemWatcher>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+
+CalendarIntegration::CalendarIntegration(QMainWindow *window, CalendarStores *stores,
+                                         SecretStore *secrets)
+    : QObject(window), m_window(window), m_stores(stores), m_secrets(secrets), m_client(this)
+{
+    if (!m_secrets) {
+        m_ownSecrets = std::make_unique<KeychainSecretStore>();
+        m_secrets = m_ownSecrets.get();
+    }
+    m_sync = std::make_unique<CalendarSync>(*m_stores, m_links, m_client);
+    connect(m_sync.get(), &CalendarSync::started, this,
+            [this] { show(QStringLiteral("Syncing the calendar...")); });
+    connect(m_sync.get(), &CalendarSync::finished, this, [this](bool ok, const QString &message) {
+        show(ok ? message
+                : QStringLiteral("Calendar sync failed: %1 It will be tried again later.")
+                      .arg(message));
+        if (m_dialog)
+            m_dialog->setSyncStatus(ok ? message : m_sync->lastError());
+    });
+    connect(m_sync.get(), &CalendarSync::storesChanged, this, &CalendarIntegration::storesChanged);
+    m_periodic.setInterval(kPeriodMs);
+    connect(&m_periodic, &QTimer::timeout, this, &CalendarIntegration::syncNow);
+    applySettings(CalendarSettings::load());
+}
+
+CalendarIntegration::~CalendarIntegration()
+{
+    // Requests still in flight end now, unanswered: the window and the pages' stores may
+    // already be gone.
+    m_client.shutDown();
+}
+
+void CalendarIntegration::applySettings(const CalendarSettings &settings)
+{
+    m_settings = settings;
+    m_sync->setCollections(settings.reminderCollection, settings.toDoCollection);
+    if (settings.isComplete()) {
+        m_periodic.start();
+        QMetaObject::invokeMethod(this, &CalendarIntegration::syncNow, Qt::QueuedConnection);
+    } else {
+        m_periodic.stop();
+    }
+}
+
+void CalendarIntegration::addActions(QMenu *menu, QAction *before)
+{
+    auto add = [&](const QString &title, auto slot) {
+        auto *action = new QAction(title, menu);
+        connect(action, &QAction::triggered, this, slot);
+        menu->insertAction(before, action);
+        return action;
+    };
+    add(QStringLiteral("Export Calendar..."), [this] {
+        const QString path =
+            QFileDialog::getSaveFileName(m_window, QStringLiteral("Export Calendar"),
+                                         QDir::homePath() + QStringLiteral("/Corvantimble.ics"),
+                                         QStringLiteral("iCalendar files (*.ics)"));
+        if (!path.isEmpty())
+            exportTo(path);
+    })->setObjectName(QStringLiteral("actionExportCalendar"));
+    add(QStringLiteral("Import Calendar..."), [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            m_window, QStringLiteral("Import Calendar"), QDir::homePath(),
+            QStringLiteral("iCalendar files (*.ics *.ical *.ifb);;All files (*)"));
+        if (!path.isEmpty())
+            importFrom(path);
+    })->setObjectName(QStringLiteral("actionImportCalendar"));
+    add(QStringLiteral("Calendar Sync..."), [this] {
+        openSettings();
+    })->setObjectName(QStringLiteral("actionCalendarSync"));
+    add(QStringLiteral("Sync Calendar Now"), [this] {
+        syncNow();
+    })->setObjectName(QStringLiteral("actionSyncCalendarNow"));
+    menu->insertSeparator(before);
+}
+
+void CalendarIntegration::show(const QString &message)
+{
+    m_lastMessage = message;
+    if (m_window && m_window->statusBar())
+        m_window->statusBar()->showMessage(message);
+}
+
+TransferResult CalendarIntegration::exportTo(const QString &path)
+{
+    const TransferResult result = exportCalendar(*m_stores, m_links, path);
+    show(result.message);
+    return result;
+}
+
+TransferResult CalendarIntegration::importFrom(const QString &path)
+{
+    const TransferResult result = importCalendar(*m_stores, m_links, path);
+    show(result.message);
+    if (result.exitCode != 0) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Import Calendar"),
+                                    result.message, QMessageBox::Ok, m_window);
+        box->setObjectName(QStringLiteral("calendarImportFailed"));
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        return result;
+    }
+    emit storesChanged();
+    localChange();
+    return result;
+}
+
+CalendarSyncDialog *CalendarIntegration::openSettings()
+{
+    if (!m_dialog) {
+        m_dialog = new CalendarSyncDialog(*m_secrets, m_window);
+        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_dialog, &CalendarSyncDialog::saved, this, &CalendarIntegration::applySettings);
+        m_dialog->setSyncStatus(m_sync->lastError());
+    }
+    m_dialog->show();
+    m_dialog->raise();
+    return m_dialog;
+}
+
+void CalendarIntegration::localChange()
+{
+    if (m_settings.isComplete())
+        m_sync->syncSoon();
+}
+
+void CalendarIntegration::syncNow()
+{
+    if (!m_settings.isComplete()) {
+        show(QStringLiteral("Calendar sync is not set up (File > Calendar Sync...)."));
+        return;
+    }
+    if (m_reading)
+        return;
+    // The password is read fresh each time: the user may have changed it meanwhile.
+    m_reading = true;
+    QPointer<CalendarIntegration> self(this);
+    const CalendarSettings settings = m_settings;
+    m_secrets->read(settings.secretKey(),
+                    [self, settings](const QString &secret, const QString &error) {
+                        if (!self)
+                            return;
+                        self->m_reading = false;
+                        if (!error.isEmpty()) {
+                            self->show(QStringLiteral("Calendar sync failed: %1").arg(error));
+                            return;
+                        }
+                        self->m_client.setAccount({settings.server, settings.user, secret});
+                        self->m_sync->syncNow();
+                    });
+}
+
+void CalendarIntegration::takeStores(std::unique_ptr<CalendarStores> stores)
+{
+    m_ownStores = std::move(stores);
+    watchDataFolder();
+}
+
+void CalendarIntegration::watchDataFolder()
+{
+    // Stores are replaced atomically (a new file renamed over the old), which shows as a
+    // change of the folder.
+    const QString folder = StoreFile::dataFolder();
+    QDir().mkpath(folder);
+    m_watcher = new QFileSystemWatcher({folder}, this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &CalendarIntegration::localChange);
+}
+
+CalendarIntegration *installCalendar(QMainWindow *window, QMenu *fileMenu, QAction *before,
+                                     std::unique_ptr<CalendarStores> stores)
+{
+    CalendarStores *raw = stores.get();
+    auto *integration = new CalendarIntegration(window, raw);
+    integration->takeStores(std::move(stores));
+    integration->addActions(fileMenu, before);
+    return integration;
+}

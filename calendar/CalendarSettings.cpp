@@ -1,0 +1,38 @@
+#include "calendar/CalendarSettings.h"
+
+#include <QSettings>
+
+namespace {
+
+// Keys and their defaults (empty: sync is off until the user sets it up).
+const char kServer[] = "calendar/server";
+const char kUser[] = "calendar/user";
+const char kReminders[] = "calendar/reminderCollection";
+const char kToDos[] = "calendar/toDoCollection";
+
+} // namespace
+
+QString CalendarSettings::secretKey() const
+{
+    return QStringLiteral("caldav:%1@%2").arg(user, server.host());
+}
+
+CalendarSettings CalendarSettings::load()
+{
+    QSettings s;
+    CalendarSettings c;
+    c.server = QUrl(s.value(QLatin1String(kServer)).toString());
+    c.user = s.value(QLatin1String(kUser)).toString();
+    c.reminderCollection = s.value(QLatin1String(kReminders)).toString();
+    c.toDoCollection = s.value(QLatin1String(kToDos)).toString();
+    return c;
+}
+
+void CalendarSettings::save() const
+{
+    QSettings s;
+    s.setValue(QLatin1String(kServer), server.toString());
+    s.setValue(QLatin1String(kUser), user);
+    s.setValue(QLatin1String(kReminders), reminderCollection);
+    s.setValue(QLatin1String(kToDos), toDoCollection);
+}

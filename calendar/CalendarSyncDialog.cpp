@@ -1,0 +1,167 @@
+#include "calendar/CalendarSyncDialog.h"
+
+#include "calendar/SecretStore.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
+    : QDialog(parent), m_secrets(secrets), m_client(this), m_server(new QLineEdit(this)),
+      m_user(new QLineEdit(this)), m_password(new QLineEdit(this)),
+      m_find(new QPushButton(QStringLiteral("Find Calendars"), this)),
+      m_reminders(new QComboBox(this)), m_toDos(new QComboBox(this)), m_status(new QLabel(this)),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this))
+{
+    setWindowTitle(QStringLiteral("Calendar Sync"));
+    setMinimumWidth(460);
+    setObjectName(QStringLiteral("calendarSyncDialog"));
+    m_server->setObjectName(QStringLiteral("calendarServer"));
+    m_server->setPlaceholderText(QStringLiteral("https://calendar.example.org/dav/"));
+    m_user->setObjectName(QStringLiteral("calendarUser"));
+    m_password->setObjectName(QStringLiteral("calendarPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_find->setObjectName(QStringLiteral("findCalendars"));
+    m_reminders->setObjectName(QStringLiteral("reminderCalendar"));
+    m_toDos->setObjectName(QStringLiteral("toDoCalendar"));
+    m_status->setObjectName(QStringLiteral("calendarSyncStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Server:"), m_server);
+    form->addRow(QStringLiteral("User name:"), m_user);
+    form->addRow(QStringLiteral("Password:"), m_password);
+    form->addRow(QString(), m_find);
+    form->addRow(QStringLiteral("Reminders:"), m_reminders);
+    form->addRow(QStringLiteral("To-dos:"), m_toDos);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_status);
+    layout->addWidget(m_buttons);
+
+    const CalendarSettings current = CalendarSettings::load();
+    m_server->setText(current.server.toString());
+    m_user->setText(current.user);
+    for (QComboBox *box : {m_reminders, m_toDos})
+        box->addItem(QStringLiteral("(not synced)"), QString());
+    if (!current.reminderCollection.isEmpty())
+        m_reminders->addItem(current.reminderCollection, current.reminderCollection);
+    if (!current.toDoCollection.isEmpty())
+        m_toDos->addItem(current.toDoCollection, current.toDoCollection);
+    choose(m_reminders, current.reminderCollection);
+    choose(m_toDos, current.toDoCollection);
+    if (current.isComplete()) {
+        QPointer<CalendarSyncDialog> self(this);
+        m_secrets.read(current.secretKey(), [self](const QString &secret, const QString &error) {
+            if (!self)
+                return;
+            if (self->m_password->text().isEmpty())
+                self->m_password->setText(secret);
+            if (!error.isEmpty())
+                self->m_status->setText(error);
+        });
+    }
+
+    connect(m_find, &QPushButton::clicked, this, &CalendarSyncDialog::findCalendars);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CalendarSyncDialog::save);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CalendarSyncDialog::setSyncStatus(const QString &status)
+{
+    m_status->setText(status);
+}
+
+CalendarSettings CalendarSyncDialog::settings() const
+{
+    CalendarSettings s;
+    s.server = QUrl::fromUserInput(m_server->text().trimmed());
+    s.user = m_user->text().trimmed();
+    s.reminderCollection = m_reminders->currentData().toString();
+    s.toDoCollection = m_toDos->currentData().toString();
+    return s;
+}
+
+void CalendarSyncDialog::choose(QComboBox *box, const QString &href)
+{
+    const int index = box->findData(href);
+    box->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void CalendarSyncDialog::findCalendars()
+{
+    const CalendarSettings s = settings();
+    if (!s.server.isValid() || s.server.host().isEmpty()) {
+        m_status->setText(QStringLiteral("Please enter the server's address."));
+        return;
+    }
+    m_client.abortAll();
+    m_client.setAccount({s.server, s.user, m_password->text()});
+    m_find->setEnabled(false);
+    m_status->setText(QStringLiteral("Asking %1 for calendars...").arg(s.server.host()));
+    m_client.discover([this](const QList<CalDavClient::Collection> &found, const QString &error) {
+        m_find->setEnabled(true);
+        if (!error.isEmpty()) {
+            m_status->setText(error);
+            return;
+        }
+        fillChoices(found);
+        m_status->setText(found.isEmpty()
+                              ? QStringLiteral("The server offers no calendars to this user.")
+                              : QStringLiteral("Found %1 calendars.").arg(found.size()));
+    });
+}
+
+void CalendarSyncDialog::fillChoices(const QList<CalDavClient::Collection> &found)
+{
+    const QString reminders = m_reminders->currentData().toString();
+    const QString toDos = m_toDos->currentData().toString();
+    for (QComboBox *box : {m_reminders, m_toDos}) {
+        box->clear();
+        box->addItem(QStringLiteral("(not synced)"), QString());
+    }
+    for (const auto &c : found) {
+        const QString title = c.displayName.isEmpty() ? c.href : c.displayName;
+        if (c.events)
+            m_reminders->addItem(title, c.href);
+        if (c.toDos)
+            m_toDos->addItem(title, c.href);
+    }
+    // Keep what was chosen; otherwise take the first that fits.
+    choose(m_reminders, reminders);
+    if (m_reminders->currentIndex() == 0 && m_reminders->count() > 1)
+        m_reminders->setCurrentIndex(1);
+    choose(m_toDos, toDos);
+    if (m_toDos->currentIndex() == 0 && m_toDos->count() > 1)
+        m_toDos->setCurrentIndex(1);
+}
+
+void CalendarSyncDialog::save()
+{
+    const CalendarSettings s = settings();
+    if (!s.isComplete()) {
+        m_status->setText(QStringLiteral(
+            "Please enter the server and user name, and choose at least one calendar."));
+        return;
+    }
+    m_buttons->setEnabled(false);
+    QPointer<CalendarSyncDialog> self(this);
+    m_secrets.write(s.secretKey(), m_password->text(), [self, s](const QString &error) {
+        if (!self)
+            return;
+        self->m_buttons->setEnabled(true);
+        if (!error.isEmpty()) {
+            self->m_status->setText(error);
+            return;
+        }
+        s.save();
+        emit self->saved(s);
+        self->accept();
+    });
+}

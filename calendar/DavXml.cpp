@@ -1,0 +1,134 @@
+#include "calendar/DavXml.h"
+
+#include <QXmlStreamReader>
+
+namespace davxml {
+
+namespace {
+
+const QString kDav = QStringLiteral("DAV:");
+
+int statusOf(const QString &line)
+{
+    // "HTTP/1.1 200 OK"
+    const QStringList parts = line.simplified().split(QLatin1Char(' '));
+    return parts.size() >= 2 ? parts.at(1).toInt() : 0;
+}
+
+// Reads the element the reader is on up to its end, filling `p`.
+void readProperty(QXmlStreamReader &xml, Property &p)
+{
+    int depth = 1;
+    QString text;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth == 1)
+                p.children.append(xml.name().toString());
+            if (xml.name() == QLatin1String("comp"))
+                p.components.append(xml.attributes().value(QLatin1String("name")).toString());
+            if (xml.name() == QLatin1String("href") && xml.namespaceUri() == kDav) {
+                const QString href = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                p.hrefs.append(href.trimmed());
+                text += href;
+                break;
+            }
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    p.text = text.trimmed();
+}
+
+} // namespace
+
+Multistatus parse(const QByteArray &bytes)
+{
+    Multistatus out;
+    QXmlStreamReader xml(bytes);
+    bool sawRoot = false;
+    Response current;
+    bool inResponse = false;
+    QHash<QString, Property> pending;
+    int propstatStatus = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            // No DTDs: nothing here needs entities, and they are a way to blow up memory.
+            out.error = QStringLiteral("the answer carries a document type declaration");
+            return out;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = xml.name();
+            if (!sawRoot) {
+                if (name != QLatin1String("multistatus") || xml.namespaceUri() != kDav) {
+                    out.error = QStringLiteral("the answer is not a WebDAV multistatus");
+                    return out;
+                }
+                sawRoot = true;
+                continue;
+            }
+            if (xml.namespaceUri() == kDav && name == QLatin1String("response")) {
+                current = Response();
+                inResponse = true;
+            } else if (inResponse && xml.namespaceUri() == kDav && name == QLatin1String("href") &&
+                       current.href.isEmpty()) {
+                current.href = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            } else if (inResponse && xml.namespaceUri() == kDav &&
+                       name == QLatin1String("propstat")) {
+                pending.clear();
+                propstatStatus = 0;
+            } else if (inResponse && xml.namespaceUri() == kDav &&
+                       name == QLatin1String("status")) {
+                const int status =
+                    statusOf(xml.readElementText(QXmlStreamReader::SkipChildElements));
+                propstatStatus = status;
+                current.status = current.status ? current.status : status;
+            } else if (inResponse && xml.namespaceUri() == kDav && name == QLatin1String("prop")) {
+                while (!xml.atEnd()) {
+                    const auto t = xml.readNext();
+                    if (t == QXmlStreamReader::EndElement)
+                        break;
+                    if (t == QXmlStreamReader::StartElement) {
+                        Property p;
+                        const QString local = xml.name().toString();
+                        readProperty(xml, p);
+                        pending.insert(local, p);
+                    }
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("propstat")) {
+                if (propstatStatus >= 200 && propstatStatus < 300)
+                    current.properties.insert(pending);
+                pending.clear();
+            } else if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("response")) {
+                out.responses.append(current);
+                inResponse = false;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        out.error = QStringLiteral("the answer is not well-formed XML (%1, line %2)")
+                        .arg(xml.errorString())
+                        .arg(xml.lineNumber());
+        out.responses.clear();
+        return out;
+    }
+    if (!sawRoot) {
+        out.error = QStringLiteral("the answer is empty");
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+} // namespace davxml

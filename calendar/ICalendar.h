@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/CalendarDate.h"
+#include "reminders/Reminder.h"
+#include "todos/ToDo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// iCalendar (RFC 5545) for to-dos and reminders, read and written through libical.
+//
+// A reminder is a VEVENT of zero length at its due minute with a display alarm at the start,
+// its repeat as an RRULE and its due date's zone as TZID with the VTIMEZONE. A to-do is a
+// VTODO whose PRIORITY carries the five priorities (1, 3, 5, 7, 9).
+namespace ical {
+
+// The titles of the repeat choices by repeatIndex (0 "Never" .. 11 "Yearly") and of the
+// priorities by priorityIndex (0 "Highest" .. 4 "Lowest"), as the editors show them.
+QString repeatTitle(int repeatIndex);
+QString priorityTitle(int priorityIndex);
+int priorityForIndex(int priorityIndex); // 1, 3, 5, 7, 9
+int indexForPriority(int icalPriority);  // the nearest; 0 (undefined) is Normal
+
+// One VCALENDAR being built. Each zone's VTIMEZONE is added once.
+class Writer
+{
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // `completed`: the to-do was done at that moment (STATUS:COMPLETED).
+    void addToDo(const ToDo &toDo, const QString &uid, const CalendarDate &completed = {});
+    void addReminder(const Reminder &reminder, const QString &uid);
+    QByteArray text() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+struct ImportedToDo
+{
+    QString uid;
+    ToDo record;
+    bool completed = false;
+};
+struct ImportedReminder
+{
+    QString uid;
+    Reminder record;
+    bool repeatDropped = false; // its RRULE maps to no repeat interval: a single reminder
+};
+
+struct Parsed
+{
+    bool ok = false;
+    QString error; // why nothing was read
+    std::vector<ImportedToDo> toDos;
+    std::vector<ImportedReminder> reminders;
+    int skipped = 0; // events and to-dos that cannot become records (cancelled, no date)
+};
+
+// Reads one iCalendar text. A text that is not iCalendar, is truncated or holds a damaged
+// line gives ok false, a reason and no items.
+Parsed parse(const QByteArray &text);
+
+} // namespace ical

@@ -1,0 +1,382 @@
+#include "journal/JournalFormatBar.h"
+
+#include "common/rtf/RtfAttachment.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+namespace {
+
+QString defaultPictureFile(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Insert Picture"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStringLiteral("Pictures and PDF (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.pdf);;"
+                       "All files (*)"));
+}
+
+QColor defaultColor(const QColor &current, QWidget *parent)
+{
+    return QColorDialog::getColor(current, parent, QStringLiteral("Text Colour"));
+}
+
+QString defaultLinkTarget(const QString &current, QWidget *parent)
+{
+    bool ok = false;
+    const QString url =
+        QInputDialog::getText(parent, QStringLiteral("Insert Link"), QStringLiteral("Address:"),
+                              QLineEdit::Normal, current, &ok);
+    return ok ? url.trimmed() : QString();
+}
+
+QSize defaultTableSize(QWidget *parent)
+{
+    bool ok = false;
+    const int columns = QInputDialog::getInt(parent, QStringLiteral("Insert Table"),
+                                             QStringLiteral("Columns:"), 3, 1, 50, 1, &ok);
+    if (!ok)
+        return {};
+    const int rows = QInputDialog::getInt(parent, QStringLiteral("Insert Table"),
+                                          QStringLiteral("Rows:"), 2, 1, 500, 1, &ok);
+    return ok ? QSize(columns, rows) : QSize();
+}
+
+} // namespace
+
+JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
+    : QToolBar(QStringLiteral("Format"), parent), choosePictureFile(defaultPictureFile),
+      chooseColor(defaultColor), askLinkTarget(defaultLinkTarget), askTableSize(defaultTableSize),
+      m_journal(journal)
+{
+    setObjectName(QStringLiteral("journalFormatBar"));
+    auto add = [this, journal](const QString &name, const QString &text, const QKeySequence &key,
+                               bool checkable) {
+        QAction *a = addAction(text);
+        // The desktop's icon where its theme has one; the text otherwise.
+        static const QHash<QString, QString> icons = {
+            {QStringLiteral("journalBold"), QStringLiteral("format-text-bold")},
+            {QStringLiteral("journalItalic"), QStringLiteral("format-text-italic")},
+            {QStringLiteral("journalUnderline"), QStringLiteral("format-text-underline")},
+            {QStringLiteral("journalStrike"), QStringLiteral("format-text-strikethrough")},
+            {QStringLiteral("journalColor"), QStringLiteral("format-text-color")},
+            {QStringLiteral("journalBullets"), QStringLiteral("format-list-unordered")},
+            {QStringLiteral("journalNumbers"), QStringLiteral("format-list-ordered")},
+            {QStringLiteral("journalOutdent"), QStringLiteral("format-indent-less")},
+            {QStringLiteral("journalIndent"), QStringLiteral("format-indent-more")},
+            {QStringLiteral("journalPicture"), QStringLiteral("insert-image")},
+            {QStringLiteral("journalTable"), QStringLiteral("insert-table")},
+            {QStringLiteral("journalLink"), QStringLiteral("insert-link")},
+        };
+        a->setIcon(QIcon::fromTheme(icons.value(name)));
+        if (!key.isEmpty())
+            a->setToolTip(
+                QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+        a->setObjectName(name);
+        a->setShortcut(key);
+        // Shortcuts act while the journal (or the bar) has the focus, not on other pages.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        journal->addAction(a);
+        a->setCheckable(checkable);
+        return a;
+    };
+    boldAction =
+        add(QStringLiteral("journalBold"), QStringLiteral("Bold"), QKeySequence::Bold, true);
+    italicAction =
+        add(QStringLiteral("journalItalic"), QStringLiteral("Italic"), QKeySequence::Italic, true);
+    underlineAction = add(QStringLiteral("journalUnderline"), QStringLiteral("Underline"),
+                          QKeySequence::Underline, true);
+    strikeAction = add(QStringLiteral("journalStrike"), QStringLiteral("Strike-through"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), true);
+    sizeBox = new QComboBox(this);
+    sizeBox->setObjectName(QStringLiteral("journalFontSize"));
+    sizeBox->setEditable(true);
+    sizeBox->setFocusPolicy(Qt::ClickFocus);
+    for (int pt : {8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48})
+        sizeBox->addItem(QString::number(pt));
+    addWidget(sizeBox);
+    colorAction = add(QStringLiteral("journalColor"), QStringLiteral("Colour..."), {}, false);
+    addSeparator();
+    bulletAction = add(QStringLiteral("journalBullets"), QStringLiteral("Bulleted List"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8), true);
+    numberAction = add(QStringLiteral("journalNumbers"), QStringLiteral("Numbered List"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7), true);
+    outdentAction = add(QStringLiteral("journalOutdent"), QStringLiteral("Outdent"),
+                        QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), false);
+    indentAction = add(QStringLiteral("journalIndent"), QStringLiteral("Indent"),
+                       QKeySequence(Qt::CTRL | Qt::Key_BracketRight), false);
+    addSeparator();
+    pictureAction =
+        add(QStringLiteral("journalPicture"), QStringLiteral("Insert Picture..."), {}, false);
+    tableAction = add(QStringLiteral("journalTable"), QStringLiteral("Insert Table..."), {}, false);
+    linkAction = add(QStringLiteral("journalLink"), QStringLiteral("Insert Link..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_K), false);
+    addSeparator();
+    // QTextEdit has Undo and Redo on its own keys already; these are the buttons.
+    undoAction = addAction(QIcon::fromTheme(QStringLiteral("edit-undo")), QStringLiteral("Undo"));
+    undoAction->setObjectName(QStringLiteral("journalUndo"));
+    redoAction = addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), QStringLiteral("Redo"));
+    redoAction->setObjectName(QStringLiteral("journalRedo"));
+
+    connect(boldAction, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat f;
+        f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+        mergeFormat(f);
+    });
+    connect(italicAction, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat f;
+        f.setFontItalic(on);
+        mergeFormat(f);
+    });
+    connect(underlineAction, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat f;
+        f.setFontUnderline(on);
+        mergeFormat(f);
+    });
+    connect(strikeAction, &QAction::triggered, this, [this](bool on) {
+        QTextCharFormat f;
+        f.setFontStrikeOut(on);
+        mergeFormat(f);
+    });
+    connect(sizeBox, &QComboBox::textActivated, this, [this](const QString &text) {
+        bool ok = false;
+        const double pt = text.toDouble(&ok);
+        if (ok)
+            setFontSize(pt);
+    });
+    connect(colorAction, &QAction::triggered, this, &JournalFormatBar::chooseTextColor);
+    connect(bulletAction, &QAction::triggered, this,
+            [this] { toggleList(QTextListFormat::ListDisc); });
+    connect(numberAction, &QAction::triggered, this,
+            [this] { toggleList(QTextListFormat::ListDecimal); });
+    connect(indentAction, &QAction::triggered, this, [this] { indent(1); });
+    connect(outdentAction, &QAction::triggered, this, [this] { indent(-1); });
+    connect(pictureAction, &QAction::triggered, this, &JournalFormatBar::insertPicture);
+    connect(tableAction, &QAction::triggered, this, &JournalFormatBar::insertTable);
+    connect(linkAction, &QAction::triggered, this, &JournalFormatBar::insertLink);
+    connect(undoAction, &QAction::triggered, journal, &QTextEdit::undo);
+    connect(redoAction, &QAction::triggered, journal, &QTextEdit::redo);
+    connect(journal, &QTextEdit::undoAvailable, undoAction, &QAction::setEnabled);
+    connect(journal, &QTextEdit::redoAvailable, redoAction, &QAction::setEnabled);
+    undoAction->setEnabled(journal->document()->isUndoAvailable());
+    redoAction->setEnabled(journal->document()->isRedoAvailable());
+    connect(journal, &QTextEdit::currentCharFormatChanged, this,
+            &JournalFormatBar::updateFromCursor);
+    connect(journal, &QTextEdit::cursorPositionChanged, this, &JournalFormatBar::updateFromCursor);
+    updateFromCursor();
+}
+
+void JournalFormatBar::mergeFormat(const QTextCharFormat &format)
+{
+    if (!m_journal)
+        return;
+    // Without a selection the format goes on the word at the cursor, as word processors do,
+    // and on what is typed next.
+    QTextCursor cursor = m_journal->textCursor();
+    if (!cursor.hasSelection()) {
+        QTextCursor word = cursor;
+        word.select(QTextCursor::WordUnderCursor);
+        if (word.hasSelection() && word.selectionStart() < cursor.position() &&
+            word.selectionEnd() > cursor.position())
+            word.mergeCharFormat(format);
+    }
+    // On the selection when there is one (one undo step), and on what is typed next.
+    m_journal->mergeCurrentCharFormat(format);
+    m_journal->setFocus(Qt::OtherFocusReason);
+}
+
+void JournalFormatBar::setFontSize(double points)
+{
+    if (points <= 0 || points > 1638)
+        return;
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    mergeFormat(f);
+}
+
+void JournalFormatBar::chooseTextColor()
+{
+    if (!m_journal || !chooseColor)
+        return;
+    const QColor c = chooseColor(m_journal->textColor(), window());
+    if (!c.isValid())
+        return;
+    QTextCharFormat f;
+    f.setForeground(c);
+    mergeFormat(f);
+}
+
+void JournalFormatBar::toggleList(int style)
+{
+    if (!m_journal)
+        return;
+    QTextCursor cursor = m_journal->textCursor();
+    cursor.beginEditBlock();
+    QTextList *list = cursor.currentList();
+    if (list && list->format().style() == QTextListFormat::Style(style)) {
+        // The same button again ends the list for these paragraphs.
+        QTextBlock block = m_journal->document()->findBlock(cursor.selectionStart());
+        const QTextBlock last = m_journal->document()->findBlock(cursor.selectionEnd());
+        while (block.isValid()) {
+            if (QTextList *l = block.textList())
+                l->remove(block);
+            QTextCursor c(block);
+            QTextBlockFormat bf = block.blockFormat();
+            bf.setIndent(0);
+            c.setBlockFormat(bf);
+            if (block == last)
+                break;
+            block = block.next();
+        }
+    } else if (list) {
+        QTextListFormat lf = list->format();
+        lf.setStyle(QTextListFormat::Style(style));
+        list->setFormat(lf);
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::Style(style));
+        lf.setIndent(1);
+        cursor.createList(lf);
+    }
+    cursor.endEditBlock();
+    updateFromCursor();
+}
+
+void JournalFormatBar::indent(int steps)
+{
+    if (!m_journal)
+        return;
+    QTextCursor cursor = m_journal->textCursor();
+    cursor.beginEditBlock();
+    if (QTextList *list = cursor.currentList()) {
+        // A list item goes one level deeper (or back) as a list of its own at that level.
+        QTextListFormat lf = list->format();
+        const int level = std::clamp(lf.indent() + steps, 1, 9);
+        if (level != lf.indent()) {
+            lf.setIndent(level);
+            if (steps > 0 && lf.style() == QTextListFormat::ListDisc)
+                lf.setStyle(QTextListFormat::ListCircle);
+            else if (steps > 0 && lf.style() == QTextListFormat::ListDecimal)
+                lf.setStyle(QTextListFormat::ListLowerAlpha);
+            cursor.createList(lf);
+        }
+    } else {
+        QTextBlockFormat bf = cursor.blockFormat();
+        bf.setLeftMargin(std::max(0.0, bf.leftMargin() + steps * 36.0));
+        cursor.setBlockFormat(bf);
+    }
+    cursor.endEditBlock();
+}
+
+void JournalFormatBar::insertPicture()
+{
+    if (!m_journal || !choosePictureFile)
+        return;
+    const QString path = choosePictureFile(window());
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Insert Picture"),
+                        QStringLiteral("\"%1\" could not be read: %2")
+                            .arg(QFileInfo(path).fileName(), file.errorString()),
+                        QMessageBox::Ok, window());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    QTextCursor cursor = m_journal->textCursor();
+    rtf::insertAttachment(cursor, file.readAll(), QFileInfo(path).fileName());
+    m_journal->setTextCursor(cursor);
+}
+
+void JournalFormatBar::insertTable()
+{
+    if (!m_journal || !askTableSize)
+        return;
+    const QSize size = askTableSize(window());
+    if (size.width() < 1 || size.height() < 1)
+        return;
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorderCollapse(true);
+    tf.setCellPadding(3);
+    tf.setCellSpacing(0);
+    QTextCursor cursor = m_journal->textCursor();
+    cursor.insertTable(std::min(size.height(), 500), std::min(size.width(), 50), tf);
+    m_journal->setTextCursor(cursor);
+}
+
+void JournalFormatBar::insertLink()
+{
+    if (!m_journal || !askLinkTarget)
+        return;
+    QTextCursor cursor = m_journal->textCursor();
+    const QString current = cursor.charFormat().anchorHref();
+    const QString target = askLinkTarget(current, window());
+    if (target.isEmpty())
+        return;
+    const QUrl url = QUrl::fromUserInput(target);
+    if (!url.isValid())
+        return;
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(url.toString());
+    link.setForeground(QColor(0, 0, 238));
+    link.setFontUnderline(true);
+    cursor.beginEditBlock();
+    if (cursor.hasSelection()) {
+        cursor.mergeCharFormat(link);
+    } else {
+        const QTextCharFormat before = cursor.charFormat();
+        QTextCharFormat shown = before;
+        shown.merge(link);
+        cursor.insertText(target, shown);
+        // Typing goes on without the link.
+        QTextCharFormat after = before;
+        after.setAnchor(false);
+        after.setAnchorHref(QString());
+        m_journal->setTextCursor(cursor);
+        m_journal->setCurrentCharFormat(after);
+    }
+    cursor.endEditBlock();
+}
+
+void JournalFormatBar::updateFromCursor()
+{
+    if (!m_journal)
+        return;
+    const QTextCharFormat f = m_journal->currentCharFormat();
+    boldAction->setChecked(f.fontWeight() >= QFont::DemiBold);
+    italicAction->setChecked(f.fontItalic());
+    underlineAction->setChecked(f.fontUnderline());
+    strikeAction->setChecked(f.fontStrikeOut());
+    const double pt = f.hasProperty(QTextFormat::FontPointSize)
+                          ? f.fontPointSize()
+                          : m_journal->document()->defaultFont().pointSizeF();
+    if (pt > 0 && !sizeBox->hasFocus())
+        sizeBox->setEditText(QString::number(pt));
+    const QTextList *list = m_journal->textCursor().currentList();
+    const QTextListFormat::Style style =
+        list ? list->format().style() : QTextListFormat::ListStyleUndefined;
+    bulletAction->setChecked(style == QTextListFormat::ListDisc ||
+                             style == QTextListFormat::ListCircle ||
+                             style == QTextListFormat::ListSquare);
+    numberAction->setChecked(list && !bulletAction->isChecked());
+}

@@ -1,0 +1,321 @@
+#include "calendar/ICalendar.h"
+
+#include "CalendarFixture.h"
+#include "calendar/CalendarCommands.h"
+#include "calendar/CalendarLinks.h"
+#include "calendar/CalendarTransfer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace calendartest;
+
+namespace {
+
+class ICalendarTest : public testsupport::AppTest
+{
+protected:
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = home() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QByteArray exported(const Reminder &r, const QString &uid = QStringLiteral("u1"))
+    {
+        ical::Writer w;
+        w.addReminder(r, uid);
+        return w.text();
+    }
+};
+
+TEST_F(ICalendarTest, EveryRepeatIntervalRoundTripsWithItsZone)
+{
+    const struct
+    {
+        int repeat;
+        const char *rrule;
+    } cases[] = {
+        {0, nullptr},
+        {1, "FREQ=DAILY"},
+        {2, "FREQ=DAILY;INTERVAL=2"},
+        {3, "FREQ=WEEKLY"},
+        {4, "FREQ=WEEKLY;INTERVAL=2"},
+        {5, "FREQ=WEEKLY;INTERVAL=3"},
+        {6, "FREQ=MONTHLY"},
+        {7, "FREQ=MONTHLY;INTERVAL=2"},
+        {8, "FREQ=MONTHLY;INTERVAL=3"},
+        {9, "FREQ=MONTHLY;INTERVAL=4"},
+        {10, "FREQ=MONTHLY;INTERVAL=6"},
+        {11, "FREQ=YEARLY"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.repeat);
+        const CalendarDate due =
+            CalendarDate::fromFields(2024, 7, 1, 9, 15, 0, QTimeZone("America/New_York"));
+        auto r = makeReminder(QStringLiteral("Feed cells"), due, c.repeat, QStringLiteral("Lab"));
+        r->setLogging(c.repeat % 2 == 1);
+        const QByteArray text = exported(*r);
+        EXPECT_TRUE(text.contains("DTSTART;TZID=America/New_York:20240701T091500\r\n"));
+        EXPECT_TRUE(text.contains("BEGIN:VTIMEZONE"));
+        EXPECT_TRUE(text.contains("TZID:America/New_York"));
+        EXPECT_TRUE(text.contains("ACTION:DISPLAY"));
+        EXPECT_TRUE(text.contains("CATEGORIES:Lab"));
+        if (c.rrule)
+            EXPECT_TRUE(text.contains(QByteArray("RRULE:") + c.rrule + "\r\n")) << text.constData();
+        else
+            EXPECT_FALSE(text.mid(text.indexOf("BEGIN:VEVENT")).contains("RRULE"));
+
+        ical::Parsed parsed = ical::parse(text);
+        ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
+        ASSERT_EQ(parsed.reminders.size(), 1u);
+        const Reminder &back = parsed.reminders[0].record;
+        EXPECT_EQ(parsed.reminders[0].uid, QStringLiteral("u1"));
+        EXPECT_EQ(back.name(), r->name());
+        EXPECT_EQ(back.description(), r->description());
+        EXPECT_EQ(back.project(), QStringLiteral("Lab"));
+        EXPECT_EQ(back.duedate().compare(due), 0);
+        EXPECT_EQ(back.duedate().timeZone().id(), QByteArray("America/New_York"));
+        EXPECT_EQ(back.repeatIndex(), c.repeat);
+        EXPECT_EQ(back.repeats(), ical::repeatTitle(c.repeat));
+        EXPECT_EQ(back.logging(), r->logging());
+        EXPECT_FALSE(parsed.reminders[0].repeatDropped);
+    }
+}
+
+TEST_F(ICalendarTest, PrioritiesMapBothWaysToTheNearest)
+{
+    for (int index = 0; index < 5; ++index) {
+        auto t = makeToDo(QStringLiteral("Order pipettes"), index, QStringLiteral("Stock"));
+        ical::Writer w;
+        w.addToDo(*t, QStringLiteral("t1"));
+        const QByteArray text = w.text();
+        EXPECT_TRUE(text.contains(QByteArray("PRIORITY:") + QByteArray::number(1 + 2 * index)));
+        EXPECT_TRUE(text.contains("CREATED:20240315T093000Z")) << text.constData();
+        ical::Parsed parsed = ical::parse(text);
+        ASSERT_EQ(parsed.toDos.size(), 1u);
+        EXPECT_EQ(parsed.toDos[0].record.priorityIndex(), index);
+        EXPECT_EQ(parsed.toDos[0].record.priority(), ical::priorityTitle(index));
+        EXPECT_EQ(parsed.toDos[0].record.entrydate().compare(t->entrydate()), 0);
+        EXPECT_FALSE(parsed.toDos[0].completed);
+    }
+    const int nearest[][2] = {{0, 2}, {1, 0}, {2, 1}, {4, 2}, {6, 3}, {8, 4}, {9, 4}, {12, 2}};
+    for (const auto &[ical, index] : nearest)
+        EXPECT_EQ(ical::indexForPriority(ical), index) << ical;
+}
+
+TEST_F(ICalendarTest, FinishedItemsAreMarkedCompleted)
+{
+    auto t = makeToDo(QStringLiteral("Autoclave"), 2);
+    ical::Writer w;
+    w.addToDo(*t, QStringLiteral("t1"), Clock::nowDate());
+    EXPECT_TRUE(w.text().contains("STATUS:COMPLETED"));
+    EXPECT_TRUE(w.text().contains("COMPLETED:20240315T093000Z"));
+    EXPECT_TRUE(ical::parse(w.text()).toDos.at(0).completed);
+
+    auto once = makeReminder(QStringLiteral("Once"), berlin(2024, 3, 15, 10, 0));
+    once->updateProgress(); // due half an hour ago
+    ASSERT_TRUE(once->finished());
+    EXPECT_TRUE(exported(*once).contains("STATUS:COMPLETED"));
+    auto weekly = makeReminder(QStringLiteral("Weekly"), berlin(2024, 3, 15, 10, 0), 3);
+    weekly->updateProgress();
+    EXPECT_FALSE(exported(*weekly).contains("STATUS:COMPLETED"));
+}
+
+TEST_F(ICalendarTest, RulesWithoutAMatchingIntervalBecomeSingleReminders)
+{
+    const struct
+    {
+        const char *rrule;
+        int repeat; // 0: dropped
+    } cases[] = {
+        {"FREQ=WEEKLY;BYDAY=MO", 3}, // 2024-07-01 is a Monday: the start's own weekday
+        {"FREQ=MONTHLY;BYMONTHDAY=1", 6},
+        {"FREQ=DAILY;INTERVAL=14", 4},
+        {"FREQ=WEEKLY;BYDAY=MO,WE", 0},
+        {"FREQ=DAILY;COUNT=5", 0},
+        {"FREQ=MONTHLY;INTERVAL=5", 0},
+        {"FREQ=HOURLY", 0},
+        {"FREQ=YEARLY;UNTIL=20300101T000000Z", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rrule);
+        const QByteArray text =
+            QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+                       "BEGIN:VEVENT\r\nUID:e1\r\nDTSTAMP:20240101T000000Z\r\n"
+                       "DTSTART:20240701T080000Z\r\nSUMMARY:Seminar\r\nRRULE:") +
+            c.rrule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        ical::Parsed parsed = ical::parse(text);
+        ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
+        ASSERT_EQ(parsed.reminders.size(), 1u);
+        EXPECT_EQ(parsed.reminders[0].record.repeatIndex(), c.repeat);
+        EXPECT_EQ(parsed.reminders[0].repeatDropped, c.repeat == 0);
+    }
+}
+
+TEST_F(ICalendarTest, BadFilesImportNothingAndSayWhy)
+{
+    auto t = makeToDo(QStringLiteral("Keep me"), 1);
+    ical::Writer w;
+    w.addToDo(*t, QStringLiteral("t1"));
+    const QByteArray good = w.text();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"empty", QByteArray(), "not an iCalendar"},
+        {"text", "Dear colleague,\nplease find attached", "not an iCalendar"},
+        {"truncated", good.left(good.size() / 2), "truncated"},
+        {"damaged", QByteArray(good).replace("PRIORITY:3", "this line has no colon"), "damaged"},
+        {"bad date", QByteArray(good).replace("CREATED:20240315T093000Z", "CREATED:2024"),
+         "damaged"},
+        {"binary", QByteArray("BEGIN:VCALENDAR\r\n\0\0\0END:VCALENDAR", 33), "binary"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ical::Parsed parsed = ical::parse(c.bytes);
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_TRUE(parsed.error.contains(QLatin1String(c.reason))) << parsed.error.toStdString();
+        EXPECT_TRUE(parsed.toDos.empty() && parsed.reminders.empty());
+
+        const TransferResult result =
+            importCalendarFile(writeFile(c.name + QStringLiteral(".ics"), c.bytes));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.message.contains(QLatin1String("Nothing was imported")));
+        EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("Current ToDos.corvantimble"))));
+    }
+}
+
+TEST_F(ICalendarTest, ExportThenImportGivesTheSameItemsAndNeverDuplicates)
+{
+    {
+        FileCalendarStores stores;
+        stores.addToDo(makeToDo(QStringLiteral("Order agar"), 1, QStringLiteral("Stock")));
+        stores.addToDo(makeToDo(QStringLiteral("Clean hood"), 4));
+        stores.addReminder(makeReminder(QStringLiteral("Passage cells"), berlin(2024, 3, 18, 9, 0),
+                                        4, QStringLiteral("HeLa")));
+        stores.addReminder(makeReminder(QStringLiteral("Seminar"), berlin(2024, 3, 31, 14, 30)));
+        ASSERT_TRUE(stores.save());
+    }
+    const QString first = home() + QStringLiteral("/first.ics");
+    const QString second = home() + QStringLiteral("/second.ics");
+    TransferResult result = exportCalendarFile(first);
+    ASSERT_EQ(result.exitCode, 0) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QLatin1String("2 reminders and 2 to-dos")));
+    ASSERT_EQ(exportCalendarFile(second).exitCode, 0);
+    // The same UIDs both times.
+    const QRegularExpression uid(QStringLiteral("UID:(\\S+)"));
+    QStringList uids1, uids2;
+    for (auto m = uid.globalMatch(QString::fromUtf8(testsupport::readFile(first))); m.hasNext();)
+        uids1 << m.next().captured(1);
+    for (auto m = uid.globalMatch(QString::fromUtf8(testsupport::readFile(second))); m.hasNext();)
+        uids2 << m.next().captured(1);
+    EXPECT_EQ(uids1.size(), 4);
+    EXPECT_EQ(uids1, uids2);
+
+    // Importing into the same folder adds nothing.
+    result = importCalendarFile(first);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.message.contains(QLatin1String("4 items were already here")))
+        << result.message.toStdString();
+    QStringList before = describeStores(FileCalendarStores());
+    EXPECT_EQ(before.size(), 4);
+
+    // Into an empty folder: the same items.
+    QTemporaryDir other;
+    qputenv("HOME", other.path().toLocal8Bit());
+    result = importCalendarFile(first);
+    EXPECT_EQ(result.exitCode, 0) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QLatin1String("2 reminders and 2 to-dos")));
+    EXPECT_EQ(describeStores(FileCalendarStores()), before);
+    EXPECT_EQ(importCalendarFile(first).message.contains(QLatin1String("4 items were already")),
+              true);
+    EXPECT_EQ(describeStores(FileCalendarStores()).size(), 4);
+}
+
+TEST_F(ICalendarTest, ImportCountsWhatItCouldNotTakeAsItWas)
+{
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+        "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240701T080000Z\r\n"
+        "SUMMARY:Odd repeat\r\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:b\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240701T080000Z\r\n"
+        "SUMMARY:Called off\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n"
+        "BEGIN:VTODO\r\nUID:c\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Done\r\n"
+        "STATUS:COMPLETED\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:c\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Open\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:d\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Open too\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:d\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Same UID\r\nEND:VTODO\r\n"
+        "END:VCALENDAR\r\n";
+    const TransferResult result = importCalendarFile(writeFile(QStringLiteral("in.ics"), text));
+    ASSERT_EQ(result.exitCode, 0) << result.message.toStdString();
+    const QString m = result.message;
+    EXPECT_TRUE(m.contains(QLatin1String("1 reminder and 2 to-dos"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QLatin1String("1 event had a repeat that has no match here and was "
+                                         "imported as a single reminder")));
+    EXPECT_TRUE(m.contains(QLatin1String("1 completed to-do was left out")));
+    EXPECT_TRUE(m.contains(QLatin1String("1 item was already here")));
+    EXPECT_TRUE(m.contains(QLatin1String("1 entry was skipped")));
+    FileCalendarStores stores;
+    ASSERT_EQ(stores.reminders().size(), 1u);
+    EXPECT_EQ(stores.reminders()[0]->repeatIndex(), 0);
+    EXPECT_EQ(stores.toDos().size(), 2u);
+    // Imported items keep the file's UIDs.
+    CalendarLinks links;
+    EXPECT_TRUE(links.keyOfUid(CalendarLinks::Kind::Reminder, QStringLiteral("a")).has_value());
+    EXPECT_TRUE(links.keyOfUid(CalendarLinks::Kind::ToDo, QStringLiteral("d")).has_value());
+}
+
+TEST_F(ICalendarTest, ExportToAnUnwritablePlaceFails)
+{
+    const TransferResult result = exportCalendarFile(home() + QStringLiteral("/no/such/dir/x.ics"));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.message.startsWith(QLatin1String("Could not write")));
+}
+
+TEST_F(ICalendarTest, CommandLineOptions)
+{
+    {
+        FileCalendarStores stores;
+        stores.addToDo(makeToDo(QStringLiteral("Order agar"), 1));
+        stores.save();
+    }
+    const QString out = home() + QStringLiteral("/out.ics");
+    const QString bad = writeFile(QStringLiteral("bad.ics"), "not a calendar");
+    const struct
+    {
+        QStringList arguments;
+        int exitCode; // -1: not a calendar command
+        const char *message;
+    } cases[] = {
+        {{QStringLiteral("--minimized")}, -1, ""},
+        {{QStringLiteral("--export-calendar"), out}, 0, "Exported 0 reminders and 1 to-do"},
+        {{QStringLiteral("--export-calendar=") + out}, 0, "Exported"},
+        {{QStringLiteral("--import-calendar"), out}, 0, "1 item was already here"},
+        {{QStringLiteral("--import-calendar"), bad}, 2, "not an iCalendar file"},
+        {{QStringLiteral("--export-calendar")}, 2, "--export-calendar needs a file name"},
+        {{QStringLiteral("--import-calendar="), out}, 2, "--import-calendar needs a file name"},
+        {{QStringLiteral("--export-calendar"), out, QStringLiteral("--export-calendar"), out},
+         2,
+         "may be given once"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const auto result = CalendarCommands::fromArguments(c.arguments);
+        if (c.exitCode < 0) {
+            EXPECT_FALSE(result.has_value());
+            continue;
+        }
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->exitCode, c.exitCode);
+        EXPECT_TRUE(result->message.contains(QLatin1String(c.message)))
+            << result->message.toStdString();
+    }
+    EXPECT_EQ(FileCalendarStores().toDos().size(), 1u);
+}
+
+} // namespace
