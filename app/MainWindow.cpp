@@ -62,9 +62,9 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The pages go first, while the widgets they were built into and the journal and project
-    // list they use still exist; the shell last.
+    // list they use still exist; the shell last. Of the pages the journal's goes first: its
+    // saving as the user types must not see the other pages' widgets go.
     StoreFile::setFailureReporter(nullptr);
-    // The journal page first: its saving as the user types must not see the other pages go.
     m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
@@ -116,14 +116,16 @@ void MainWindow::connectPages()
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
-    // Filling the tab view is no turning of pages: nobody hears of it.
-    const QSignalBlocker quietTabs(m_ui->tabView);
-    addPage(m_experiments->page(), QStringLiteral("Experiments"));
-    addPage(m_toDos->page(), QStringLiteral("To Do List"));
-    addPage(m_reminders->page(), QStringLiteral("Reminders"));
-    addPage(m_protocols->page(), QStringLiteral("Protocols"));
-    addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
-    m_ui->tabView->setCurrentIndex(0);
+    {
+        // Filling the tab view is no turning of pages: nobody hears of it.
+        const QSignalBlocker quietTabs(m_ui->tabView);
+        addPage(m_experiments->page(), QStringLiteral("Experiments"));
+        addPage(m_toDos->page(), QStringLiteral("To Do List"));
+        addPage(m_reminders->page(), QStringLiteral("Reminders"));
+        addPage(m_protocols->page(), QStringLiteral("Protocols"));
+        addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
+        m_ui->tabView->setCurrentIndex(0);
+    }
 
     // The drawer views, and which of them the shell's new and edit commands show.
     for (QWidget *view :
@@ -168,7 +170,8 @@ void MainWindow::connectPages()
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 
     // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
-    // preferences) go here, one line each.
+    // preferences) go below, one call each.
+
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; the pages redraw and write their stores after it changed them.
     installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
