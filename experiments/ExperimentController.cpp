@@ -661,7 +661,7 @@ void ExperimentController::startRequestedExperiment(const QVariantMap &request)
     record->setProject(request.value(QStringLiteral("project")).toString());
     record->setStartdate(key);
     const qint64 seconds = std::clamp<qint64>(request.value(QStringLiteral("seconds")).toLongLong(),
-                                              0, kMaxLengthSeconds);
+                                              0, ExperimentLength::kMaxSeconds);
     record->setTime(double(seconds));
     record->setDuration(QString::asprintf("%dd %02dh %02dm", int(seconds / 86400),
                                           int(seconds % 86400 / 3600), int(seconds % 3600 / 60)));

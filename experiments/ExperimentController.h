@@ -53,8 +53,6 @@ class ExperimentController : public QObject
 public:
     static const QString kStoreFileName; // "Current Experiments.corvantimble"
 
-    static constexpr qint64 kMaxLengthSeconds = ExperimentLength::kMaxSeconds;
-
     // Loads the store (logs "Restoring experiments" when a dictionary was read), builds the
     // page from its interface files and starts the ticker. The editor's pop-up shows the
     // project list; finished experiments are logged to the journal.

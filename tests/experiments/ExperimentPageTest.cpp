@@ -353,8 +353,7 @@ TEST_F(ExperimentPage, TheLongestLengthFitsThirtyTwoBits)
 {
     startExperiment(QStringLiteral("forever"), 99999, 99999, 999999);
     ASSERT_EQ(controller().experimentCount(), 1);
-    EXPECT_EQ(controller().experimentAt(0)->time(),
-              double(ExperimentController::kMaxLengthSeconds));
+    EXPECT_EQ(controller().experimentAt(0)->time(), double(ExperimentLength::kMaxSeconds));
     EXPECT_LT(controller().experimentAt(0)->time(), 2147483648.0);
     EXPECT_EQ(controller().experimentAt(0)->duration(), QStringLiteral("24855d 03h 14m"));
 }
