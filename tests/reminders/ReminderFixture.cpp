@@ -52,7 +52,7 @@ void ReminderTest::restart()
     window = std::make_unique<MainWindow>();
     rc().soundAlarm = [this] { ++alarms; };
     rc().activateApplication = [this] { ++activations; };
-    rc().isApplicationActive = [this] { return windowActive; };
+    rc().isApplicationActive = [this] { return applicationActive; };
 }
 
 void ReminderTest::add(const QString &name, const CalendarDate &due, int repeatIndex,

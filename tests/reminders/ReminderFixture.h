@@ -73,6 +73,6 @@ protected:
     int saveLabjournalPosts = 0;
     int alarms = 0;
     int activations = 0;
-    bool windowActive = true;
+    bool applicationActive = true;
     bool closeWithLogBox = false;
 };

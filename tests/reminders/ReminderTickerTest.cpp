@@ -271,7 +271,7 @@ TEST_F(TickerTest, DockItemsNameTheFirstRowAndAreNotPostedAtADueTick)
 TEST_F(TickerTest, AnInactiveWindowAlsoGetsTheDesktopAlarm)
 {
     // Without a session bus the notification is dropped; the tick goes on all the same.
-    windowActive = false;
+    applicationActive = false;
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31));
     clock().set(at(2024, 3, 15, 10, 35));
     EXPECT_EQ(tickAndClose(), QStringLiteral("Buffer!"));
