@@ -76,7 +76,7 @@ public:
     int experimentCount() const { return m_store.count(); }
     const Experiment *experimentAt(int row) const { return m_store.recordAt(row); }
     int counter() const { return m_nextToFinish.ticksAway(); }
-    bool experimentBeingEdited() const { return m_session.isEditing(); }
+    bool isEditing() const { return m_session.isEditing(); }
 
     // The one-second ticker and the delayed opening of the finished sheet.
     LoopTimer *ticker() const { return m_ticker; }

@@ -55,7 +55,7 @@ public:
     const ItemStore<ToDo> &store() const { return m_store; }
     // Calendar export, import and sync (calendar/) change the store itself.
     ItemStore<ToDo> &calendarStore() { return m_store; }
-    bool toDoBeingEdited() const { return m_session.isEditing(); }
+    bool isEditing() const { return m_session.isEditing(); }
     const ToDo *objectBeingEdited() const { return m_objectBeingEdited; }
 
 public slots:

@@ -69,7 +69,7 @@ TEST_F(ExperimentPage, EditShowsTheTimeLeftAndUpdateMovesTheStop)
     EXPECT_FALSE(drawer()->isOpen());
     EXPECT_EQ(text("drawerTitle"), QStringLiteral("New Experiment:"));
     EXPECT_EQ(widget<QPushButton>("experimentStartButton")->text(), QStringLiteral("Start"));
-    EXPECT_FALSE(controller().experimentBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     const auto stored = storedExperiments();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->name(), QStringLiteral("Gel, longer"));
@@ -86,7 +86,7 @@ TEST_F(ExperimentPage, UpdateOfAnExperimentThatLeftTheStoreTouchesNothing)
     startExperiment(QStringLiteral("second"), 0, 2, 0);
     selectRow(0);
     shell().editItem();
-    ASSERT_TRUE(controller().experimentBeingEdited());
+    ASSERT_TRUE(controller().isEditing());
     // Deleted while the editor is open.
     shell().deleteItem();
     ASSERT_TRUE(sheets->answer(1));
@@ -95,7 +95,7 @@ TEST_F(ExperimentPage, UpdateOfAnExperimentThatLeftTheStoreTouchesNothing)
     type("experimentMinuteDuration", QStringLiteral("5"));
     click("experimentStartButton");
     EXPECT_FALSE(drawer()->isOpen());
-    EXPECT_FALSE(controller().experimentBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_FALSE(window->statusBar()->currentMessage().isEmpty());
     const auto stored = storedExperiments();
     ASSERT_EQ(stored.size(), 1u);
@@ -208,10 +208,10 @@ TEST_F(ExperimentPage, NewOrEditWhileOpenClosesAndDropsTheTyping)
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_TRUE(drawer()->isOpen());
     EXPECT_EQ(drawer()->contentView(), widget("drawerExperiment"));
-    EXPECT_TRUE(controller().experimentBeingEdited());
+    EXPECT_TRUE(controller().isEditing());
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_FALSE(drawer()->isOpen());
-    EXPECT_FALSE(controller().experimentBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(text("drawerTitle"), QStringLiteral("New Experiment:"));
 }
 

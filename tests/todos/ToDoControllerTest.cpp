@@ -172,7 +172,7 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
     selectRow(1);
     command(&C::editItem);
     ASSERT_TRUE(window->itemDrawer()->isOpen());
-    EXPECT_TRUE(controller().toDoBeingEdited());
+    EXPECT_TRUE(controller().isEditing());
     EXPECT_EQ(title()->text(), QStringLiteral("Edit ToDo item:"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Update"));
     EXPECT_TRUE(startButton()->isEnabled());
@@ -196,7 +196,7 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(descriptionLine()->text(), QStringLiteral("1 %"));
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(title()->text(), QStringLiteral("New ToDo item:"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     EXPECT_EQ(dockPosts.back(), dock("Agarose gel", "Buffer"));
@@ -212,12 +212,12 @@ TEST_F(ToDoTest, DoubleClickOpensTheEditorOnTheRowAndClosesAnOpenOne)
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     ASSERT_TRUE(window->itemDrawer()->isOpen());
     EXPECT_EQ(window->itemDrawer()->contentView()->objectName(), QStringLiteral("drawerToDo"));
-    EXPECT_TRUE(controller().toDoBeingEdited());
+    EXPECT_TRUE(controller().isEditing());
     EXPECT_EQ(nameField()->text(), QStringLiteral("Centrifuge"));
 
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
 }
 
 TEST_F(ToDoTest, DeleteAsksAndRemovesOnlyOnDelete)
@@ -356,7 +356,7 @@ TEST_F(ToDoTest, UpdateAfterTheToDoHasGoneNeverBringsItBack)
     add(QStringLiteral("goes"));
     selectRow(1);
     command(&C::editItem);
-    ASSERT_TRUE(controller().toDoBeingEdited());
+    ASSERT_TRUE(controller().isEditing());
     // Deleted while the editor is open on it.
     command(&C::deleteItem);
     sheets->answer(Sheets::DefaultReturn);
@@ -370,7 +370,7 @@ TEST_F(ToDoTest, UpdateAfterTheToDoHasGoneNeverBringsItBack)
     EXPECT_EQ(rowNames(), QStringList{"keep"});
     EXPECT_EQ(storedNames(), QStringList{"keep"});
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
     EXPECT_EQ(sheets->pendingAlert()->title, QStringLiteral("Warning!"));
@@ -429,7 +429,7 @@ TEST_F(ToDoTest, CancelLeavesEditModeAndPutsTheNewItemTextsBack)
     QTest::keyClicks(nameField(), QStringLiteral("not kept"));
     QTest::mouseClick(widget<QPushButton>("toDoCancelButton"), Qt::LeftButton);
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(title()->text(), QStringLiteral("New ToDo item:"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     EXPECT_FALSE(startButton()->isEnabled());
