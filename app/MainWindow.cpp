@@ -6,8 +6,10 @@
 #include "calendar/CalendarIntegration.h" // calendar export, import and sync
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
+#include "common/EditorKeys.h"
 #include "common/PageHost.h"
 #include "common/StoreFile.h"
+#include "common/UserTextLabels.h"
 #include "experiments/ExperimentController.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
@@ -57,6 +59,10 @@ MainWindow::MainWindow(QWidget *parent)
     connectShellActions();
     addShellMenus();
     DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
+    // Names and descriptions are shown as typed, never as markup.
+    showUserTextPlainly(this);
+    // Return in an editor's field presses Start, Update, Add or Set.
+    returnPressesStartButtons(this);
 }
 
 MainWindow::~MainWindow()

@@ -1,13 +1,28 @@
+#include "app/AlarmStatus.h"
 #include "app/ApplicationLifecycle.h"
+#include "app/ItemTableMenus.h"
 #include "app/MainWindow.h"
+#include "app/ShowSeconds.h"
+#include "app/SingleInstance.h"
+#include "app/SingleInstanceStartup.h"
 #include "app/Translations.h"
+#include "common/StoreFile.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // Before Qt reads HOME for the settings: with HOME unset the data would go to "/".
+    const bool haveHome = StoreFile::settleHomeFolder();
+
+    // Commands, --help and bad arguments end here, before any window (and without a display).
+    bool background = false;
+    if (const std::optional<int> done = handleCommandLine(argc, argv, &background))
+        return *done;
+
     QApplication app(argc, argv);
     // The settings (the maker's web site host) live in ~/.config/Corvantimble/Corvantimble.conf.
     QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
@@ -18,9 +33,30 @@ int main(int argc, char *argv[])
     // The program's texts and Qt's standard dialogs in the desktop's language.
     const Translations translations;
 
+    if (!haveHome) {
+        const QString why = QStringLiteral(
+            "Corvantimble cannot start: your home folder is unknown (HOME is not set and the "
+            "user database has no home folder for you), so there is nowhere to keep your data.");
+        qCritical().noquote() << why;
+        QMessageBox::critical(nullptr, QStringLiteral("Corvantimble"), why);
+        return 1;
+    }
+
+    // One program per data folder: a later start comes here instead.
+    SingleInstance instance(StoreFile::dataFolder());
+    if (const std::optional<int> done = becomeSingleInstance(instance))
+        return *done;
+
     MainWindow window;
     window.lifecycle()->installSignalHandlers();
-    window.show();
+    ScriptingHost scripting(&window, &instance);
+    installItemTableMenus(&window);
+    AlarmStatus alarmStatus(&window);
+    ShowSeconds showSeconds(&window);
+    if (background)
+        window.showMinimized();
+    else
+        window.show();
 
     // For the documentation: scripts/screenshot asks for a picture of the window and ends the
     // program normally afterwards.
@@ -31,5 +67,7 @@ int main(int argc, char *argv[])
             window.lifecycle()->requestQuit();
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // A save that failed at the end (also at logout or SIGTERM) ends the process in failure.
+    return status ? status : window.lifecycle()->exitCode();
 }

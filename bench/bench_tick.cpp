@@ -1,5 +1,8 @@
-// One tick of the experiment ticker over a store of 1,000 and of 10,000 running experiments:
-// every record refreshed, the panel filled, the dock items posted, the table redrawn.
+// One tick of the experiment ticker over a store of 1,000, 10,000 and 1,000,000 running
+// experiments: the records that may have finished refreshed, the panel filled, the dock items
+// posted, and the paint events the tick causes processed. With the real clock, as the
+// program runs; and with a clock moved by a whole minute per tick, the worst tick, where every
+// time text on screen changes.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "common/Clock.h"
@@ -38,11 +41,14 @@ void writeStore(int n, double now)
 }
 
 // step: how far the clock moves between ticks; a minute makes every time text change.
+// step 0: the real clock.
 void runTicks(benchmark::State &state, double step)
 {
     bench::AppEnvironment environment;
     FakeClock &clock = environment.clock();
-    writeStore(int(state.range(0)), environment.start().timeIntervalSinceReferenceDate());
+    if (step == 0)
+        Clock::setCurrent(nullptr);
+    writeStore(int(state.range(0)), Clock::current().now());
 
     QWidget window;
     ProjectList projects;
@@ -62,13 +68,22 @@ void runTicks(benchmark::State &state, double step)
     // Back and forth by a whole minute, so that no experiment runs out during the run.
     double direction = 1;
     for (auto _ : state) {
-        clock.advance(step >= 60 ? step * direction : step);
-        direction = -direction;
+        if (step > 0) {
+            clock.advance(step >= 60 ? step * direction : step);
+            direction = -direction;
+        }
         controller.updateExperiments();
+        // The repaint the tick asked for.
+        QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void BM_Tick(benchmark::State &state)
+{
+    runTicks(state, 0);
+}
+// A second per tick on a fake clock: the shown seconds move, the minutes mostly do not.
+void BM_TickFakeSecond(benchmark::State &state)
 {
     runTicks(state, 1);
 }
@@ -77,7 +92,8 @@ void BM_TickEveryTextChanges(benchmark::State &state)
 {
     runTicks(state, 60);
 }
-BENCHMARK(BM_Tick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)->Arg(1000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickFakeSecond)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickEveryTextChanges)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -87,5 +103,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return benchsummary::run(argc, argv,
-                             {{"BM_Tick/10000", "", 5}, {"BM_TickEveryTextChanges/10000", "", 0}});
+                             {{"BM_Tick/10000", "", 3},
+                              {"BM_Tick/1000000", "", 3},
+                              {"BM_TickEveryTextChanges/10000", "", 0}});
 }

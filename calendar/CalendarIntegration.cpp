@@ -4,7 +4,10 @@
 #include "calendar/CalendarSync.h"
 #include "calendar/CalendarSyncDialog.h"
 #include "calendar/CalendarTransfer.h"
+#include "calendar/ICalendar.h"
 #include "calendar/SecretStore.h"
+#include "common/Clock.h"
+#include "common/NotificationCenter.h"
 #include "common/StoreFile.h"
 
 #include <QAction>
@@ -15,6 +18,19 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
+
+const QString CalendarIntegration::kToDoFinished = QStringLiteral("toDoFinished");
+const QString CalendarIntegration::kReminderFinished = QStringLiteral("reminderFinished");
+
+namespace {
+
+CalendarDate keyOf(const QVariantMap &fields)
+{
+    return CalendarDate(fields.value(QStringLiteral("key")).toDouble(),
+                        Clock::current().systemTimeZone());
+}
+
+} // namespace
 
 CalendarIntegration::CalendarIntegration(QMainWindow *window, CalendarStores *stores,
                                          SecretStore *secrets)
@@ -38,10 +54,17 @@ CalendarIntegration::CalendarIntegration(QMainWindow *window, CalendarStores *st
     m_periodic.setInterval(kPeriodMs);
     connect(&m_periodic, &QTimer::timeout, this, &CalendarIntegration::syncNow);
     applySettings(CalendarSettings::load());
+
+    NotificationCenter &nc = NotificationCenter::defaultCenter();
+    nc.addObserver(this, kToDoFinished,
+                   [this](const QVariant &object) { toDoFinished(object.toMap()); });
+    nc.addObserver(this, kReminderFinished,
+                   [this](const QVariant &object) { reminderFinished(object.toMap()); });
 }
 
 CalendarIntegration::~CalendarIntegration()
 {
+    NotificationCenter::defaultCenter().removeObserver(this);
     // Requests still in flight end now, unanswered: the window and the pages' stores may
     // already be gone.
     m_client.shutDown();
@@ -135,6 +158,45 @@ CalendarSyncDialog *CalendarIntegration::openSettings()
     m_dialog->show();
     m_dialog->raise();
     return m_dialog;
+}
+
+void CalendarIntegration::toDoFinished(const QVariantMap &fields)
+{
+    const CalendarDate key = keyOf(fields);
+    // The page still holds the record when it posts; the fields stand in should it not.
+    ToDo toDo;
+    bool found = false;
+    for (const ToDo *t : m_stores->toDos())
+        if (t->entrydate().compare(key) == 0) {
+            toDo = *t;
+            found = true;
+            break;
+        }
+    if (!found) {
+        toDo.setName(fields.value(QStringLiteral("name")).toString());
+        toDo.setDescription(fields.value(QStringLiteral("description")).toString());
+        toDo.setProject(fields.value(QStringLiteral("project")).toString());
+        const int priority = fields.value(QStringLiteral("priorityIndex"), 2).toInt();
+        toDo.setPriorityIndex(priority);
+        toDo.setPriority(ical::priorityTitle(priority));
+        toDo.setEntrydate(key);
+    }
+    recordFinished(m_links, toDo, Clock::nowDate());
+    m_links.save();
+    localChange();
+}
+
+void CalendarIntegration::reminderFinished(const QVariantMap &fields)
+{
+    const CalendarDate key = keyOf(fields);
+    for (const Reminder *r : m_stores->reminders()) {
+        if (r->entrydate().compare(key) == 0 && r->repeatIndex() <= 0) {
+            recordFinished(m_links, *r, Clock::nowDate());
+            m_links.save();
+            localChange();
+            return;
+        }
+    }
 }
 
 void CalendarIntegration::localChange()

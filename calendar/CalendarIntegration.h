@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantMap>
 #include <memory>
 
 class CalendarStores;
@@ -28,6 +29,14 @@ class CalendarIntegration : public QObject
 
 public:
     static constexpr int kPeriodMs = 5 * 60 * 1000;
+
+    // Posted by the pages through the shell's NotificationCenter just before a record they
+    // finished leaves its list (a to-do; a reminder only when it does not repeat). The object
+    // is a QVariantMap with "key" (the entry date, seconds since the reference date) and
+    // the record's fields: "name", "description", "project" and, for a to-do,
+    // "priorityIndex". The calendar keeps the record as completed.
+    static const QString kToDoFinished;     // "toDoFinished"
+    static const QString kReminderFinished; // "reminderFinished"
 
     // `stores` and `secrets` must outlive this object; secrets nullptr: the desktop's secret
     // service.
@@ -62,6 +71,8 @@ private:
     void show(const QString &message);
     void watchDataFolder();
     void applySettings(const CalendarSettings &settings);
+    void toDoFinished(const QVariantMap &fields);
+    void reminderFinished(const QVariantMap &fields);
 
     QMainWindow *m_window;
     std::unique_ptr<CalendarStores> m_ownStores;

@@ -2,11 +2,17 @@
 
 #include "common/Clock.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
+#include <algorithm>
 
 const QString CalendarLinks::kFileName = QStringLiteral("Calendar Links.json");
+
+// The finished records live under this name beside the links; a link's name always starts
+// with its kind ("todo ", "reminder "), so the two never meet.
+static const QLatin1String kFinishedName("finished");
 
 namespace {
 
@@ -36,6 +42,7 @@ QString CalendarLinks::mapKey(Kind kind, const CalendarDate &key)
 void CalendarLinks::load()
 {
     m_links.clear();
+    m_finished.clear();
     StoreFile::ReadResult read = m_file.read();
     if (read.status != StoreFile::ReadStatus::Read)
         return;
@@ -46,7 +53,24 @@ void CalendarLinks::load()
         return;
     }
     const QJsonObject root = doc.object();
+    for (const QJsonValue &v : root.value(kFinishedName).toArray()) {
+        const QJsonObject o = v.toObject();
+        Finished f;
+        f.kind = o.value(QLatin1String("kind")).toString() == QLatin1String("reminder")
+                     ? Kind::Reminder
+                     : Kind::ToDo;
+        f.key = o.value(QLatin1String("key")).toString();
+        f.uid = o.value(QLatin1String("uid")).toString();
+        f.finishedAt = CalendarDate(o.value(QLatin1String("finishedAt")).toDouble(),
+                                    Clock::current().systemTimeZone());
+        f.calendar = o.value(QLatin1String("calendar")).toString().toUtf8();
+        f.onServer = o.value(QLatin1String("onServer")).toBool();
+        if (!f.uid.isEmpty() && !f.key.isEmpty() && !f.calendar.isEmpty())
+            m_finished.append(f);
+    }
     for (auto it = root.begin(); it != root.end(); ++it) {
+        if (it.key() == kFinishedName)
+            continue;
         const QJsonObject o = it.value().toObject();
         Link link{
             o.value(QLatin1String("uid")).toString(), o.value(QLatin1String("href")).toString(),
@@ -72,6 +96,21 @@ bool CalendarLinks::save()
             o.insert(QLatin1String("digest"), it->digest);
         root.insert(it.key(), o);
     }
+    QJsonArray finished;
+    for (const Finished &f : m_finished) {
+        QJsonObject o;
+        o.insert(QLatin1String("kind"),
+                 f.kind == Kind::Reminder ? QLatin1String("reminder") : QLatin1String("todo"));
+        o.insert(QLatin1String("key"), f.key);
+        o.insert(QLatin1String("uid"), f.uid);
+        o.insert(QLatin1String("finishedAt"), f.finishedAt.timeIntervalSinceReferenceDate());
+        o.insert(QLatin1String("calendar"), QString::fromUtf8(f.calendar));
+        if (f.onServer)
+            o.insert(QLatin1String("onServer"), true);
+        finished.append(o);
+    }
+    if (!finished.isEmpty())
+        root.insert(kFinishedName, finished);
     if (!m_file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)))
         return false;
     m_dirty = false;
@@ -130,4 +169,55 @@ QList<CalendarDate> CalendarLinks::keys(Kind kind) const
             out.append(CalendarDate(it.key().mid(prefix.size()).toDouble(),
                                     Clock::current().systemTimeZone()));
     return out;
+}
+
+void CalendarLinks::addFinished(const Finished &finished)
+{
+    m_finished.removeIf(
+        [&](const Finished &f) { return f.kind == finished.kind && f.key == finished.key; });
+    m_finished.append(finished);
+    while (m_finished.size() > kMaxFinished)
+        m_finished.removeFirst();
+    m_dirty = true;
+}
+
+const CalendarLinks::Finished *CalendarLinks::findFinished(Kind kind, const CalendarDate &key) const
+{
+    const QString text = keyText(key);
+    for (const Finished &f : m_finished)
+        if (f.kind == kind && f.key == text)
+            return &f;
+    return nullptr;
+}
+
+bool CalendarLinks::isFinishedUid(Kind kind, const QString &uid) const
+{
+    return std::any_of(m_finished.begin(), m_finished.end(),
+                       [&](const Finished &f) { return f.kind == kind && f.uid == uid; });
+}
+
+QList<CalendarLinks::Finished> CalendarLinks::finished(Kind kind) const
+{
+    QList<Finished> out;
+    for (const Finished &f : m_finished)
+        if (f.kind == kind)
+            out.append(f);
+    return out;
+}
+
+void CalendarLinks::setFinishedOnServer(Kind kind, const CalendarDate &key)
+{
+    const QString text = keyText(key);
+    for (Finished &f : m_finished)
+        if (f.kind == kind && f.key == text && !f.onServer) {
+            f.onServer = true;
+            m_dirty = true;
+        }
+}
+
+void CalendarLinks::removeFinished(Kind kind, const CalendarDate &key)
+{
+    const QString text = keyText(key);
+    if (m_finished.removeIf([&](const Finished &f) { return f.kind == kind && f.key == text; }))
+        m_dirty = true;
 }

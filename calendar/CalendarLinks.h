@@ -25,6 +25,21 @@ public:
         QString digest; // digest of the record's values when last synced
     };
 
+    // A to-do or a non-repeating reminder that was done here and left its list. It is kept
+    // so that an export still lists it, completed, and a sync marks it completed on the
+    // server instead of deleting it there. The newest kMaxFinished are kept, whether the
+    // server has them or not: enough for any export someone will read, small on disk.
+    static constexpr int kMaxFinished = 200;
+    struct Finished
+    {
+        Kind kind = Kind::ToDo;
+        QString key; // keyText() of the record's entry date
+        QString uid;
+        CalendarDate finishedAt;
+        QByteArray calendar;   // the record as it was, as iCalendar text
+        bool onServer = false; // the server holds it as completed
+    };
+
     CalendarLinks();
 
     // Reads the file; a damaged file is moved aside and the links start empty.
@@ -44,9 +59,18 @@ public:
 
     static QString keyText(const CalendarDate &key);
 
+    // Finished records, oldest first. Adding one for a key already there replaces it.
+    void addFinished(const Finished &finished);
+    const Finished *findFinished(Kind kind, const CalendarDate &key) const;
+    bool isFinishedUid(Kind kind, const QString &uid) const;
+    QList<Finished> finished(Kind kind) const;
+    void setFinishedOnServer(Kind kind, const CalendarDate &key);
+    void removeFinished(Kind kind, const CalendarDate &key);
+
 private:
     static QString mapKey(Kind kind, const CalendarDate &key);
     StoreFile m_file;
     QHash<QString, Link> m_links;
+    QList<Finished> m_finished;
     bool m_dirty = false;
 };

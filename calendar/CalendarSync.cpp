@@ -1,6 +1,7 @@
 #include "calendar/CalendarSync.h"
 
 #include "calendar/CalendarStores.h"
+#include "calendar/CalendarTransfer.h"
 #include "common/Clock.h"
 
 #include <QCryptographicHash>
@@ -172,6 +173,28 @@ void CalendarSync::put(CalendarLinks::Kind kind, const CalendarDate &key, const 
     });
 }
 
+void CalendarSync::putFinished(CalendarLinks::Kind kind, const CalendarDate &key,
+                               const QByteArray &data, const QString &href, const QString &etag)
+{
+    m_steps.push_back([this, kind, key, data, href, etag](auto done) {
+        m_client.put(href, data, etag,
+                     [this, kind, key, done](int status, const QString &, const QString &error) {
+                         if (status == 0) {
+                             finish(false, error);
+                             return done(false);
+                         }
+                         if (!error.isEmpty()) {
+                             ++m_refused;
+                             return done(true);
+                         }
+                         // The server has it as completed: the record no longer syncs.
+                         m_links.setFinishedOnServer(kind, key);
+                         m_links.remove(kind, key);
+                         done(true);
+                     });
+    });
+}
+
 void CalendarSync::plan()
 {
     planToDos();
@@ -245,7 +268,15 @@ void CalendarSync::planToDos()
         if (localKeys.contains(CalendarLinks::keyText(key)))
             continue;
         const CalendarLinks::Link link = *m_links.find(K::ToDo, key);
+        const CalendarLinks::Finished *done = m_links.findFinished(K::ToDo, key);
+        const std::optional<ToDo> doneValues = done ? finishedToDo(*done) : std::nullopt;
         auto it = m_remote.find(link.uid);
+        if (link.href.isEmpty() && doneValues && !done->onServer) {
+            // Done before it was ever uploaded: the server learns of it as completed.
+            putFinished(K::ToDo, key, calendarOf(*doneValues, link.uid, done->finishedAt),
+                        newHref(m_toDoCollection, link.uid), QString());
+            continue;
+        }
         if (link.href.isEmpty() || it == m_remote.end() || !it->isToDo) {
             m_links.remove(K::ToDo, key);
             continue;
@@ -257,25 +288,18 @@ void CalendarSync::planToDos()
             const CalendarDate newKey =
                 m_stores.addToDo(std::make_unique<ToDo>(remote.toDo.record));
             m_links.remove(K::ToDo, key);
+            m_links.removeFinished(K::ToDo, key);
             m_links.setLink(K::ToDo, newKey,
                             {link.uid, remote.href, remote.etag, digest(remote.toDo.record)});
             m_changedStores = true;
             continue;
         }
-        if (m_stores.toDoWasFinished(key)) {
-            m_steps.push_back([this, key, remote, link](auto done) {
-                m_client.put(remote.href,
-                             calendarOf(remote.toDo.record, link.uid, Clock::nowDate()),
-                             remote.etag,
-                             [this, key, done](int status, const QString &, const QString &error) {
-                                 if (status == 0) {
-                                     finish(false, error);
-                                     return done(false);
-                                 }
-                                 m_links.remove(CalendarLinks::Kind::ToDo, key);
-                                 done(true);
-                             });
-            });
+        if (doneValues || m_stores.toDoWasFinished(key)) {
+            // Done here: completed on the server, not deleted.
+            const CalendarDate at = doneValues ? done->finishedAt : Clock::nowDate();
+            putFinished(K::ToDo, key,
+                        calendarOf(doneValues ? *doneValues : remote.toDo.record, link.uid, at),
+                        remote.href, remote.etag);
             continue;
         }
         m_steps.push_back([this, key, remote](auto done) {
@@ -367,20 +391,33 @@ void CalendarSync::planReminders()
         if (localKeys.contains(CalendarLinks::keyText(key)))
             continue;
         const CalendarLinks::Link link = *m_links.find(K::Reminder, key);
+        const CalendarLinks::Finished *done = m_links.findFinished(K::Reminder, key);
+        const std::optional<Reminder> doneValues = done ? finishedReminder(*done) : std::nullopt;
         auto it = m_remote.find(link.uid);
+        if (link.href.isEmpty() && doneValues && !done->onServer) {
+            putFinished(K::Reminder, key, calendarOf(*doneValues, link.uid),
+                        newHref(m_reminderCollection, link.uid), QString());
+            continue;
+        }
         if (link.href.isEmpty() || it == m_remote.end() || it->isToDo) {
             m_links.remove(K::Reminder, key);
             continue;
         }
         const Remote remote = *it;
         m_remote.erase(it);
-        if (digest(remote.reminder.record) != link.digest) {
+        if (digest(remote.reminder.record) != link.digest && !remote.reminder.completed) {
             const CalendarDate newKey =
                 m_stores.addReminder(std::make_unique<Reminder>(remote.reminder.record));
             m_links.remove(K::Reminder, key);
+            m_links.removeFinished(K::Reminder, key);
             m_links.setLink(K::Reminder, newKey,
                             {link.uid, remote.href, remote.etag, digest(remote.reminder.record)});
             m_changedStores = true;
+            continue;
+        }
+        if (doneValues) {
+            putFinished(K::Reminder, key, calendarOf(*doneValues, link.uid), remote.href,
+                        remote.etag);
             continue;
         }
         m_steps.push_back([this, key, remote](auto done) {
@@ -401,6 +438,10 @@ void CalendarSync::planReminders()
     for (auto it = m_remote.begin(); it != m_remote.end();) {
         if (it->isToDo) {
             ++it;
+            continue;
+        }
+        if (it->reminder.completed) {
+            it = m_remote.erase(it);
             continue;
         }
         const CalendarDate key =

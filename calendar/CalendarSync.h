@@ -63,6 +63,9 @@ private:
     void finish(bool ok, const QString &message);
     void put(CalendarLinks::Kind kind, const CalendarDate &key, const QByteArray &data,
              const QString &href, const QString &etag, const QString &digest);
+    // PUTs a record done here as completed; once the server has it, its link goes.
+    void putFinished(CalendarLinks::Kind kind, const CalendarDate &key, const QByteArray &data,
+                     const QString &href, const QString &etag);
     QString newHref(const QString &collection, const QString &uid) const;
 
     CalendarStores &m_stores;

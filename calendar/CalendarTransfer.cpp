@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -20,23 +21,91 @@ QString plural(int n, const char *one, const char *many)
 
 } // namespace
 
+void recordFinished(CalendarLinks &links, const ToDo &toDo, const CalendarDate &at)
+{
+    const CalendarDate key = toDo.entrydate();
+    const QString uid = links.linkFor(CalendarLinks::Kind::ToDo, key).uid;
+    ical::Writer writer;
+    writer.addToDo(toDo, uid, at);
+    links.addFinished(
+        {CalendarLinks::Kind::ToDo, CalendarLinks::keyText(key), uid, at, writer.text(), false});
+}
+
+void recordFinished(CalendarLinks &links, const Reminder &reminder, const CalendarDate &at)
+{
+    const CalendarDate key = reminder.entrydate();
+    const QString uid = links.linkFor(CalendarLinks::Kind::Reminder, key).uid;
+    Reminder done = reminder;
+    done.setFinished(true);
+    ical::Writer writer;
+    writer.addReminder(done, uid);
+    links.addFinished({CalendarLinks::Kind::Reminder, CalendarLinks::keyText(key), uid, at,
+                       writer.text(), false});
+}
+
+std::optional<ToDo> finishedToDo(const CalendarLinks::Finished &finished)
+{
+    ical::Parsed parsed = ical::parse(finished.calendar);
+    if (!parsed.ok || parsed.toDos.empty())
+        return std::nullopt;
+    return parsed.toDos.front().record;
+}
+
+std::optional<Reminder> finishedReminder(const CalendarLinks::Finished &finished)
+{
+    ical::Parsed parsed = ical::parse(finished.calendar);
+    if (!parsed.ok || parsed.reminders.empty())
+        return std::nullopt;
+    Reminder record = parsed.reminders.front().record;
+    record.setFinished(true);
+    return record;
+}
+
 TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path)
 {
     ical::Writer writer;
     const auto toDos = stores.toDos();
     const auto reminders = stores.reminders();
-    for (const ToDo *t : toDos)
-        writer.addToDo(*t, links.linkFor(CalendarLinks::Kind::ToDo, t->entrydate()).uid);
-    for (const Reminder *r : reminders)
-        writer.addReminder(*r, links.linkFor(CalendarLinks::Kind::Reminder, r->entrydate()).uid);
+    // Finished records follow, unless their UID is back on a record in the list.
+    QSet<QString> listed;
+    for (const ToDo *t : toDos) {
+        const QString uid = links.linkFor(CalendarLinks::Kind::ToDo, t->entrydate()).uid;
+        writer.addToDo(*t, uid);
+        listed.insert(uid);
+    }
+    for (const Reminder *r : reminders) {
+        const QString uid = links.linkFor(CalendarLinks::Kind::Reminder, r->entrydate()).uid;
+        writer.addReminder(*r, uid);
+        listed.insert(uid);
+    }
+    int finished = 0;
+    for (const auto &f : links.finished(CalendarLinks::Kind::ToDo)) {
+        const auto toDo = finishedToDo(f);
+        if (toDo && !listed.contains(f.uid)) {
+            writer.addToDo(*toDo, f.uid, f.finishedAt);
+            ++finished;
+        }
+    }
+    for (const auto &f : links.finished(CalendarLinks::Kind::Reminder)) {
+        const auto reminder = finishedReminder(f);
+        if (reminder && !listed.contains(f.uid)) {
+            writer.addReminder(*reminder, f.uid);
+            ++finished;
+        }
+    }
     links.save();
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(writer.text()) < 0 || !file.commit())
         return {2, QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString())};
-    return {0, QStringLiteral("Exported %1 and %2 to \"%3\".")
-                   .arg(plural(int(reminders.size()), "reminder", "reminders"),
-                        plural(int(toDos.size()), "to-do", "to-dos"), path)};
+    QString message = QStringLiteral("Exported %1 and %2 to \"%3\".")
+                          .arg(plural(int(reminders.size()), "reminder", "reminders"),
+                               plural(int(toDos.size()), "to-do", "to-dos"), path);
+    if (finished)
+        message +=
+            QStringLiteral(" %1 as completed.")
+                .arg(plural(finished, "finished item was added", "finished items were added"));
+    return {0, message};
 }
 
 TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path)
@@ -54,9 +123,10 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
     if (!parsed.ok)
         return {2, QStringLiteral("Nothing was imported from \"%1\". %2").arg(path, parsed.error)};
 
-    int toDos = 0, reminders = 0, known = 0, completed = 0, single = 0;
+    int toDos = 0, reminders = 0, known = 0, completed = 0, completedReminders = 0, single = 0;
     for (auto &item : parsed.toDos) {
-        if (!item.uid.isEmpty() && links.keyOfUid(CalendarLinks::Kind::ToDo, item.uid)) {
+        if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::ToDo, item.uid) ||
+                                    links.isFinishedUid(CalendarLinks::Kind::ToDo, item.uid))) {
             ++known;
             continue;
         }
@@ -71,8 +141,13 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
         ++toDos;
     }
     for (auto &item : parsed.reminders) {
-        if (!item.uid.isEmpty() && links.keyOfUid(CalendarLinks::Kind::Reminder, item.uid)) {
+        if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::Reminder, item.uid) ||
+                                    links.isFinishedUid(CalendarLinks::Kind::Reminder, item.uid))) {
             ++known;
+            continue;
+        }
+        if (item.completed) {
+            ++completedReminders;
             continue;
         }
         const CalendarDate key = stores.addReminder(std::make_unique<Reminder>(item.record));
@@ -93,6 +168,10 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
     if (completed)
         message += QStringLiteral(" %1 left out.")
                        .arg(plural(completed, "completed to-do was", "completed to-dos were"));
+    if (completedReminders)
+        message += QStringLiteral(" %1 left out.")
+                       .arg(plural(completedReminders, "completed reminder was",
+                                   "completed reminders were"));
     if (single)
         message += QStringLiteral(" %1 a repeat that has no match here and %2 imported as a "
                                   "single reminder.")

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "calendar/CalendarLinks.h"
+#include "reminders/Reminder.h"
+#include "todos/ToDo.h"
+
 #include <QString>
+#include <optional>
 
 class CalendarStores;
-class CalendarLinks;
 
 // Export and import of one .ics file, for the File menu and the command line.
 struct TransferResult
@@ -12,12 +16,22 @@ struct TransferResult
     QString message;  // for the status bar or the terminal
 };
 
+// Writes the to-dos and reminders, and the finished ones still kept (completed).
 TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path);
 // Adds the file's to-dos and reminders. Items whose UID is already linked to a record are
-// left alone; completed to-dos are not added. A bad file changes nothing.
+// left alone (also those of finished records); completed to-dos and reminders are not added. A bad
+// file changes nothing.
 TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path);
 
 // The same on the store files of the data folder, for `--export-calendar FILE` and
 // `--import-calendar FILE` when no window runs.
 TransferResult exportCalendarFile(const QString &path);
 TransferResult importCalendarFile(const QString &path);
+
+// Keeps a to-do, or a reminder that does not repeat, that was just done here and leaves its
+// list (see CalendarLinks::Finished). It keeps the UID it had.
+void recordFinished(CalendarLinks &links, const ToDo &toDo, const CalendarDate &at);
+void recordFinished(CalendarLinks &links, const Reminder &reminder, const CalendarDate &at);
+// The values of a finished record; nullopt when its text cannot be read back.
+std::optional<ToDo> finishedToDo(const CalendarLinks::Finished &finished);
+std::optional<Reminder> finishedReminder(const CalendarLinks::Finished &finished);

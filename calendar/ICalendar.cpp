@@ -444,6 +444,7 @@ Parsed parse(const QByteArray &input)
                 if (qstrcmp(icalproperty_get_x_name(x), kLoggingProperty) == 0)
                     item.record.setLogging(qstrcmp(icalproperty_get_x(x), "1") == 0);
             }
+            item.completed = st == ICAL_STATUS_COMPLETED;
             item.record.updateProgress();
             out.reminders.push_back(std::move(item));
         }

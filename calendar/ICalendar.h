@@ -53,6 +53,7 @@ struct ImportedReminder
     QString uid;
     Reminder record;
     bool repeatDropped = false; // its RRULE maps to no repeat interval: a single reminder
+    bool completed = false;     // STATUS:COMPLETED: it fell due and was done
 };
 
 struct Parsed

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -33,7 +34,8 @@ template <typename Done> void whenFinished(const QDBusPendingCall &call, Done do
                      });
 }
 
-void sendNotify(QDBusConnection bus, const QString &title, const QString &body, bool markup)
+QDBusMessage notifyMessage(const QString &title, const QString &body, bool markup,
+                           const QStringList &actions)
 {
     QDBusMessage message = methodCall(QStringLiteral("Notify"));
     QVariantMap hints;
@@ -43,15 +45,49 @@ void sendNotify(QDBusConnection bus, const QString &title, const QString &body, 
     message << QStringLiteral("Corvantimble") // application name
             << uint(0)                        // replaces no earlier notification
             << QStringLiteral("corvantimble") // icon name
-            << title << DesktopAttention::bodyText(body, markup) << QStringList() << hints
+            << title << DesktopAttention::bodyText(body, markup) << actions << hints
             << int(-1); // the server's default expiry
+    return message;
+}
+
+void sendNotify(QDBusConnection bus, const QString &title, const QString &body, bool markup)
+{
+    const QDBusMessage message = notifyMessage(title, body, markup, {});
     whenFinished(bus.asyncCall(message, callTimeoutMs), [](const QDBusPendingCall &reply) {
         if (reply.isError())
             qInfo("Desktop notification not shown: %s", qPrintable(reply.error().message()));
     });
 }
 
+void closeNotification(QDBusConnection bus, uint id)
+{
+    QDBusMessage close = methodCall(QStringLiteral("CloseNotification"));
+    close << id;
+    whenFinished(bus.asyncCall(close, callTimeoutMs), [](const QDBusPendingCall &) {});
+}
+
+std::unique_ptr<QDBusConnection> &chosenBus()
+{
+    static std::unique_ptr<QDBusConnection> bus;
+    return bus;
+}
+
 } // namespace
+
+QDBusConnection DesktopAttention::bus()
+{
+    return chosenBus() ? *chosenBus() : QDBusConnection::sessionBus();
+}
+
+void DesktopAttention::setBus(const QDBusConnection &bus)
+{
+    chosenBus() = std::make_unique<QDBusConnection>(bus);
+}
+
+void DesktopAttention::clearBus()
+{
+    chosenBus().reset();
+}
 
 QString DesktopAttention::bodyText(const QString &body, bool markup)
 {
@@ -74,7 +110,7 @@ QString DesktopAttention::bodyText(const QString &body, bool markup)
 
 void DesktopAttention::notify(QWidget *window, const QString &title, const QString &body)
 {
-    notify(window, title, body, QDBusConnection::sessionBus());
+    notify(window, title, body, bus());
 }
 
 void DesktopAttention::notify(QWidget *window, const QString &title, const QString &body,
@@ -102,4 +138,118 @@ void DesktopAttention::notify(QWidget *window, const QString &title, const QStri
                      sendNotify(connection, title, body,
                                 reply.value().contains(QStringLiteral("body-markup")));
                  });
+}
+
+ActionNotification::ActionNotification(QWidget *window, const QString &title, const QString &body,
+                                       const QList<Action> &actions, Answer answer, QObject *parent)
+    : ActionNotification(window, title, body, actions, std::move(answer), DesktopAttention::bus(),
+                         parent)
+{
+}
+
+ActionNotification::ActionNotification(QWidget *window, const QString &title, const QString &body,
+                                       const QList<Action> &actions, Answer answer,
+                                       const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_bus(std::make_unique<QDBusConnection>(bus)), m_title(title), m_body(body),
+      m_actions(actions), m_answer(std::move(answer))
+{
+    if (window)
+        QApplication::alert(window);
+    if (!m_bus->isConnected()) {
+        qInfo("Desktop notification not shown: no session bus");
+        return;
+    }
+    // QtDBus connects bus signals by signature only.
+    m_bus->connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                   SLOT(onActionInvoked(uint, QString)));
+    m_bus->connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                   SLOT(onClosed(uint, uint)));
+    QPointer<ActionNotification> self(this);
+    whenFinished(m_bus->asyncCall(methodCall(QStringLiteral("GetCapabilities")), callTimeoutMs),
+                 [self](const QDBusPendingCall &call) {
+                     QDBusPendingReply<QStringList> reply = call;
+                     if (!self)
+                         return;
+                     if (reply.isError()) {
+                         qInfo("Desktop notification not shown: %s",
+                               qPrintable(reply.error().message()));
+                         return;
+                     }
+                     const QStringList caps = reply.value();
+                     self->send(caps.contains(QStringLiteral("body-markup")),
+                                caps.contains(QStringLiteral("actions")));
+                 });
+}
+
+ActionNotification::~ActionNotification()
+{
+    withdraw();
+    if (m_bus && m_bus->isConnected()) {
+        m_bus->disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                          SLOT(onActionInvoked(uint, QString)));
+        m_bus->disconnect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                          SLOT(onClosed(uint, uint)));
+    }
+}
+
+void ActionNotification::send(bool markup, bool actions)
+{
+    if (m_withdrawn)
+        return;
+    QStringList list;
+    if (actions)
+        for (const Action &a : std::as_const(m_actions))
+            list << a.first << a.second;
+    QPointer<ActionNotification> self(this);
+    const QDBusConnection bus = *m_bus;
+    whenFinished(m_bus->asyncCall(notifyMessage(m_title, m_body, markup, list), callTimeoutMs),
+                 [self, bus](const QDBusPendingCall &call) {
+                     QDBusPendingReply<uint> reply = call;
+                     if (reply.isError()) {
+                         qInfo("Desktop notification not shown: %s",
+                               qPrintable(reply.error().message()));
+                         return;
+                     }
+                     // Answered in the window (or gone) while the server was showing it.
+                     if (!self || self->m_withdrawn) {
+                         closeNotification(bus, reply.value());
+                         return;
+                     }
+                     self->m_id = reply.value();
+                 });
+}
+
+void ActionNotification::withdraw()
+{
+    if (m_withdrawn)
+        return;
+    m_withdrawn = true;
+    m_answer = nullptr;
+    if (m_id == 0 || !m_bus || !m_bus->isConnected())
+        return;
+    closeNotification(*m_bus, m_id);
+    m_id = 0;
+}
+
+void ActionNotification::onActionInvoked(uint id, const QString &actionKey)
+{
+    if (id == 0 || id != m_id || !m_answer)
+        return;
+    bool known = false;
+    for (const Action &a : std::as_const(m_actions))
+        known = known || a.first == actionKey;
+    if (!known)
+        return;
+    // Once: the answer may end the sheet and with it this object.
+    Answer answer = std::move(m_answer);
+    m_answer = nullptr;
+    withdraw();
+    answer(actionKey);
+}
+
+void ActionNotification::onClosed(uint id, uint)
+{
+    // Closed on the desktop: the sheet in the window still waits for its answer.
+    if (id != 0 && id == m_id)
+        m_id = 0;
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 
 class QDBusConnection;
 class QWidget;
@@ -22,6 +28,54 @@ public:
     static void notify(QWidget *window, const QString &title, const QString &body,
                        const QDBusConnection &bus);
 
+    // The bus the notifications go to: the session bus unless one was set (a private bus in
+    // tests); clearBus() goes back to the session bus.
+    static QDBusConnection bus();
+    static void setBus(const QDBusConnection &bus);
+    static void clearBus();
+
     // The body as sent to a server that does (markup true) or does not read markup in it.
     static QString bodyText(const QString &body, bool markup);
+};
+
+// A desktop notification that offers the answers of a waiting sheet as buttons (the server's
+// "actions" capability) and withdraws itself once the sheet is answered. A server without
+// actions shows the plain notification. The window is marked as demanding attention too.
+//
+// Asynchronous like notify(): the answer arrives later through the callback, once at most;
+// withdraw() (or destroying the object) closes the notification and drops any later answer.
+class ActionNotification : public QObject
+{
+    Q_OBJECT
+
+public:
+    // An action: its key (what the callback is given) and the label shown.
+    using Action = QPair<QString, QString>;
+    using Answer = std::function<void(const QString &actionKey)>;
+
+    ActionNotification(QWidget *window, const QString &title, const QString &body,
+                       const QList<Action> &actions, Answer answer, QObject *parent = nullptr);
+    // The same over a given bus connection (tests use a private bus).
+    ActionNotification(QWidget *window, const QString &title, const QString &body,
+                       const QList<Action> &actions, Answer answer, const QDBusConnection &bus,
+                       QObject *parent = nullptr);
+    ~ActionNotification() override;
+
+    // The server's id once it has shown the notification, 0 before.
+    uint notificationId() const { return m_id; }
+    void withdraw();
+
+private slots:
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onClosed(uint id, uint reason);
+
+private:
+    void send(bool markup, bool actions);
+
+    std::unique_ptr<QDBusConnection> m_bus;
+    QString m_title, m_body;
+    QList<Action> m_actions;
+    Answer m_answer;
+    uint m_id = 0;
+    bool m_withdrawn = false;
 };

@@ -12,8 +12,7 @@
 // The store of one item page: records keyed by their creation date, with the keys kept in
 // table order (row r shows the record under key r). The file holds the dictionary alone; the
 // order is rebuilt with one of the record's comparators.
-template <class Record>
-class ItemStore
+template <class Record> class ItemStore
 {
 public:
     using Comparator = int (Record::*)(const Record &) const;
@@ -44,6 +43,16 @@ public:
         return LoadResult::Restored;
     }
 
+    // Follows changes made to the file by another program: the store is read again (in
+    // `order`) and afterReload() shows it. See StoreFile::watch.
+    template <class Fn> void watch(Comparator order, Fn afterReload)
+    {
+        m_file.watch([this, order, afterReload] {
+            load(order);
+            afterReload();
+        });
+    }
+
     // Writes the whole store; a failure is logged and reported by the store file.
     bool store()
     {
@@ -54,7 +63,8 @@ public:
         QString error;
         const QByteArray bytes = encodeStore<Record>(entries, &error);
         if (bytes.isEmpty()) {
-            StoreFile::reportFailure(QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
+            StoreFile::reportFailure(
+                QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
             return false;
         }
         return m_file.write(bytes);
@@ -121,8 +131,7 @@ public:
         });
     }
 
-    template <class Fn>
-    void forEach(Fn fn) const
+    template <class Fn> void forEach(Fn fn) const
     {
         for (const auto &row : m_rows)
             fn(*row.second);

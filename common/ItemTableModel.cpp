@@ -14,9 +14,17 @@ void ItemTableModel::setDataSource(RowCount rowCount, ValueForKey valueForKey)
     reloadData();
 }
 
+void ItemTableModel::setRowIdentity(RowIdentity identity)
+{
+    m_rowIdentity = std::move(identity);
+    const int row = m_view ? selectedRow(m_view) : -1;
+    m_selectedIdentity = m_rowIdentity && row >= 0 ? m_rowIdentity(row) : QVariant();
+}
+
 void ItemTableModel::setColumns(const QStringList &identifiers, const QStringList &titles)
 {
     beginResetModel();
+    m_shown.clear();
     m_identifiers = identifiers;
     m_titles = titles;
     m_rows = sourceRowCount();
@@ -33,6 +41,9 @@ void ItemTableModel::setColumnIdentifier(int column, const QString &identifier)
     if (column < 0 || column >= m_identifiers.size())
         return;
     m_identifiers[column] = identifier;
+    // A header without a title shows its identifier.
+    if (m_titles.value(column).isEmpty())
+        emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 int ItemTableModel::columnWithIdentifier(const QString &identifier) const
@@ -50,6 +61,12 @@ void ItemTableModel::reloadData()
     // Grow or shrink at the end, then repaint everything: the views keep the selection of
     // the rows that remain, by index, as a table reload does.
     const int rows = sourceRowCount();
+    m_reloading = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_reloading};
     if (rows < m_rows) {
         // A selected row that goes is deselected; the view would otherwise move the
         // selection to a neighbour, on which a delete or finish would then act.
@@ -65,10 +82,64 @@ void ItemTableModel::reloadData()
         m_rows = rows;
         endInsertRows();
     }
-    if (m_rows > 0 && !m_identifiers.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_identifiers.size()) - 1));
-    if (!m_identifiers.isEmpty())
-        emit headerDataChanged(Qt::Horizontal, 0, int(m_identifiers.size()) - 1);
+    if (m_rowIdentity && m_view && m_selectedIdentity.isValid()) {
+        const int selected = selectedRow(m_view);
+        if (selected < 0 || m_rowIdentity(selected) != m_selectedIdentity) {
+            int found = -1;
+            for (int row = 0; row < m_rows && found < 0; ++row)
+                if (m_rowIdentity(row) == m_selectedIdentity)
+                    found = row;
+            if (found >= 0) {
+                selectRow(m_view, found);
+            } else {
+                clearSelection(m_view);
+                m_selectedIdentity = QVariant();
+            }
+        }
+    }
+    const int columns = int(m_identifiers.size());
+    if (m_rows == 0 || columns == 0) {
+        m_shown.clear();
+        return;
+    }
+    // The rows on screen; without a table every row counts as shown.
+    int first = 0;
+    int last = m_rows - 1;
+    if (m_view && m_view->isVisible()) {
+        const int top = m_view->rowAt(0);
+        const int bottom = m_view->rowAt(m_view->viewport()->height() - 1);
+        first = top < 0 ? 0 : top;
+        last = bottom < 0 ? m_rows - 1 : bottom;
+    } else if (m_view) {
+        // A table not on screen paints nothing: whatever it shows is read when it is.
+        m_shown.clear();
+        return;
+    }
+    std::vector<std::vector<QVariant>> shown(size_t(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        std::vector<QVariant> &now = shown[size_t(row - first)];
+        now.reserve(size_t(columns));
+        for (int column = 0; column < columns; ++column)
+            now.push_back(m_valueForKey ? m_valueForKey(row, m_identifiers.at(column))
+                                        : QVariant());
+        const int before = row - m_shownFirst;
+        const std::vector<QVariant> *was =
+            before >= 0 && before < int(m_shown.size()) ? &m_shown[size_t(before)] : nullptr;
+        int from = -1;
+        int to = -1;
+        for (int column = 0; column < columns; ++column) {
+            if (was && size_t(column) < was->size() &&
+                (*was)[size_t(column)] == now[size_t(column)])
+                continue;
+            if (from < 0)
+                from = column;
+            to = column;
+        }
+        if (from >= 0)
+            emit dataChanged(index(row, from), index(row, to), {Qt::DisplayRole});
+    }
+    m_shownFirst = first;
+    m_shown = std::move(shown);
 }
 
 int ItemTableModel::rowCount(const QModelIndex &parent) const
@@ -118,10 +189,24 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     model->setColumns(view->property("columnIdentifiers").toStringList(),
                       view->property("columnTitles").toStringList());
     view->setModel(model);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, model, [model] {
+        if (model->m_reloading || !model->m_rowIdentity || !model->m_view)
+            return;
+        const int row = selectedRow(model->m_view);
+        model->m_selectedIdentity = row >= 0 ? model->m_rowIdentity(row) : QVariant();
+    });
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the spare width (a short column such as Duration would otherwise take
+    // it, while the names wrap); a table without a name column stretches its last one.
+    const int nameColumn = model->columnWithIdentifier(QStringLiteral("name"));
+    if (nameColumn >= 0) {
+        view->horizontalHeader()->setStretchLastSection(false);
+        view->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    } else {
+        view->horizontalHeader()->setStretchLastSection(true);
+    }
     view->verticalHeader()->hide();
     return model;
 }
@@ -135,6 +220,14 @@ int ItemTableModel::selectedRow(const QTableView *view)
     if (rows.isEmpty())
         return -1;
     return rows.first().row();
+}
+
+void ItemTableModel::clearSelection(QTableView *view)
+{
+    if (QItemSelectionModel *selection = view->selectionModel()) {
+        selection->clearSelection();
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
 }
 
 void ItemTableModel::selectRow(QTableView *view, int row)

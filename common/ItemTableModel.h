@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 // The model behind an item page's table. Each column carries an identifier; the cell at a
 // row and column is the value that the controller gives for that row and that identifier
@@ -24,6 +25,12 @@ public:
 
     void setDataSource(RowCount rowCount, ValueForKey valueForKey);
 
+    // What a row is, whatever its place (a record's key). When given, the selection follows
+    // the record it was on through a reload (a new order, a record removed before it), and
+    // goes when the record goes, so that a delete never acts on a neighbour.
+    using RowIdentity = std::function<QVariant(int row)>;
+    void setRowIdentity(RowIdentity identity);
+
     // Column identifiers and their header titles (a missing title shows the identifier).
     void setColumns(const QStringList &identifiers, const QStringList &titles = {});
     QString columnIdentifier(int column) const;
@@ -34,18 +41,22 @@ public:
     int columnWithIdentifier(const QString &identifier) const;
     QStringList columnIdentifiers() const { return m_identifiers; }
 
-    // Rereads the row count and every cell. Rows keep their selection by index, as far as
-    // they still exist, so a ticker that reloads every second does not lose the user's row.
+    // Rereads the row count and the cells on screen, and signals only the cells whose text
+    // changed: a ticker that reloads every second repaints what moved, nothing else. Rows
+    // off screen are read when they come into view. Rows keep their selection by index, as
+    // far as they still exist, so a reload does not lose the user's row.
     void reloadData();
 
     // Installs a model on a table view, taking the columns from the view's "columnIdentifiers"
     // and "columnTitles" properties (set in the interface file), and sets the view up as an
-    // item table: whole rows, one at a time, not editable, last column stretched.
+    // item table: whole rows, one at a time, not editable, the name column (else the last)
+    // taking the spare width.
     static ItemTableModel *attach(QTableView *view);
 
     // The selected row of a table, -1 when none; selecting one row replaces the selection.
     static int selectedRow(const QTableView *view);
     static void selectRow(QTableView *view, int row);
+    static void clearSelection(QTableView *view);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -68,4 +79,11 @@ private:
     QStringList m_titles;
     int m_rows = 0;
     QPointer<QTableView> m_view; // the table it was attached to
+    // What the rows on screen showed at the last reload, row by row from m_shownFirst; a
+    // row not in it is signalled whole when it is next on screen.
+    RowIdentity m_rowIdentity;
+    QVariant m_selectedIdentity; // of the row the user selected
+    bool m_reloading = false;
+    int m_shownFirst = 0;
+    std::vector<std::vector<QVariant>> m_shown;
 };

@@ -80,9 +80,10 @@ void LoopTimer::fire()
 {
     if (!m_armed)
         return;
-    if (Sheets::isModalRunning()) {
-        // A repeating tick is simply lost; a one-shot keeps its appointment for later.
-        if (m_singleShot && !m_held) {
+    if (m_singleShot && Sheets::isModalRunning()) {
+        // A one-shot opens a sheet: it keeps its appointment for when the open one has
+        // been answered.
+        if (!m_held) {
             m_timer.stop();
             m_held = true;
             heldTimers().push_back(this);

@@ -4,9 +4,10 @@
 #include <QTimer>
 #include <functional>
 
-// A timer of the main event loop that holds still while a modal panel runs
-// (Sheets::runModal): a repeating timer skips the ticks that fall inside the panel's
-// session, a one-shot that comes due then waits and fires once the session has ended.
+// A timer of the main event loop that knows about the modal panels (Sheets::runModal): a
+// repeating timer goes on ticking while a panel is up (the clock, the countdowns and the
+// alarms never freeze), a one-shot that comes due then waits and fires once the session has
+// ended (one-shots open sheets, and sheets come one at a time).
 //
 // Stopping a pending one-shot cancels it, also while it waits for the session to end.
 class LoopTimer : public QObject

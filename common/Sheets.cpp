@@ -25,12 +25,15 @@ class CloseWatcher : public QObject
 {
 public:
     CloseWatcher(QEventLoop *loop, QObject *parent) : QObject(parent), m_loop(loop) {}
+    bool closed = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
+        if (event->type() == QEvent::Close || event->type() == QEvent::Hide) {
+            closed = true;
             m_loop->exit(0);
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -87,7 +90,7 @@ public:
     }
 
 protected:
-    void execModal(QWidget *panel) override
+    bool execModal(QWidget *panel) override
     {
         QEventLoop loop;
         m_loop = &loop;
@@ -103,22 +106,27 @@ protected:
         panel->activateWindow();
         loop.exec();
         m_loop = nullptr;
+        const bool closed = guard && watcher->closed && !m_stopped;
+        m_stopped = false;
         if (guard) {
             guard->removeEventFilter(watcher);
             delete watcher;
             guard->hide();
             guard->setWindowModality(oldModality);
         }
+        return closed || !guard;
     }
 
     void stopModalSession() override
     {
+        m_stopped = true;
         if (m_loop)
             m_loop->exit(0);
     }
 
 private:
     QEventLoop *m_loop = nullptr;
+    bool m_stopped = false;
 };
 
 Sheets *g_installed = nullptr;
@@ -154,11 +162,11 @@ int Sheets::runModal(QWidget *panel)
     if (!panel || g_modalRunning)
         return RefusedReturn;
     g_modalRunning = true;
-    execModal(panel);
+    const bool closed = execModal(panel);
     g_modalRunning = false;
     // One-shot timers that came due during the session fire now, from the event loop.
     LoopTimer::modalSessionEnded();
-    return StoppedReturn;
+    return closed ? ClosedReturn : StoppedReturn;
 }
 
 void Sheets::stopModal()

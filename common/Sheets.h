@@ -10,8 +10,8 @@ class QWidget;
 //
 // Alerts (beginAlert) are window-modal message boxes that return at once; the answer comes
 // later through the callback, and timers go on meanwhile. A modal panel (runModal) blocks in
-// a nested event loop until the panel's button calls stopModal(); while it runs no LoopTimer
-// fires and no second modal panel can start.
+// a nested event loop until the panel's button calls stopModal(); while it runs the repeating
+// LoopTimers go on, the one-shots wait for its end, and no second modal panel can start.
 //
 // Controllers reach the sheets through Sheets::instance(); tests install a SheetsTestDouble,
 // which records the alerts and answers them without real dialogs.
@@ -24,6 +24,7 @@ public:
     static constexpr int OtherReturn = -1;
     static constexpr int StoppedReturn = -1000; // the panel was stopped by stopModal()
     static constexpr int RefusedReturn = -1001; // another modal panel is running, or no panel
+    static constexpr int ClosedReturn = -1002;  // closed otherwise: Escape, the close box
 
     using AlertCallback = std::function<void(int returnCode)>;
 
@@ -44,17 +45,19 @@ public:
                             const QString &message, AlertCallback didEnd) = 0;
 
     // Shows the panel application-modal and returns when stopModal() is called (or the
-    // panel is closed), hiding the panel again. Returns StoppedReturn, or RefusedReturn
-    // without showing anything while another panel runs.
+    // panel is closed), hiding the panel again. Returns StoppedReturn, ClosedReturn when the
+    // panel was closed without stopModal() (Escape, the close box, reject()), or
+    // RefusedReturn without showing anything while another panel runs.
     int runModal(QWidget *panel);
     // Ends the running modal panel; nothing when none runs.
     void stopModal();
 
-    // True while a modal panel runs (LoopTimer holds its fire then).
+    // True while a modal panel runs (LoopTimer holds its one-shots then).
     static bool isModalRunning();
 
 protected:
-    // Runs the panel until stopModalSession(); the bookkeeping is done by runModal().
-    virtual void execModal(QWidget *panel) = 0;
+    // Runs the panel until stopModalSession(); the bookkeeping is done by runModal(). True
+    // when the panel was closed by other means than stopModal().
+    virtual bool execModal(QWidget *panel) = 0;
     virtual void stopModalSession() = 0;
 };

@@ -3,11 +3,20 @@
 #include "common/CalendarDate.h"
 #include "common/Clock.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMap>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <QtDebug>
+#include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 StoreFile::Reporter &reporter()
@@ -15,13 +24,206 @@ StoreFile::Reporter &reporter()
     static StoreFile::Reporter r;
     return r;
 }
+
+constexpr int kKeptFailures = 64;
+quint64 g_failureCount = 0;
+QStringList &recentFailures()
+{
+    static QStringList failures;
+    return failures;
+}
+
+// File name -> what was to be written when its last write failed.
+QMap<QString, QByteArray> &pendingWrites()
+{
+    static QMap<QString, QByteArray> writes;
+    return writes;
+}
+
+// The stores that follow changes made elsewhere, and the folder watcher that tells them.
+std::vector<StoreFile *> &watchedStores()
+{
+    static std::vector<StoreFile *> stores;
+    return stores;
+}
+
+class FolderWatcher : public QObject
+{
+public:
+    FolderWatcher()
+    {
+        // A sync client writes in bursts: look once things have settled a little.
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(300);
+        connect(&m_settle, &QTimer::timeout, this, [] { StoreFile::checkWatchedStores(); });
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                [this] { m_settle.start(); });
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
+    }
+    void follow(const QString &path)
+    {
+        if (QFileInfo::exists(path) && !m_watcher.files().contains(path) &&
+            !m_watcher.directories().contains(path))
+            m_watcher.addPath(path);
+    }
+
+private:
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+};
+
+FolderWatcher *folderWatcher()
+{
+    static QPointer<FolderWatcher> watcher;
+    if (!watcher && QCoreApplication::instance()) {
+        watcher = new FolderWatcher;
+        watcher->setParent(QCoreApplication::instance());
+    }
+    return watcher;
+}
+
+QByteArray contentHash(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+}
+
+QString &folderOverride()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
 
 StoreFile::StoreFile(const QString &fileName) : m_fileName(fileName) {}
 
+StoreFile::~StoreFile()
+{
+    std::erase(watchedStores(), this);
+}
+
+void StoreFile::watch(std::function<void()> reload)
+{
+    m_reload = std::move(reload);
+    if (std::find(watchedStores().begin(), watchedStores().end(), this) == watchedStores().end())
+        watchedStores().push_back(this);
+    if (FolderWatcher *w = folderWatcher()) {
+        w->follow(dataFolder());
+        w->follow(path());
+    }
+}
+
+void StoreFile::checkWatchedStores()
+{
+    // A reload may report, and a report may do anything: work on a copy of the list.
+    const std::vector<StoreFile *> stores = watchedStores();
+    for (StoreFile *store : stores) {
+        if (std::find(watchedStores().begin(), watchedStores().end(), store) !=
+            watchedStores().end())
+            store->checkForChange();
+    }
+}
+
+void StoreFile::remember(const QByteArray &data)
+{
+    const QFileInfo info(path());
+    m_known = true;
+    m_knownExists = true;
+    m_knownSize = info.size();
+    m_knownModified = info.lastModified();
+    m_knownHash = contentHash(data);
+    if (m_reload) {
+        // An atomic replace ends the watch on the old file: follow the new one.
+        if (FolderWatcher *w = folderWatcher()) {
+            w->follow(dataFolder());
+            w->follow(path());
+        }
+    }
+}
+
+void StoreFile::rememberMissing()
+{
+    m_known = true;
+    m_knownExists = false;
+    m_knownHash.clear();
+}
+
+bool StoreFile::changedElsewhere() const
+{
+    if (!m_known)
+        return false;
+    const QFileInfo info(path());
+    // Gone: nothing of the other side to keep; our next save writes the file again.
+    if (!info.exists())
+        return false;
+    if (!m_knownExists)
+        return true;
+    if (info.size() == m_knownSize && info.lastModified() == m_knownModified)
+        return false;
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return contentHash(file.readAll()) != m_knownHash;
+}
+
+QString StoreFile::keepOtherVersionAside()
+{
+    const QString from = path();
+    const QString to = asidePath(from, QStringLiteral("changed-elsewhere"));
+    if (!QFile::rename(from, to))
+        return {};
+    tellUser(QStringLiteral("\"%1\" was changed by another program while this one had "
+                            "changes of its own. The other version was kept as \"%2\"; "
+                            "this program's version was saved.")
+                 .arg(m_fileName, QFileInfo(to).fileName()));
+    return to;
+}
+
+void StoreFile::checkForChange()
+{
+    if (!changedElsewhere())
+        return;
+    const auto pending = pendingWrites().constFind(m_fileName);
+    if (pending != pendingWrites().constEnd()) {
+        // Both sides changed: ours is written (moving the other aside), the other is kept.
+        const QByteArray ours = pending.value();
+        write(ours);
+        return;
+    }
+    qInfo().noquote() << "Reading" << m_fileName << "again: it was changed by another program";
+    if (m_reload)
+        m_reload();
+}
+
+QString StoreFile::homeFolderFor(const QByteArray &homeVariable, unsigned int uid)
+{
+    if (!homeVariable.isEmpty())
+        return QDir::cleanPath(QFile::decodeName(homeVariable));
+    const struct passwd *entry = ::getpwuid(uid_t(uid));
+    if (!entry || !entry->pw_dir || !*entry->pw_dir)
+        return {};
+    return QDir::cleanPath(QFile::decodeName(entry->pw_dir));
+}
+
+QString StoreFile::homeFolder()
+{
+    return homeFolderFor(qgetenv("HOME"), ::getuid());
+}
+
+bool StoreFile::settleHomeFolder()
+{
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return false;
+    if (qgetenv("HOME").isEmpty())
+        qputenv("HOME", QFile::encodeName(home));
+    return true;
+}
+
 QString StoreFile::dataFolder()
 {
-    return QDir::homePath() + QStringLiteral("/Documents/Corvantimble Data");
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return homeFolder() + QStringLiteral("/Documents/Corvantimble Data");
 }
 
 QString StoreFile::path() const
@@ -34,7 +236,54 @@ void StoreFile::setFailureReporter(Reporter r)
     reporter() = std::move(r);
 }
 
+QStringList StoreFile::failedWrites()
+{
+    return pendingWrites().keys();
+}
+
+bool StoreFile::retryFailedWrites()
+{
+    bool ok = true;
+    const QMap<QString, QByteArray> writes = pendingWrites();
+    for (auto it = writes.begin(); it != writes.end(); ++it)
+        ok = StoreFile(it.key()).write(it.value()) && ok;
+    return ok;
+}
+
+void StoreFile::forgetFailedWrites()
+{
+    pendingWrites().clear();
+}
+
+void StoreFile::setFolderOverride(const QString &folder)
+{
+    folderOverride() = folder;
+}
+
+quint64 StoreFile::failureCount()
+{
+    return g_failureCount;
+}
+
+QStringList StoreFile::failuresSince(quint64 count)
+{
+    const QStringList &kept = recentFailures();
+    if (count >= g_failureCount)
+        return {};
+    const quint64 wanted = std::min<quint64>(g_failureCount - count, quint64(kept.size()));
+    return kept.mid(kept.size() - qsizetype(wanted));
+}
+
 void StoreFile::reportFailure(const QString &message)
+{
+    ++g_failureCount;
+    recentFailures().append(message);
+    if (recentFailures().size() > kKeptFailures)
+        recentFailures().removeFirst();
+    tellUser(message);
+}
+
+void StoreFile::tellUser(const QString &message)
 {
     qWarning().noquote() << message;
     if (reporter())
@@ -45,8 +294,10 @@ StoreFile::ReadResult StoreFile::read()
 {
     ReadResult result;
     QFile file(path());
-    if (!file.exists())
+    if (!file.exists()) {
+        rememberMissing();
         return result;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         result.status = ReadStatus::Unreadable;
         result.error = file.errorString();
@@ -62,13 +313,20 @@ StoreFile::ReadResult StoreFile::read()
         return result;
     }
     result.status = ReadStatus::Read;
+    file.close();
+    remember(result.data);
     return result;
 }
 
 QString StoreFile::asidePath(const QString &path)
 {
+    return asidePath(path, QStringLiteral("unreadable"));
+}
+
+QString StoreFile::asidePath(const QString &path, const QString &tag)
+{
     const QString stamp = Clock::nowDate().format(QStringLiteral("%Y%m%d-%H%M%S"));
-    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    const QString base = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
     QString to = base;
     for (int n = 1; QFileInfo::exists(to); ++n)
         to = base + QLatin1Char('-') + QString::number(n);
@@ -80,6 +338,7 @@ QString StoreFile::moveAside(const QString &reason)
     const QString from = path();
     const QString to = asidePath(from);
     if (QFile::rename(from, to)) {
+        rememberMissing();
         reportFailure(QStringLiteral("Could not read \"%1\" (%2). It was moved aside to \"%3\"; "
                                      "a new file is started.")
                           .arg(m_fileName, reason, QFileInfo(to).fileName()));
@@ -95,6 +354,8 @@ QString StoreFile::moveAside(const QString &reason)
 bool StoreFile::write(const QByteArray &data, QString *error)
 {
     auto fail = [&](const QString &why) {
+        if (!m_writeBlocked)
+            pendingWrites().insert(m_fileName, data);
         const QString message = QStringLiteral("Could not save \"%1\": %2").arg(m_fileName, why);
         reportFailure(message);
         if (error)
@@ -105,6 +366,10 @@ bool StoreFile::write(const QByteArray &data, QString *error)
         return fail(QStringLiteral("the existing file could not be read and is kept as it is"));
     if (!QDir().mkpath(dataFolder()))
         return fail(QStringLiteral("cannot create the folder \"%1\"").arg(dataFolder()));
+    // Never replace blind what another program wrote since we last looked.
+    if (changedElsewhere() && keepOtherVersionAside().isEmpty())
+        return fail(QStringLiteral("it was changed by another program and could not be moved "
+                                   "aside"));
     QSaveFile file(path());
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
@@ -112,5 +377,7 @@ bool StoreFile::write(const QByteArray &data, QString *error)
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());
+    pendingWrites().remove(m_fileName);
+    remember(data);
     return true;
 }

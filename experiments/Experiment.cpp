@@ -1,5 +1,6 @@
 #include "experiments/Experiment.h"
 
+#include "common/Clock.h"
 #include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 
@@ -33,10 +34,30 @@ long long shownMinutes(double seconds)
     return wholeHours * 60 + minutes;
 }
 
+bool &showSecondsSetting()
+{
+    static bool on = false;
+    return on;
+}
+
+// With seconds shown, what the text shows is the whole seconds, kept apart from the minutes
+// by a high bit so that switching the setting rebuilds every text.
+constexpr long long kSecondsShown = 1LL << 62;
+
 // Rebuilds a short-time text only when what it shows changes, in the string's own buffer
 // when nobody else holds it.
 void refreshShortTime(QString &text, long long &shown, double seconds)
 {
+    if (showSecondsSetting()) {
+        const long long key = seconds > 0 && seconds < 3.6e15
+                                  ? kSecondsShown + (long long)std::trunc(seconds)
+                                  : -1 - (seconds > 0);
+        if (key == shown && key != -2)
+            return;
+        shown = key;
+        text = Experiment::secondsText(seconds);
+        return;
+    }
     const long long now = shownMinutes(seconds);
     if (now == shown && now != -2)
         return;
@@ -102,11 +123,16 @@ void Experiment::setRemaining()
 
 void Experiment::setElapsedRemainingProgress()
 {
+    setElapsedRemainingProgress(Clock::current().now());
+}
+
+void Experiment::setElapsedRemainingProgress(double now)
+{
     if (m_startdate.isNull())
         return;
-    if (m_stopdate.timeIntervalSinceNow() < 0)
+    if (m_stopdate.timeIntervalSinceReferenceDate() - now < 0)
         m_experimentFinished = true;
-    m_elapsedSeconds = -m_startdate.timeIntervalSinceNow();
+    m_elapsedSeconds = now - m_startdate.timeIntervalSinceReferenceDate();
     m_remainingSeconds = m_time - m_elapsedSeconds;
     // A zero length would divide by zero; it shows as complete instead of as NaN.
     m_progress = m_time != 0 ? float(m_elapsedSeconds / m_time * 100.0) : 100.0f;
@@ -122,6 +148,31 @@ QString Experiment::clockText(const CalendarDate &date)
 QString Experiment::convertShortTime(double seconds)
 {
     return ::convertShortTime(seconds);
+}
+
+void Experiment::setShowSeconds(bool on)
+{
+    showSecondsSetting() = on;
+}
+
+bool Experiment::showSeconds()
+{
+    return showSecondsSetting();
+}
+
+QString Experiment::secondsText(double seconds)
+{
+    if (!(seconds > 0))
+        return QStringLiteral("0:00");
+    if (seconds >= 3.6e15) // beyond any length the editor takes
+        return ::convertShortTime(seconds);
+    const long long whole = (long long)std::trunc(seconds);
+    const long long hours = whole / 3600;
+    const int minutes = int(whole / 60 % 60);
+    const int secs = int(whole % 60);
+    if (hours == 0)
+        return QString::asprintf("%d:%02d", minutes, secs);
+    return QString::asprintf("%lld:%02d:%02d", hours, minutes, secs);
 }
 
 int Experiment::sortExperiments(const Experiment &other) const

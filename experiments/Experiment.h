@@ -53,12 +53,21 @@ public:
     float progress() const { return m_progress; }
     // The refresh: finished flag, elapsed and remaining seconds, progress and their texts.
     void setElapsedRemainingProgress();
+    // The same against a given present (a tick reads the clock once for every record).
+    void setElapsedRemainingProgress(double now);
 
     bool logging() const { return m_logging; }
     void setLogging(bool logging) { m_logging = logging; }
     bool finished() const { return m_experimentFinished; }
 
     static QString convertShortTime(double seconds);
+    // Elapsed and remaining texts with seconds ("m:ss" under an hour, else "h:mm:ss") instead
+    // of "h:mm"; one setting for every record, off by default. Records pick it up at their
+    // next refresh.
+    static void setShowSeconds(bool on);
+    static bool showSeconds();
+    // The text with seconds of a length, as the records show it with showSeconds() on.
+    static QString secondsText(double seconds);
     // "%d:%02d" of the date's hour and minute, as the start and stop times show it.
     static QString clockText(const CalendarDate &date);
     // -1 when this experiment stops first, 0 for the same stop instant, 1 otherwise.

@@ -10,6 +10,7 @@
 #include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
+#include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
@@ -22,11 +23,14 @@
 #include "ui_ExperimentFinishedPanel.h"
 #include "ui_ExperimentsPage.h"
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,6 +42,9 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 const QString ExperimentController::kStoreFileName =
     QStringLiteral("Current Experiments.corvantimble");
@@ -98,6 +105,12 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qCInfo(lcExperiments, "Restoring experiments");
+    // Changed on disk by another program: shown as it is there now.
+    m_store.watch(&Experiment::sortExperiments, [this] {
+        if (m_experimentTableView)
+            ItemTableModel::clearSelection(m_experimentTableView);
+        reloadTable();
+    });
 
     isApplicationActive = [this] { return WindowActivation::isActive(m_mainWindow); };
     activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
@@ -121,15 +134,29 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     };
 
     // The table.
-    m_model = ItemTableModel::attach(m_experimentTableView);
-    m_model->setDataSource([this] { return m_store.count(); },
-                           [this](int row, const QString &identifier) {
-                               const Experiment *e = m_store.recordAt(row);
-                               return e ? e->valueForKey(identifier) : QVariant();
-                           });
-    connect(m_experimentTableView, &QTableView::doubleClicked, this,
-            &ExperimentController::tableViewDoubleClicked);
-    connect(m_timeDisplayPopUp, &QComboBox::activated, this, &ExperimentController::setTimeDisplay);
+    if (m_experimentTableView) {
+        m_model = ItemTableModel::attach(m_experimentTableView);
+        m_model->setDataSource([this] { return m_store.count(); },
+                               [this](int row, const QString &identifier) {
+                                   Experiment *e = m_store.recordAt(row);
+                                   if (!e)
+                                       return QVariant();
+                                   // A tick refreshes only the records that may have
+                                   // finished; the others' times are worked out when shown.
+                                   if (identifier == QLatin1String("remaining") ||
+                                       identifier == QLatin1String("elapsed") ||
+                                       identifier == QLatin1String("progress"))
+                                       e->setElapsedRemainingProgress(std::isnan(m_tickNow)
+                                                                          ? Clock::current().now()
+                                                                          : m_tickNow);
+                                   return e->valueForKey(identifier);
+                               });
+        connect(m_experimentTableView, &QTableView::doubleClicked, this,
+                &ExperimentController::tableViewDoubleClicked);
+    }
+    if (m_timeDisplayPopUp)
+        connect(m_timeDisplayPopUp, &QComboBox::activated, this,
+                &ExperimentController::setTimeDisplay);
 
     // The editor: the five number fields report the user's typing, the steppers their clicks.
     for (QLineEdit *field :
@@ -138,18 +165,25 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
         connect(field, &QLineEdit::textEdited, this,
                 [this, field] { controlTextDidChange(field); });
     }
-    connect(m_experimentStepperDays, &QSpinBox::valueChanged, this,
-            &ExperimentController::stepperDays);
-    connect(m_experimentStepperHours, &QSpinBox::valueChanged, this,
-            &ExperimentController::stepperHours);
-    connect(m_experimentStepperMinutes, &QSpinBox::valueChanged, this,
-            &ExperimentController::stepperMinutes);
-    connect(m_experimentStartButton, &QPushButton::clicked, this,
-            &ExperimentController::newExperiment);
-    connect(m_experimentCancelButton, &QPushButton::clicked, this,
-            &ExperimentController::cancelNew);
-    connect(m_finishedCloseButton, &QPushButton::clicked, this,
-            &ExperimentController::closeFinishedSheet);
+    if (m_experimentStepperDays)
+        connect(m_experimentStepperDays, &QSpinBox::valueChanged, this,
+                &ExperimentController::stepperDays);
+    if (m_experimentStepperHours)
+        connect(m_experimentStepperHours, &QSpinBox::valueChanged, this,
+                &ExperimentController::stepperHours);
+    if (m_experimentStepperMinutes)
+        connect(m_experimentStepperMinutes, &QSpinBox::valueChanged, this,
+                &ExperimentController::stepperMinutes);
+    if (m_experimentStartButton)
+        connect(m_experimentStartButton, &QPushButton::clicked, this,
+                &ExperimentController::newExperiment);
+    if (m_experimentCancelButton)
+        connect(m_experimentCancelButton, &QPushButton::clicked, this,
+                &ExperimentController::cancelNew);
+    installMoreTimeCommands();
+    if (m_finishedCloseButton)
+        connect(m_finishedCloseButton, &QPushButton::clicked, this,
+                &ExperimentController::closeFinishedSheet);
 
     m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
 
@@ -167,6 +201,14 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     });
 
     m_sheetTimer = new LoopTimer(this);
+    m_dueSheets = std::make_unique<SheetsQueue>(
+        m_sheetTimer, kSheetDelayMsec, [this](const CalendarDate &key) {
+            const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
+            if (!r)
+                return false;
+            openFinishedSheet(r);
+            return true;
+        });
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { updateExperiments(); });
 }
@@ -307,6 +349,7 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
     const int row = m_store.rowOfKey(key);
     if (row < 0)
         return;
+    dropFinishedNotification(key); // no longer asked for on the desktop
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
@@ -321,7 +364,7 @@ void ExperimentController::finishExperiment()
     if (row < 0)
         return;
     if (const Experiment *record = m_store.recordAt(row))
-        openFinishedSheet(record);
+        openFinishedSheet(record, true);
 }
 
 // --- Editor --------------------------------------------------------------------------------
@@ -361,6 +404,15 @@ void ExperimentController::clearFields()
     checkStartButton();
 }
 
+QStringList ExperimentController::lengthFieldTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *field :
+         {m_experimentDayDuration, m_experimentHourDuration, m_experimentMinuteDuration})
+        texts << (field ? field->text() : QString());
+    return texts;
+}
+
 void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 minutes)
 {
     setIntValue(m_experimentDayDuration, days);
@@ -379,9 +431,11 @@ void ExperimentController::populateFields(const Experiment &record)
     m_experimentDescription->setText(record.description());
     ProjectPopUp::selectTitle(m_experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
+    m_lengthShownForEdit = lengthFieldTexts();
     setIntValue(m_experimentEndTimeHour, record.stopdate().hourOfDay());
     setIntValue(m_experimentEndTimeMinute, record.stopdate().minuteOfHour());
-    m_experimentLogSwitch->setChecked(record.logging());
+    if (m_experimentLogSwitch)
+        m_experimentLogSwitch->setChecked(record.logging());
     selectText(m_experimentName);
 }
 
@@ -440,13 +494,19 @@ void ExperimentController::extractUpdatedFields()
     Experiment *record = m_store.recordAt(row);
     if (!record)
         return;
-    const double run = -record->startdate().timeIntervalSinceNow();
-    record->setName(m_experimentName->text());
-    record->setDescription(m_experimentDescription->text());
+    const double run = record->startdate().timeIntervalSinceNow(); // minus the time run
+    if (m_experimentName)
+        record->setName(m_experimentName->text());
+    if (m_experimentDescription)
+        record->setDescription(m_experimentDescription->text());
     record->setProject(ProjectPopUp::selectedTitle(m_experimentProject));
-    const double total = ExperimentLength::updatedTotal(typedLength(), run);
-    record->setTime(total);
-    record->setDuration(dayHourMinuteText(total));
+    // The length fields show the time left cut to whole minutes: unless the user changed
+    // them, the stop stays where it was instead of moving up to a minute earlier.
+    if (lengthFieldTexts() != m_lengthShownForEdit) {
+        const double total = ExperimentLength::updatedTotal(typedLength(), -run);
+        record->setTime(total);
+        record->setDuration(dayHourMinuteText(total));
+    }
     record->setElapsedRemainingProgress();
     record->setLogging(m_experimentLogSwitch->isChecked());
     sortKeys();
@@ -525,11 +585,22 @@ void ExperimentController::updateTimeFields(ChangedFields changed)
 
 void ExperimentController::setPanel(const QString &title, const Experiment &record)
 {
-    m_nextToFinishTitle->setText(title);
-    m_nextToFinishExperiment->setText(record.name());
-    m_descriptionField->setText(record.description());
-    m_nextToFinishStartTime->setText(record.starttime());
-    m_nextToFinishStopTime->setText(record.stoptime());
+    if (m_nextToFinishTitle)
+        m_nextToFinishTitle->setText(title);
+    if (m_nextToFinishExperiment)
+        m_nextToFinishExperiment->setText(record.name());
+    if (m_descriptionField)
+        m_descriptionField->setText(record.description());
+    // With seconds shown, the clock times carry them too (a stop on another day keeps its date).
+    const auto withSeconds = [](const QString &text, const CalendarDate &date) {
+        if (!Experiment::showSeconds() || date.isNull() || text != Experiment::clockText(date))
+            return text;
+        return text + QString::asprintf(":%02d", date.secondOfMinute());
+    };
+    if (m_nextToFinishStartTime)
+        m_nextToFinishStartTime->setText(withSeconds(record.starttime(), record.startdate()));
+    if (m_nextToFinishStopTime)
+        m_nextToFinishStopTime->setText(withSeconds(record.stoptime(), record.stopdate()));
     if (m_nextToFinishProgressBar) {
         // Past its stop an experiment is over 100 percent; the bar shows it full.
         const float progress = record.progress();
@@ -542,15 +613,28 @@ void ExperimentController::setPanel(const QString &title, const Experiment &reco
 void ExperimentController::updateExperiments()
 {
     const CalendarDate now = Clock::nowDate();
+    m_tickNow = now.timeIntervalSinceReferenceDate();
+    struct TickEnd
+    {
+        double &now;
+        ~TickEnd() { now = std::numeric_limits<double>::quiet_NaN(); }
+    } tickEnd{m_tickNow};
     const int row = selectedRow();
 
     if (m_store.isEmpty()) {
-        m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
-        m_nextToFinishExperiment->setText(QStringLiteral("-"));
-        m_descriptionField->setText(QStringLiteral("-"));
-        m_nextToFinishStartTime->setText(QString());
-        m_nextToFinishStopTime->setText(Experiment::clockText(now));
-        m_nextToFinishProgressBar->setValue(0);
+        if (m_nextToFinishTitle)
+            m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        // A plain empty state: no start, and no stop time that looks like one.
+        if (m_nextToFinishExperiment)
+            m_nextToFinishExperiment->setText(QStringLiteral("No experiment running"));
+        if (m_descriptionField)
+            m_descriptionField->setText(QString());
+        if (m_nextToFinishStartTime)
+            m_nextToFinishStartTime->setText(QString());
+        if (m_nextToFinishStopTime)
+            m_nextToFinishStopTime->setText(QString());
+        if (m_nextToFinishProgressBar)
+            m_nextToFinishProgressBar->setValue(0);
         if (m_nc)
             m_nc->post(Notifications::kDockItemsExperiments,
                        QVariantMap{{Notifications::kDockName, QStringLiteral("-")},
@@ -559,34 +643,50 @@ void ExperimentController::updateExperiments()
         return;
     }
 
-    // In stop order, so the first finished record met is the one that stopped first.
+    // Every record that has finished rings once, at once, whatever sheet is up; the sheets
+    // follow one at a time, in stop order.
+    m_dueSheets->retain([this](const CalendarDate &key) {
+        const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
+        return r && r->finished();
+    });
+    bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
-        record->setElapsedRemainingProgress();
-        if (!record->finished())
+        record->setElapsedRemainingProgress(m_tickNow);
+        if (!record->finished()) {
+            // The store is in stop order: nothing after a running one has finished.
+            if (!record->startdate().isNull())
+                break;
             continue;
-        // Its sheet is already on the way: one alarm per sheet.
-        if (m_sheetTimer && m_sheetTimer->isActive())
-            return;
-        const bool wasActive = isApplicationActive && isApplicationActive();
-        if (activateApplication)
-            activateApplication();
-        // A window manager may refuse to raise a window the user did not click.
-        if (!wasActive && m_mainWindow)
-            DesktopAttention::notify(m_mainWindow, QStringLiteral("Experiment finished"),
-                                     record->name());
-        if (soundAlarm)
-            soundAlarm();
-        m_pendingSheetKey = m_store.keyAt(i);
-        if (m_sheetTimer) {
-            m_sheetTimer->singleShot(kSheetDelayMsec, [this] {
-                const int pending = m_store.rowOfKey(m_pendingSheetKey);
-                if (const Experiment *r = m_store.recordAt(pending))
-                    openFinishedSheet(r);
-            });
         }
-        return;
+        if (m_dueSheets->contains(m_store.keyAt(i)))
+            continue;
+        const bool wasActive = isApplicationActive && isApplicationActive();
+        if (!rang && activateApplication)
+            activateApplication();
+        // A window manager may refuse to raise a window the user did not click. The
+        // notification offers the sheet's answers.
+        if (!wasActive && m_mainWindow && !finishedNotification(m_store.keyAt(i))) {
+            const CalendarDate key = m_store.keyAt(i);
+            QString body = record->name();
+            if (!record->project().isEmpty())
+                body += QStringLiteral("\nProject: ") + record->project();
+            m_finishedNotices.emplace_back(
+                key, std::make_unique<ActionNotification>(
+                         m_mainWindow, QStringLiteral("Experiment finished"), body,
+                         QList<ActionNotification::Action>{
+                             {QStringLiteral("log"), QStringLiteral("Log to Journal")},
+                             {QStringLiteral("finish"), QStringLiteral("Finish Without Logging")}},
+                         [this, key](const QString &action) {
+                             answerFinished(key, action == QLatin1String("log"));
+                         }));
+        }
+        if (!rang && soundAlarm)
+            soundAlarm();
+        rang = true;
+        m_dueSheets->add(m_store.keyAt(i));
     }
+    m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);
     if (m_nc)
@@ -595,7 +695,9 @@ void ExperimentController::updateExperiments()
                                {Notifications::kDockRemaining, QString(first->remaining())}});
 
     const NextToFinish::Choice shown = m_nextToFinish.tick(row, m_session.isEditing());
-    if (const Experiment *record = m_store.recordAt(shown.panelRow)) {
+    if (Experiment *record = m_store.recordAt(shown.panelRow)) {
+        if (shown.running)
+            record->setElapsedRemainingProgress(m_tickNow);
         setPanel(shown.running ? QStringLiteral("Running:") : QStringLiteral("Next to finish:"),
                  *record);
     }
@@ -604,12 +706,52 @@ void ExperimentController::updateExperiments()
     reloadTable();
 }
 
-void ExperimentController::openFinishedSheet(const Experiment *record)
+namespace {
+// The finished sheet's Cancel, shown when the sheet was opened by the Finish command: it sits
+// beside the sheet's OK button and closes the sheet as Escape does.
+QPushButton *cancelButton(QWidget *panel)
+{
+    auto *cancel = panel->findChild<QPushButton *>(QStringLiteral("finishedCancelButton"));
+    if (cancel)
+        return cancel;
+    auto *ok = panel->findChild<QPushButton *>(QStringLiteral("finishedCloseButton"));
+    cancel = new QPushButton(QStringLiteral("Cancel"), ok ? ok->parentWidget() : panel);
+    cancel->setObjectName(QStringLiteral("finishedCancelButton"));
+    cancel->setAutoDefault(false);
+    // Into the OK button's row, before it.
+    const std::function<bool(QLayout *)> insert = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (ok && item->widget() == ok) {
+                if (auto *box = qobject_cast<QBoxLayout *>(layout))
+                    box->insertWidget(i, cancel);
+                else
+                    layout->addWidget(cancel);
+                return true;
+            }
+            if (insert(item->layout()))
+                return true;
+        }
+        return false;
+    };
+    if (!insert(panel->layout()) && panel->layout())
+        panel->layout()->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] {
+        if (auto *dialog = qobject_cast<QDialog *>(panel))
+            dialog->reject();
+        else
+            panel->close();
+    });
+    return cancel;
+}
+} // namespace
+
+void ExperimentController::openFinishedSheet(const Experiment *record, bool byHand)
 {
     // One sheet at a time: while one runs, nothing else opens (or is removed).
     if (Sheets::isModalRunning())
         return;
-    // A finish by hand drops the automatic opening; the ticker rings anew for anything else.
+    // A finish by hand comes first; the sheets of the due ones follow it.
     if (m_sheetTimer)
         m_sheetTimer->stop();
     const int row = m_store.rowOf(record);
@@ -618,14 +760,36 @@ void ExperimentController::openFinishedSheet(const Experiment *record)
     const CalendarDate key = m_store.keyAt(row);
     const CalendarDate now = Clock::nowDate();
     const double elapsed = -record->startdate().timeIntervalSinceNow();
-    m_finishedLogging->setChecked(record->logging());
-    m_finishedExpName->setText(record->name());
+    if (m_finishedLogging)
+        m_finishedLogging->setChecked(record->logging());
+    if (m_finishedExpName)
+        m_finishedExpName->setText(record->name());
     if (m_finishedDuration)
         m_finishedDuration->setText(QStringLiteral("Total duration: ") +
                                     dayHourMinuteText(elapsed));
-    m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
-    if (Sheets::instance().runModal(m_experimentFinishedPanel) == Sheets::RefusedReturn)
+    if (m_finishedStoptime)
+        m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
+    if (m_experimentFinishedPanel)
+        cancelButton(m_experimentFinishedPanel)->setVisible(byHand);
+    m_openSheetKey = key;
+    const int result = Sheets::instance().runModal(m_experimentFinishedPanel);
+    m_openSheetKey = CalendarDate();
+    if (result == Sheets::RefusedReturn)
         return;
+    // Add 5 Minutes or Restart closed it: the record runs on, the next due sheet follows.
+    if (auto runsOn = std::exchange(m_sheetContinues, nullptr)) {
+        dropFinishedNotification(key);
+        m_dueSheets->remove(key);
+        runsOn();
+        m_dueSheets->schedule();
+        return;
+    }
+    // Cancelled early finish: the experiment runs on. A sheet of one that ran out answers
+    // Escape and the close box like OK, with the box as it stands.
+    if (result == Sheets::ClosedReturn && byHand) {
+        m_dueSheets->schedule();
+        return;
+    }
     finishSheetDidEnd(key);
 }
 
@@ -636,7 +800,11 @@ void ExperimentController::closeFinishedSheet()
 
 void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
 {
-    // Logged or not, a finished experiment leaves the store.
+    // Answered: the desktop no longer asks.
+    dropFinishedNotification(key);
+    // Logged or not, a finished experiment leaves the store; the next due sheet follows.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     const int row = m_store.rowOfKey(key);
     const Experiment *record = m_store.recordAt(row);
     if (!record)
@@ -683,4 +851,250 @@ void ExperimentController::registerInLabjournal(const Experiment &record)
     m_journal->append(record.journalEntry(Clock::nowDate()));
     if (m_nc)
         m_nc->post(Notifications::kSaveLabjournal);
+}
+
+// --- Scripting -----------------------------------------------------------------------------
+
+namespace {
+
+// The Duration column's text of a length: whole days, hours and minutes.
+QString durationText(qint64 seconds)
+{
+    const qint64 minutes = seconds / 60;
+    return QString::asprintf("%lldd %02lldh %02lldm", minutes / 1440, minutes / 60 % 24,
+                             minutes % 60);
+}
+
+// The record with a new start and length, as new: not finished.
+std::unique_ptr<Experiment> rebuilt(const Experiment &record, const CalendarDate &start,
+                                    double seconds)
+{
+    auto fresh = std::make_unique<Experiment>();
+    fresh->setName(record.name());
+    fresh->setDescription(record.description());
+    fresh->setProject(record.project());
+    fresh->setStartdate(start);
+    fresh->setTime(seconds);
+    fresh->setDuration(durationText(qint64(seconds)));
+    fresh->setLogging(record.logging());
+    fresh->setElapsedRemainingProgress();
+    return fresh;
+}
+
+} // namespace
+
+void ExperimentController::startExperiment(const QString &name, const QString &description,
+                                           const QString &project, qint64 seconds, bool log)
+{
+    const Experiment *selected = m_store.recordAt(selectedRow());
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
+    record->setName(name);
+    record->setDescription(description);
+    record->setProject(project);
+    record->setStartdate(key);
+    seconds = std::clamp<qint64>(seconds, 1, ExperimentLength::kMaxSeconds);
+    record->setTime(double(seconds));
+    record->setDuration(durationText(seconds));
+    record->setElapsedRemainingProgress();
+    record->setLogging(log);
+    storeExperiments();
+    sortKeys();
+    reloadTable();
+    if (selected)
+        selectRow(m_store.rowOf(selected));
+}
+
+bool ExperimentController::finishExperimentNamed(const QString &name)
+{
+    for (int row = 0; row < m_store.count(); ++row) {
+        const Experiment *record = m_store.recordAt(row);
+        if (record->name() != name)
+            continue;
+        const Experiment *selected = m_store.recordAt(selectedRow());
+        dropFinishedNotification(m_store.keyAt(row));
+        if (record->logging())
+            registerInLabjournal(*record);
+        m_store.removeAt(row);
+        reloadTable();
+        if (selected && selected != record)
+            selectRow(m_store.rowOf(selected));
+        storeExperiments();
+        return true;
+    }
+    return false;
+}
+
+void ExperimentController::answerFinished(const CalendarDate &key, bool log)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        if (m_finishedLogging)
+            m_finishedLogging->setChecked(log);
+        closeFinishedSheet();
+        return;
+    }
+    // Its sheet has not opened yet (or waits behind another one): answered here, it need
+    // not open any more.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
+    dropFinishedNotification(key);
+    if (log)
+        registerInLabjournal(*record);
+    m_store.removeAt(row);
+    reloadTable();
+    storeExperiments();
+}
+
+ActionNotification *ExperimentController::finishedNotification(const CalendarDate &key) const
+{
+    for (const auto &[k, notice] : m_finishedNotices)
+        if (k.isEqualToDate(key))
+            return notice.get();
+    return nullptr;
+}
+
+void ExperimentController::dropFinishedNotification(const CalendarDate &key)
+{
+    for (auto it = m_finishedNotices.begin(); it != m_finishedNotices.end(); ++it) {
+        if (it->first.isEqualToDate(key)) {
+            // Withdrawn now, deleted later: its own answer may be what brought us here.
+            it->second->withdraw();
+            it->second.release()->deleteLater();
+            m_finishedNotices.erase(it);
+            return;
+        }
+    }
+}
+
+// --- More time -----------------------------------------------------------------------------
+
+void ExperimentController::installMoreTimeCommands()
+{
+    // On the finished sheet, left of OK.
+    if (m_experimentFinishedPanel && m_finishedCloseButton) {
+        auto *row = m_experimentFinishedPanel->findChild<QHBoxLayout *>(
+            QStringLiteral("finishedButtonLayout"));
+        const struct
+        {
+            const char *name;
+            const char *title;
+            void (ExperimentController::*command)(const CalendarDate &);
+        } buttons[] = {
+            {"finishedAddFiveButton", "Add 5 Minutes", &ExperimentController::addFiveMinutes},
+            {"finishedRestartButton", "Restart", &ExperimentController::restartExperiment},
+        };
+        for (const auto &b : buttons) {
+            auto *button = new QPushButton(QLatin1StringView(b.title), m_experimentFinishedPanel);
+            button->setObjectName(QLatin1StringView(b.name));
+            button->setAutoDefault(false);
+            const auto command = b.command;
+            connect(button, &QPushButton::clicked, this, [this, command] {
+                if (!m_openSheetKey.isNull())
+                    (this->*command)(m_openSheetKey);
+            });
+            if (row)
+                row->insertWidget(row->indexOf(m_finishedCloseButton), button);
+        }
+    }
+
+    // The page's commands, for the selected experiment: in the Item menu when there is one,
+    // and always as actions of the window (the table's context menu shows them too).
+    m_addFiveMinutesAction = new QAction(QStringLiteral("Add 5 Minutes"), this);
+    m_addFiveMinutesAction->setObjectName(QStringLiteral("actionAddFiveMinutes"));
+    m_addFiveMinutesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal));
+    connect(m_addFiveMinutesAction, &QAction::triggered, this, [this] {
+        if (const CalendarDate key = selectedKey(); !key.isNull())
+            addFiveMinutes(key);
+    });
+    m_restartAction = new QAction(QStringLiteral("Restart"), this);
+    m_restartAction->setObjectName(QStringLiteral("actionRestartExperiment"));
+    m_restartAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(m_restartAction, &QAction::triggered, this, [this] {
+        if (const CalendarDate key = selectedKey(); !key.isNull())
+            restartExperiment(key);
+    });
+    if (m_experimentTableView) {
+        // Shortcuts while the Experiments page is shown.
+        for (QAction *a : {m_addFiveMinutesAction, m_restartAction})
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (QWidget *page = m_experimentTableView->parentWidget())
+            page->addActions({m_addFiveMinutesAction, m_restartAction});
+    }
+    if (m_mainWindow) {
+        if (auto *menu = m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem"))) {
+            QAction *before = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String("actionFinishItem"))
+                    before = a;
+            const QList<QAction *> actions = menu->actions();
+            const int at = actions.indexOf(before);
+            QAction *next = at >= 0 && at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
+            menu->insertActions(next, {m_addFiveMinutesAction, m_restartAction});
+        }
+    }
+}
+
+CalendarDate ExperimentController::selectedKey() const
+{
+    const int row = selectedRow();
+    return m_store.recordAt(row) ? m_store.keyAt(row) : CalendarDate();
+}
+
+void ExperimentController::addFiveMinutes(const CalendarDate &key)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    const double run = -record->startdate().timeIntervalSinceNow();
+    // A finished one runs 5 minutes from now; a running one 5 minutes longer.
+    const double length = record->finished() || run >= record->time()
+                              ? run + double(kAddSeconds)
+                              : record->time() + double(kAddSeconds);
+    replaceRecord(key, key, std::min(std::ceil(length), double(ExperimentLength::kMaxSeconds)));
+}
+
+void ExperimentController::restartExperiment(const CalendarDate &key)
+{
+    const Experiment *record = m_store.recordAt(m_store.rowOfKey(key));
+    if (!record)
+        return;
+    // The store is keyed by the start date: a restarted record is filed anew.
+    replaceRecord(key, m_store.freshKey(Clock::nowDate()), record->time());
+}
+
+void ExperimentController::replaceRecord(const CalendarDate &key, const CalendarDate &start,
+                                         double seconds)
+{
+    const int row = m_store.rowOfKey(key);
+    const Experiment *record = m_store.recordAt(row);
+    if (!record)
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        // The sheet closes first; the record runs on once it has.
+        m_sheetContinues = [this, key, start, seconds] { replaceRecord(key, start, seconds); };
+        closeFinishedSheet();
+        return;
+    }
+    const bool wasSelected = selectedRow() == row;
+    const Experiment *selected = m_store.recordAt(selectedRow());
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
+    dropFinishedNotification(key);
+    if (m_session.isEditing() && m_objectBeingEditedKey.isEqualToDate(key))
+        cancelNew(); // the record being edited is replaced
+    std::unique_ptr<Experiment> fresh = rebuilt(*record, start, seconds);
+    m_store.removeAt(row);
+    const Experiment *inserted = m_store.insert(start, std::move(fresh));
+    sortKeys();
+    reloadTable();
+    if (wasSelected)
+        selectRow(m_store.rowOf(inserted));
+    else if (selected)
+        selectRow(m_store.rowOf(selected));
+    storeExperiments();
 }

@@ -11,14 +11,21 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Drawer;
+class ActionNotification;
+class QAction;
 class ItemTableModel;
 class Journal;
 class LoopTimer;
+class SheetsQueue;
 class NotificationCenter;
 class QCheckBox;
 class QComboBox;
@@ -84,6 +91,35 @@ public:
 
     // Which fields of the editor the user changed: the other side follows.
     enum class ChangedFields { Length, EndTime };
+    // Scripting (command line, D-Bus): no editor, no sheet; the selection stays on its record.
+    // Starts an experiment of `seconds` (1 to ExperimentLength::kMaxSeconds) from now.
+    void startExperiment(const QString &name, const QString &description, const QString &project,
+                         qint64 seconds, bool log);
+    // Ends the first running experiment of that name as its finished sheet does when
+    // answered with the record's own logging choice. False when none runs by that name.
+    bool finishExperimentNamed(const QString &name);
+
+    // The finished sheet's answer given from elsewhere (the desktop notification's buttons):
+    // the open sheet for that record closes with the logging box set to `log`; a sheet not
+    // open yet is answered at once.
+    void answerFinished(const CalendarDate &key, bool log);
+    // The desktop notification waiting for the finished record's answer, if any.
+    ActionNotification *finishedNotification(const CalendarDate &key) const;
+
+    // More time for an experiment, on the finished sheet and as commands of the page. Both
+    // keep the record (not logged, not removed) and close its finished sheet if it is up.
+    // Add 5 Minutes: a running experiment stops 5 minutes later, a finished one 5 minutes
+    // from now. Restart: the same length again, from now.
+    static constexpr qint64 kAddSeconds = 5 * 60;
+    void addFiveMinutes(const CalendarDate &key);
+    void restartExperiment(const CalendarDate &key);
+    // True while a finished sheet is up, waiting for its answer.
+    bool isFinishedSheetOpen() const { return !m_openSheetKey.isNull(); }
+    // The key of the selected experiment, null without a selection.
+    CalendarDate selectedKey() const;
+    // "Add 5 Minutes" and "Restart" for the selected experiment (the page's commands).
+    QAction *addFiveMinutesAction() const { return m_addFiveMinutesAction; }
+    QAction *restartAction() const { return m_restartAction; }
 
 public slots:
     void storeExperiments();
@@ -114,7 +150,9 @@ public slots:
     // Fills and runs the finished sheet for the record; returns once it has been closed and
     // the record logged (if asked) and removed. Nothing happens while another sheet runs or
     // when the record is no longer in the store.
-    void openFinishedSheet(const Experiment *record);
+    // byHand: opened by the Finish command, before the experiment ran out; such a sheet has
+    // a Cancel (also Escape and the close box) that keeps the experiment running.
+    void openFinishedSheet(const Experiment *record, bool byHand = false);
     void closeFinishedSheet();
 
 private:
@@ -177,6 +215,7 @@ private:
     std::unique_ptr<Ui::ExperimentEditor> m_editorUi;
     std::unique_ptr<Ui::ExperimentFinishedPanel> m_panelUi;
     Journal *m_journal = nullptr;
+    QStringList lengthFieldTexts() const;
 
     ItemStore<Experiment> m_store;
     NotificationCenter *m_nc = nullptr;
@@ -189,6 +228,25 @@ private:
     // The record being edited, by its key: the record itself may leave the store meanwhile.
     CalendarDate m_objectBeingEditedKey;
     const Experiment *m_objectBeingEdited = nullptr; // never dereferenced unless still stored
-    // The finished record whose sheet opens shortly, by its key.
-    CalendarDate m_pendingSheetKey;
+    // The record whose finished sheet is up, null when none is.
+    CalendarDate m_openSheetKey;
+    // Offer the finished sheets' answers on the desktop, by record key; each is gone once
+    // its sheet is answered.
+    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_finishedNotices;
+    void dropFinishedNotification(const CalendarDate &key);
+    // The finished sheet's own Add 5 Minutes and Restart buttons, and the page's commands.
+    void installMoreTimeCommands();
+    // Files the record under `key` anew as started at `start` for `seconds`, not finished.
+    void replaceRecord(const CalendarDate &key, const CalendarDate &start, double seconds);
+    // Set while the open finished sheet closes through Add 5 Minutes or Restart, which are
+    // no answer: the record runs on.
+    std::function<void()> m_sheetContinues;
+    QAction *m_addFiveMinutesAction = nullptr;
+    QAction *m_restartAction = nullptr;
+    // The finished records that have rung, by key, whose sheets come one after the other.
+    std::unique_ptr<SheetsQueue> m_dueSheets;
+    // The length fields as an edit filled them in: an Update that left them keeps the stop.
+    QStringList m_lengthShownForEdit;
+    // The present of the tick under way (the clock is read once per tick), NaN between ticks.
+    double m_tickNow = std::numeric_limits<double>::quiet_NaN();
 };

@@ -3,12 +3,12 @@
 NextToFinish::Choice NextToFinish::tick(int selectedRow, bool editing)
 {
     Choice choice;
-    if (selectedRow == 0) {
+    // Nothing or the first row selected (also at the first tick after a start): the panel
+    // shows the experiment that finishes next.
+    if (selectedRow <= 0) {
         choice.panelRow = 0;
         return choice;
     }
-    if (selectedRow < 0)
-        return choice;
     choice.panelRow = selectedRow;
     choice.running = true;
     if (m_ticks >= kTicksAway) {

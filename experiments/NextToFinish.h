@@ -3,7 +3,8 @@
 // Which running experiment the page's panel shows at a tick, and when the table's selection
 // goes back to the experiment that finishes next. Rows are in stop order: row 0 finishes next.
 //
-// A selected row other than the first is shown as "Running:"; after it has been shown for
+// With no row or the first selected, the panel shows row 0 as "Next to finish:". A selected
+// row other than the first is shown as "Running:"; after it has been shown for
 // kTicksAway ticks without the editor open, the selection returns to row 0, which is shown as
 // "Next to finish:".
 class NextToFinish
@@ -13,7 +14,7 @@ public:
 
     struct Choice
     {
-        int panelRow = -1;        // the row the panel shows; -1 leaves the panel as it is
+        int panelRow = 0;         // the row the panel shows
         bool running = false;     // "Running:" rather than "Next to finish:"
         bool selectFirst = false; // the table's selection goes back to row 0
     };

@@ -1,5 +1,6 @@
 #include "reminders/Reminder.h"
 
+#include "common/Clock.h"
 #include "common/StoreArchive.h"
 #include "common/StringCompare.h"
 #include "common/TextNumbers.h"
@@ -23,9 +24,14 @@ void Reminder::setDuedate(const CalendarDate &date)
 
 void Reminder::updateProgress()
 {
+    updateProgress(Clock::current().now());
+}
+
+void Reminder::updateProgress(double now)
+{
     if (m_duedate.isNull())
         return;
-    m_secondsTillDue = m_duedate.timeIntervalSinceNow();
+    m_secondsTillDue = m_duedate.timeIntervalSinceReferenceDate() - now;
     if (m_secondsTillDue < 0)
         m_reminderFinished = true;
 }

@@ -46,6 +46,8 @@ public:
 
     // Seconds until due from now; marks the reminder finished once they are below zero.
     void updateProgress();
+    // The same against a given present (a tick reads the clock once).
+    void updateProgress(double now);
 
     static QString convertShortTime(double seconds);
 

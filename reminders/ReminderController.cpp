@@ -10,6 +10,7 @@
 #include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
+#include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QtDebug>
@@ -57,6 +59,13 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
                  QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&Reminder::sortRemindersOnDuedate, [this] {
+        if (m_reminderTableView)
+            ItemTableModel::clearSelection(m_reminderTableView);
+        setTableViewDisplay();
+        reloadTable();
+    });
 
     m_page = new QWidget;
     m_pageUi->setupUi(m_page);
@@ -92,6 +101,7 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
     m_finishedRepeat = m_panelUi->finishedRepeat;
     m_finishedLogging = m_panelUi->finishedLogging;
     m_finishedCloseButton = m_panelUi->finishedCloseButton;
+    installSnoozeButton();
 
     m_session.drawer = m_itemDrawer;
     m_session.editorView = m_drawerReminder;
@@ -113,12 +123,32 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
                                    const Reminder *r = m_store.recordAt(row);
                                    return r ? r->valueForKey(identifier) : QVariant();
                                });
+        // The selection stays on its reminder through a new order and a due sheet.
+        m_model->setRowIdentity([this](int row) {
+            return row < m_store.count()
+                       ? QVariant(m_store.keyAt(row).timeIntervalSinceReferenceDate())
+                       : QVariant();
+        });
         m_reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
         m_reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
         connect(m_reminderTableView, &QTableView::doubleClicked, this,
                 &ReminderController::tableViewDoubleClicked);
         connect(m_reminderTableView, &QTableView::clicked, this,
                 &ReminderController::tableViewClick);
+        // The first three columns (due, entered, project) are the three orders of the sort
+        // pop-up: a header click sorts by it and the pop-up follows; elsewhere the arrow stays.
+        connect(m_reminderTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) {
+                    const int orders = m_tableViewSortButton ? m_tableViewSortButton->count() : 0;
+                    if (column >= 0 && column < std::min(orders, 3)) {
+                        m_tableViewSortButton->setCurrentIndex(column);
+                        setTableViewDisplay();
+                        return;
+                    }
+                    m_reminderTableView->horizontalHeader()->setSortIndicator(
+                        m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0,
+                        Qt::AscendingOrder);
+                });
     }
     if (m_tableViewSortButton) {
         connect(m_tableViewSortButton, &QComboBox::activated, this,
@@ -155,6 +185,13 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
+    m_dueSheets = std::make_unique<SheetsQueue>(m_sheetTimer, kSheetDelayMsec,
+                                                [this](const CalendarDate &key) {
+                                                    if (!reminderForKey(key))
+                                                        return false;
+                                                    openFinishedSheet(key);
+                                                    return true;
+                                                });
     m_ticker->start(kTickMsec, [this] { updateReminders(); });
 }
 
@@ -219,9 +256,11 @@ void ReminderController::setTableViewDisplay()
         return;
     }
     m_store.sortKeys(order);
-    // The column of the order is marked in the header; the rows keep their selection.
-    m_reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
+    // The column of the order is marked in the header; the selection stays on its reminder.
+    if (m_reminderTableView)
+        m_reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
     reloadTable();
+    tableViewClick();
 }
 
 void ReminderController::tableViewClick()
@@ -469,20 +508,31 @@ void ReminderController::updateReminders()
         postDockItems(QStringLiteral("-"), QStringLiteral("None"));
         return;
     }
+    // Every reminder that comes due rings once, at once, whatever sheet is up; the sheets
+    // follow one at a time, in table order.
+    m_dueSheets->retain([this](const CalendarDate &key) {
+        const Reminder *r = reminderForKey(key);
+        return r && r->finished() && snoozedUntil(key).isNull();
+    });
+    bool rang = false;
+    const double now = Clock::current().now();
     for (int row = 0; row < m_store.count(); ++row) {
         Reminder *r = m_store.recordAt(row);
-        r->updateProgress();
-        if (!r->finished())
+        r->updateProgress(now);
+        if (!r->finished() || m_dueSheets->contains(m_store.keyAt(row)))
             continue;
         const CalendarDate key = m_store.keyAt(row);
+        if (!snoozedUntil(key).isNull())
+            continue;
         drawAttention(r);
-        if (activateApplication)
+        if (!rang && activateApplication)
             activateApplication();
-        if (soundAlarm)
+        if (!rang && soundAlarm)
             soundAlarm();
-        m_sheetTimer->singleShot(kSheetDelayMsec, [this, key] { openFinishedSheet(key); });
-        return;
+        rang = true;
+        m_dueSheets->add(m_store.keyAt(row));
     }
+    m_dueSheets->schedule();
     const Reminder *first = m_store.recordAt(0);
     postDockItems(first->name(), Reminder::dockDateText(first->duedate()));
 }
@@ -492,7 +542,25 @@ void ReminderController::drawAttention(const Reminder *reminder)
     // Asked before the window is brought forward: a window manager may refuse to raise it.
     if (!m_mainWindow || (isApplicationActive && isApplicationActive()))
         return;
-    DesktopAttention::notify(m_mainWindow, QStringLiteral("Reminder due"), reminder->name());
+    const CalendarDate key = reminder->entrydate();
+    if (dueNotification(key))
+        return;
+    QString body = reminder->name();
+    if (!reminder->project().isEmpty())
+        body += QStringLiteral("\nProject: ") + reminder->project();
+    m_dueNotices.emplace_back(
+        key, std::make_unique<ActionNotification>(
+                 m_mainWindow, QStringLiteral("Reminder due"), body,
+                 QList<ActionNotification::Action>{
+                     {QStringLiteral("log"), QStringLiteral("Log")},
+                     {QStringLiteral("done"), QStringLiteral("Done")},
+                     {QStringLiteral("snooze"), QStringLiteral("Snooze 10 Minutes")}},
+                 [this, key](const QString &action) {
+                     if (action == QLatin1String("snooze"))
+                         snoozeReminder(key, 10 * 60);
+                     else
+                         answerDue(key, action == QLatin1String("log"));
+                 }));
 }
 
 void ReminderController::openFinishedSheet(const CalendarDate &key)
@@ -500,7 +568,7 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     if (m_sheetTimer)
         m_sheetTimer->stop();
     const Reminder *r = reminderForKey(key);
-    if (!r)
+    if (!r || !snoozedUntil(key).isNull())
         return;
     m_finishedLogging->setChecked(r->logging());
     m_finishedTitle->setText(r->name() + QLatin1Char('!'));
@@ -509,9 +577,17 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
                                                  r->duedate().minuteOfHour()));
     m_finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
                                                     : QStringLiteral("Repeated ") + r->repeats());
-    const int result = Sheets::instance().runModal(m_reminderFinishedPanel);
+    m_openSheetKey = key;
+    int result = Sheets::instance().runModal(m_reminderFinishedPanel);
+    m_openSheetKey = CalendarDate();
+    // Escape or the close box answer as the button does, with the log box as it stands.
+    if (result == Sheets::ClosedReturn)
+        result = Sheets::StoppedReturn;
     // Refused while another panel runs: the reminder stays due and the next tick asks again.
     if (result == Sheets::RefusedReturn)
+        return;
+    // Snoozed: it asks again later.
+    if (std::exchange(m_sheetSnoozed, false))
         return;
     finishSheetDidEnd(result, key);
 }
@@ -523,15 +599,30 @@ void ReminderController::closeFinishedSheet()
 
 void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &key)
 {
+    // Answered, even by Cancel: the next due sheet follows, and a reminder still due rings
+    // anew at the next tick.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
     if (returnCode == Sheets::AlternateReturn)
         return;
     Reminder *r = reminderForKey(key);
     if (!r)
         return;
+    // Answered: no longer snoozed, and the desktop no longer asks.
+    m_snoozedUntil.erase(key.timeIntervalSinceReferenceDate());
+    dropDueNotification(key);
     if (returnCode == Sheets::DefaultReturn ||
         (returnCode == Sheets::StoppedReturn && m_finishedLogging->isChecked()))
         registerInLabjournal(r);
     if (r->repeatIndex() <= 0) {
+        // Calendar: a finished reminder that does not repeat is kept there as completed.
+        if (m_nc)
+            m_nc->post(QStringLiteral("reminderFinished"),
+                       QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                                   {QStringLiteral("name"), r->name()},
+                                   {QStringLiteral("description"), r->description()},
+                                   {QStringLiteral("project"), r->project()}});
+        // End of calendar lines.
         removeReminder(key);
     } else {
         r->setDuedate(Reminder::nextDueDate(r->duedate(), r->repeatIndex()));
@@ -551,4 +642,120 @@ void ReminderController::registerInLabjournal(const Reminder *reminder)
         m_journal->append(reminder->journalEntry(Clock::nowDate()));
     if (m_nc)
         m_nc->post(Notifications::kSaveLabjournal);
+}
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ReminderController::addReminder(const QString &name, const QString &description,
+                                     const QString &project, const CalendarDate &due, bool log)
+{
+    const Reminder *selected = m_store.recordAt(selectedRow());
+    const CalendarDate selectedKey = selected ? selected->entrydate() : CalendarDate();
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    Reminder *r = m_store.insert(key, std::make_unique<Reminder>());
+    r->setEntrydate(key);
+    r->setName(name);
+    r->setDescription(description);
+    r->setProject(project);
+    r->setRepeats(QStringLiteral("Never"));
+    r->setRepeatIndex(0);
+    r->setDuedate(due);
+    r->updateProgress();
+    r->setLogging(log);
+    storeReminders();
+    setTableViewDisplay();
+    reloadTable();
+    if (selected)
+        selectRowOfKey(selectedKey);
+}
+
+// --- Snooze and answers from the desktop ---------------------------------------------------
+
+void ReminderController::installSnoozeButton()
+{
+    m_finishedSnoozeButton = new QPushButton(QStringLiteral("Snooze"), m_reminderFinishedPanel);
+    m_finishedSnoozeButton->setObjectName(QStringLiteral("finishedSnoozeButton"));
+    m_finishedSnoozeButton->setAutoDefault(false);
+    auto *menu = new QMenu(m_finishedSnoozeButton);
+    menu->setObjectName(QStringLiteral("finishedSnoozeMenu"));
+    const struct
+    {
+        const char *title;
+        int seconds;
+    } lengths[] = {{"5 Minutes", 5 * 60},
+                   {"10 Minutes", 10 * 60},
+                   {"30 Minutes", 30 * 60},
+                   {"1 Hour", 60 * 60}};
+    for (const auto &length : lengths) {
+        const int seconds = length.seconds;
+        connect(menu->addAction(QLatin1StringView(length.title)), &QAction::triggered, this,
+                [this, seconds] {
+                    if (!m_openSheetKey.isNull())
+                        snoozeReminder(m_openSheetKey, seconds);
+                });
+    }
+    m_finishedSnoozeButton->setMenu(menu);
+    // Beside OK, on its left.
+    if (auto *row = m_panelUi->finishedButtonLayout)
+        row->insertWidget(row->indexOf(m_finishedCloseButton), m_finishedSnoozeButton);
+}
+
+void ReminderController::snoozeReminder(const CalendarDate &key, int seconds)
+{
+    if (!reminderForKey(key))
+        return;
+    m_snoozedUntil[key.timeIntervalSinceReferenceDate()] = Clock::current().now() + seconds;
+    dropDueNotification(key);
+    // Its sheet leaves the queue; the next due one follows.
+    m_dueSheets->remove(key);
+    m_dueSheets->schedule();
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        m_sheetSnoozed = true;
+        closeFinishedSheet();
+    }
+}
+
+CalendarDate ReminderController::snoozedUntil(const CalendarDate &key) const
+{
+    const auto it = m_snoozedUntil.find(key.timeIntervalSinceReferenceDate());
+    if (it == m_snoozedUntil.end() || it->second <= Clock::current().now())
+        return {};
+    return key.addingTimeInterval(it->second - key.timeIntervalSinceReferenceDate());
+}
+
+void ReminderController::answerDue(const CalendarDate &key, bool log)
+{
+    if (!reminderForKey(key))
+        return;
+    if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
+        m_finishedLogging->setChecked(log);
+        closeFinishedSheet();
+        return;
+    }
+    // Answered before its sheet opened: it need not open any more. The sheet's OK with the
+    // box as chosen.
+    if (m_sheetTimer)
+        m_sheetTimer->stop();
+    finishSheetDidEnd(log ? Sheets::DefaultReturn : Sheets::OtherReturn, key);
+}
+
+ActionNotification *ReminderController::dueNotification(const CalendarDate &key) const
+{
+    for (const auto &[k, notice] : m_dueNotices)
+        if (k.isEqualToDate(key))
+            return notice.get();
+    return nullptr;
+}
+
+void ReminderController::dropDueNotification(const CalendarDate &key)
+{
+    for (auto it = m_dueNotices.begin(); it != m_dueNotices.end(); ++it) {
+        if (it->first.isEqualToDate(key)) {
+            // Withdrawn now, deleted later: its own answer may be what brought us here.
+            it->second->withdraw();
+            it->second.release()->deleteLater();
+            m_dueNotices.erase(it);
+            return;
+        }
+    }
 }

@@ -11,14 +11,19 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
+class ActionNotification;
 class Drawer;
 class ItemTableModel;
 class Journal;
 class ProjectList;
 struct PageHost;
 class LoopTimer;
+class SheetsQueue;
 class NotificationCenter;
 class QCheckBox;
 class QComboBox;
@@ -73,6 +78,26 @@ public:
     // Calendar export, import and sync (calendar/) change the store itself.
     ItemStore<Reminder> &calendarStore() { return m_store; }
     bool isEditing() const { return m_session.isEditing(); }
+
+    // Snooze: the due reminder comes due again `seconds` from now. Its due date and repeat
+    // stay as they are (so the next regular due date is kept), and it is logged, stepped or
+    // removed only when it is finally answered. An open due sheet for it closes unanswered.
+    void snoozeReminder(const CalendarDate &key, int seconds);
+    // The instant a snoozed reminder comes due again; a null date when it is not snoozed.
+    CalendarDate snoozedUntil(const CalendarDate &key) const;
+    // The due sheet's answer given from elsewhere (the desktop notification's buttons):
+    // the open sheet closes with the logging box set to `log`; a sheet not open yet is
+    // answered at once.
+    void answerDue(const CalendarDate &key, bool log);
+    // True while a due sheet is up, waiting for its answer.
+    bool isDueSheetOpen() const { return !m_openSheetKey.isNull(); }
+    // The desktop notification waiting for the due reminder's answer, if any.
+    ActionNotification *dueNotification(const CalendarDate &key) const;
+
+    // Scripting (command line, D-Bus): sets a reminder that does not repeat, without the
+    // editor. The selection stays on its record.
+    void addReminder(const QString &name, const QString &description, const QString &project,
+                     const CalendarDate &due, bool log);
 
     // The timers: the repeating ticker and the delayed opening of the due sheet. Tests fire
     // them by hand.
@@ -156,6 +181,8 @@ private:
     QLabel *m_finishedRepeat = nullptr;
     QCheckBox *m_finishedLogging = nullptr;
     QPushButton *m_finishedCloseButton = nullptr;
+    // "Snooze" beside OK, with its lengths in a menu (built in code, after the panel).
+    QPushButton *m_finishedSnoozeButton = nullptr;
 
     QPointer<QWidget> m_page; // the page owns its widgets
     std::unique_ptr<Ui::RemindersPage> m_pageUi;
@@ -167,6 +194,8 @@ private:
     ItemTableModel *m_model = nullptr;
     LoopTimer *m_ticker = nullptr;
     LoopTimer *m_sheetTimer = nullptr;
+    // The due reminders that have rung, by key, whose sheets come one after the other.
+    std::unique_ptr<SheetsQueue> m_dueSheets;
     std::unique_ptr<Ui::ReminderEditor> m_editorUi;
     std::unique_ptr<Ui::ReminderDuePanel> m_panelUi;
 
@@ -174,4 +203,15 @@ private:
     // Update finds out whether it is still in the store.
     CalendarDate m_objectBeingEdited;
     EditorSession m_session;
+
+    // Snoozed reminders by key (seconds since the reference date), kept while the program
+    // runs: after a restart a snoozed reminder is simply due again.
+    std::map<double, double> m_snoozedUntil;
+    // The reminder whose due sheet is up, null when none is; set while it is closed by a
+    // snooze, which is no answer.
+    CalendarDate m_openSheetKey;
+    bool m_sheetSnoozed = false;
+    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_dueNotices;
+    void dropDueNotification(const CalendarDate &key);
+    void installSnoozeButton();
 };

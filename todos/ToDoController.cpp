@@ -57,6 +57,11 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
                  QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
+    // Changed on disk by another program: shown as it is there now, in the chosen order.
+    m_store.watch(&ToDo::sortToDosOnPriority, [this] {
+        setTableViewDisplay();
+        reloadTable();
+    });
 
     m_page = new QWidget;
     m_pageUi->setupUi(m_page);
@@ -95,6 +100,24 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
                                    return record->valueForKey(identifier);
                                });
         connect(m_toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
+        // A header click sorts by that column's order where there is one, and the sort pop-up
+        // follows; elsewhere the arrow stays on the order in force.
+        connect(m_toDoTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) {
+                    for (int i = 0; i < int(std::size(kSortChoices)); ++i) {
+                        if (kSortChoices[i].column != column)
+                            continue;
+                        if (m_tableViewSortButton)
+                            m_tableViewSortButton->setCurrentIndex(i);
+                        setTableViewDisplay();
+                        return;
+                    }
+                    const int current =
+                        m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0;
+                    if (current >= 0 && current < int(std::size(kSortChoices)))
+                        m_toDoTableView->horizontalHeader()->setSortIndicator(
+                            kSortChoices[current].column, Qt::AscendingOrder);
+                });
         connect(m_toDoTableView, &QTableView::doubleClicked, this,
                 &ToDoController::tableViewDoubleClicked);
     }
@@ -133,13 +156,6 @@ ToDoController::~ToDoController()
         m_nc->removeObserver(this);
     delete m_page;
     delete m_drawerToDo;
-}
-
-ItemStore<ToDo> ToDoController::readStore()
-{
-    ItemStore<ToDo> store(kStoreFileName);
-    store.load(&ToDo::sortToDosOnPriority);
-    return store;
 }
 
 void ToDoController::storeToDos()
@@ -376,6 +392,15 @@ void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const
 {
     if (liveRow(record, key) < 0)
         return;
+    // Calendar: a finished to-do is done, not deleted (kept there as completed).
+    if (m_nc && (returnCode == Sheets::DefaultReturn || returnCode == Sheets::OtherReturn))
+        m_nc->post(QStringLiteral("toDoFinished"),
+                   QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                               {QStringLiteral("name"), record->name()},
+                               {QStringLiteral("description"), record->description()},
+                               {QStringLiteral("project"), record->project()},
+                               {QStringLiteral("priorityIndex"), record->priorityIndex()}});
+    // End of calendar lines.
     if (returnCode == Sheets::DefaultReturn) {
         registerInLabjournal(*record);
         removeRecord(record);
@@ -414,4 +439,26 @@ void ToDoController::updateDockMenu()
     items.insert(Notifications::kDockFirstToDo, first ? first->name() : QStringLiteral("-"));
     items.insert(Notifications::kDockSecondToDo, second ? second->name() : QStringLiteral("-"));
     NotificationCenter::defaultCenter().post(Notifications::kDockItemsToDos, items);
+}
+
+// --- Scripting -----------------------------------------------------------------------------
+
+void ToDoController::addToDo(const QString &name, const QString &description,
+                             const QString &project, int priorityIndex, const QString &priority)
+{
+    const ToDo *selected = selectedToDo();
+    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    ToDo *record = m_store.insert(key, std::make_unique<ToDo>());
+    record->setName(name);
+    record->setDescription(description);
+    record->setProject(project);
+    record->setPriority(priority);
+    record->setPriorityIndex(priorityIndex);
+    record->setEntrydate(key);
+    storeToDos();
+    setTableViewDisplay();
+    reloadTable();
+    if (selected)
+        selectRowWithKey(selected->entrydate());
+    updateDockMenu();
 }

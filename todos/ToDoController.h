@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 class Drawer;
@@ -44,8 +45,6 @@ public:
     ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
                    QObject *parent = nullptr);
     ~ToDoController() override;
-    // The store alone, as a fresh start reads it; no page.
-    static ItemStore<ToDo> readStore();
 
     // The tab page and the editor view for the drawer; the main window puts them in place.
     QWidget *page() const { return m_page; }
@@ -57,6 +56,11 @@ public:
     ItemStore<ToDo> &calendarStore() { return m_store; }
     bool isEditing() const { return m_session.isEditing(); }
     const ToDo *objectBeingEdited() const { return m_objectBeingEdited; }
+
+    // Scripting (command line, D-Bus): adds a to-do without the editor; priorityIndex 0 is
+    // Highest ... 4 Lowest. The selection stays on its record.
+    void addToDo(const QString &name, const QString &description, const QString &project,
+                 int priorityIndex, const QString &priority);
 
 public slots:
     void storeToDos();

@@ -3,8 +3,11 @@
 #include "calendar/CalDavClient.h"
 #include "calendar/CalendarLinks.h"
 #include "calendar/CalendarSync.h"
+#include "calendar/CalendarTransfer.h"
+#include "calendar/ICalendar.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -305,6 +308,44 @@ TEST_F(SyncTest, AConflictKeepsBothVersions)
     ASSERT_TRUE(b->run().first);
     EXPECT_EQ(a->items(), b->items());
     EXPECT_EQ(b->items().size(), 5);
+}
+
+TEST_F(SyncTest, AFinishedToDoChangedElsewhereComesBackOnce)
+{
+    auto a = device();
+    fill(*a);
+    ASSERT_TRUE(a->run().first);
+    auto b = device();
+    ASSERT_TRUE(b->run().first);
+
+    // B changes it while A finishes it: the change is not lost.
+    b->use();
+    ToDo theirs = *b->toDoNamed(QStringLiteral("Order agar"));
+    theirs.setDescription(QStringLiteral("two litres"));
+    b->stores->replaceToDo(theirs.entrydate(), theirs);
+    ASSERT_TRUE(b->run().first);
+    a->use();
+    const ToDo done = *a->toDoNamed(QStringLiteral("Order agar"));
+    recordFinished(*a->links, done, Clock::nowDate());
+    a->stores->removeToDo(done.entrydate());
+    ASSERT_TRUE(a->run().first);
+    ASSERT_NE(a->toDoNamed(QStringLiteral("Order agar")), nullptr);
+    EXPECT_EQ(a->toDoNamed(QStringLiteral("Order agar"))->description(),
+              QStringLiteral("two litres"));
+
+    // ...and is exported once, open, not also as the finished one.
+    const QString path = a->home.filePath(QStringLiteral("a.ics"));
+    ASSERT_EQ(exportCalendar(*a->stores, *a->links, path).exitCode, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ical::Parsed parsed = ical::parse(file.readAll());
+    int agar = 0;
+    for (const auto &t : parsed.toDos)
+        if (t.record.name() == QStringLiteral("Order agar")) {
+            ++agar;
+            EXPECT_FALSE(t.completed);
+        }
+    EXPECT_EQ(agar, 1);
 }
 
 TEST_F(SyncTest, TheServerGoingAwayMidSyncLosesNothing)

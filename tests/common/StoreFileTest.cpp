@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +131,46 @@ TEST_F(StoreFileTest, AStoreThatCannotBeMovedAsideIsNeverWritten)
     chmod(QFile::encodeName(dataFolder()).constData(), 0700);
     EXPECT_FALSE(store.write("would replace it"));
     EXPECT_TRUE(QFileInfo(store.path()).isDir());
+}
+
+} // namespace
+
+namespace {
+
+// HOME unset or empty: the data folder comes from the password database, never from "/".
+TEST(StoreFileHome, ComesFromTheEnvironmentElseThePasswordDatabase)
+{
+    const struct passwd *root = ::getpwuid(0);
+    ASSERT_NE(root, nullptr);
+    const QString rootHome = QDir::cleanPath(QFile::decodeName(root->pw_dir));
+    struct Case
+    {
+        QByteArray variable;
+        unsigned int uid;
+        QString expected;
+    } cases[] = {
+        {"/home/ada", 0, QStringLiteral("/home/ada")},
+        {"/home/ada/", 0, QStringLiteral("/home/ada")},
+        {"", 0, rootHome},
+        {"/home/ada", 54321, QStringLiteral("/home/ada")},
+        {"", 54321, QString()}, // nobody in the database: no home folder at all
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StoreFile::homeFolderFor(c.variable, c.uid), c.expected)
+            << c.variable.constData() << " uid " << c.uid;
+}
+
+TEST(StoreFileHome, UnsetHomeIsSettledFromThePasswordDatabase)
+{
+    const QByteArray saved = qgetenv("HOME");
+    qunsetenv("HOME");
+    const struct passwd *me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    const QString expected = QDir::cleanPath(QFile::decodeName(me->pw_dir));
+    EXPECT_EQ(StoreFile::dataFolder(), expected + QStringLiteral("/Documents/Corvantimble Data"));
+    EXPECT_TRUE(StoreFile::settleHomeFolder());
+    EXPECT_EQ(qgetenv("HOME"), QFile::encodeName(expected));
+    qputenv("HOME", saved);
 }
 
 } // namespace

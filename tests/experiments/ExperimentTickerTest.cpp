@@ -56,30 +56,30 @@ protected:
     QStringList shown, durations, finishedAt;
 };
 
-TEST_F(ExperimentTicker, EmptyStoreShowsThePresentTimeAndTellsTheDock)
+TEST_F(ExperimentTicker, EmptyStoreShowsAPlainEmptyPanelAndTellsTheDock)
 {
     clock().set(at(15, 9, 5, 40));
     tick();
     EXPECT_EQ(text("nextToFinishTitle"), QStringLiteral("Next to finish:"));
-    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("-"));
-    EXPECT_EQ(text("descriptionField"), QStringLiteral("-"));
+    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("No experiment running"));
+    EXPECT_EQ(text("descriptionField"), QString());
     EXPECT_EQ(text("nextToFinishStartTime"), QString());
-    EXPECT_EQ(text("nextToFinishStopTime"), QStringLiteral("9:05"));
+    EXPECT_EQ(text("nextToFinishStopTime"), QString()); // no "Finishes: 9:05" with none
     EXPECT_EQ(widget<QProgressBar>("nextToFinishProgressBar")->value(), 0);
     ASSERT_EQ(dockItems.size(), 1u);
     EXPECT_EQ(dockItems[0], (QVariantMap{{"name", "-"}, {"remaining", "None"}}));
 }
 
-TEST_F(ExperimentTicker, RunningExperimentsRefreshTheDockAndTheTableButNotAnUnselectedPanel)
+TEST_F(ExperimentTicker, RunningExperimentsRefreshTheDockTheTableAndThePanel)
 {
     startExperiment(QStringLiteral("later"), 0, 2, 0);
     clock().advance(1);
     startExperiment(QStringLiteral("first"), 0, 1, 0);
     table()->clearSelection();
-    const QString panelBefore = text("nextToFinishExperiment");
     clock().advance(15 * 60);
     tick();
-    EXPECT_EQ(text("nextToFinishExperiment"), panelBefore);
+    // Nothing selected: the panel names the next to finish all the same.
+    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("first"));
     ASSERT_EQ(dockItems.size(), 1u);
     EXPECT_EQ(dockItems[0], (QVariantMap{{"name", "first"}, {"remaining", "0:45"}}));
     EXPECT_EQ(cell(1, 3), QStringLiteral("1:44"));
@@ -91,6 +91,16 @@ TEST_F(ExperimentTicker, RunningExperimentsRefreshTheDockAndTheTableButNotAnUnse
     EXPECT_EQ(text("nextToFinishStartTime"), QStringLiteral("10:30"));
     EXPECT_EQ(text("nextToFinishStopTime"), QStringLiteral("11:30"));
     EXPECT_EQ(widget<QProgressBar>("nextToFinishProgressBar")->value(), 25);
+}
+
+TEST_F(ExperimentTicker, AfterARestartThePanelShowsTheNextToFinishFromTheFirstTick)
+{
+    startExperiment(QStringLiteral("later"), 0, 2, 0);
+    startExperiment(QStringLiteral("first"), 0, 1, 0);
+    startProgram(); // the store is written as the old window goes
+    tick();
+    EXPECT_EQ(text("nextToFinishExperiment"), QStringLiteral("first"));
+    EXPECT_EQ(text("nextToFinishStopTime"), QStringLiteral("11:30"));
 }
 
 TEST_F(ExperimentTicker, AStopExactlyOnATickFinishesAtTheNextTick)
@@ -105,7 +115,8 @@ TEST_F(ExperimentTicker, AStopExactlyOnATickFinishesAtTheNextTick)
     tick();
     EXPECT_EQ(alarms, 1);
     EXPECT_EQ(activations, 1);
-    EXPECT_TRUE(dockItems.empty()); // the tick ends at the finished experiment
+    ASSERT_EQ(dockItems.size(), 1u); // the summary menu goes on
+    EXPECT_EQ(dockItems[0].value("name"), QStringLiteral("exact"));
     // The sheet waits 0.3 s.
     EXPECT_TRUE(controller().sheetTimer()->isActive());
     EXPECT_EQ(controller().sheetTimer()->interval(), 300);
@@ -120,26 +131,26 @@ TEST_F(ExperimentTicker, TwoFinishingAtOneTickGetTheirSheetsOneAfterTheOther)
     closeSheetsWithOk();
     clock().advance(40 * 60);
     tick();
-    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(alarms, 1); // both ring at once
     sheetComesDue();
     EXPECT_EQ(shown, QStringList{"first"});
     EXPECT_EQ(storedNames(), (QStringList{"second", "still running"}));
 
-    tick();
-    EXPECT_EQ(alarms, 2);
+    // The second sheet follows the first without another tick or another alarm.
     sheetComesDue();
+    EXPECT_EQ(alarms, 1);
     EXPECT_EQ(shown, (QStringList{"first", "second"}));
     EXPECT_EQ(storedNames(), QStringList{"still running"});
     EXPECT_EQ(sheets->stopCount(), 2);
 
     dockItems.clear();
     tick();
-    EXPECT_EQ(alarms, 2);
+    EXPECT_EQ(alarms, 1);
     ASSERT_EQ(dockItems.size(), 1u);
     EXPECT_EQ(dockItems[0].value("name"), QStringLiteral("still running"));
 }
 
-TEST_F(ExperimentTicker, AManualFinishCancelsThePendingSheet)
+TEST_F(ExperimentTicker, AManualFinishGoesFirstAndTheDueSheetFollows)
 {
     startExperiment(QStringLiteral("due"), 0, 0, 10);
     clock().advance(1);
@@ -152,39 +163,55 @@ TEST_F(ExperimentTicker, AManualFinishCancelsThePendingSheet)
     shell().finishItem();
     EXPECT_EQ(shown, QStringList{"early"});
     EXPECT_EQ(durations, QStringList{"Total duration: 0d 00h 20m"});
-    EXPECT_FALSE(controller().sheetTimer()->isActive());
     EXPECT_EQ(storedNames(), QStringList{"due"});
-    // The finished one rings anew at the next tick.
+    // The finished one has rung already; its sheet comes next.
     tick();
-    EXPECT_EQ(alarms, 2);
+    EXPECT_EQ(alarms, 1);
     sheetComesDue();
     EXPECT_EQ(shown, (QStringList{"early", "due"}));
     EXPECT_TRUE(storedNames().isEmpty());
 }
 
-TEST_F(ExperimentTicker, NoTickAndNoOtherSheetWhileASheetIsUp)
+// A sheet that nobody answers for minutes freezes nothing: the ticks go on, and an
+// experiment finishing meanwhile rings at once; its sheet waits for the open one.
+TEST_F(ExperimentTicker, WhileASheetIsUpTheTicksGoOnAndANewlyFinishedOneRingsAtOnce)
 {
     startExperiment(QStringLiteral("due"), 0, 0, 10);
-    startExperiment(QStringLiteral("other"), 0, 0, 12);
+    startExperiment(QStringLiteral("other"), 0, 0, 20);
+    startExperiment(QStringLiteral("later"), 0, 2, 0);
     clock().advance(15 * 60);
     controller().ticker()->start(1000);
     tick();
+    ASSERT_EQ(alarms, 1);
     int modalRuns = 0;
     sheets->onModal = [&](QWidget *) {
         ++modalRuns;
-        const int alarmsBefore = alarms;
+        if (modalRuns > 1) {
+            shown << panelText("finishedExpName");
+            QTest::mouseClick(panel()->findChild<QPushButton *>("finishedCloseButton"),
+                              Qt::LeftButton);
+            return;
+        }
         dockItems.clear();
-        controller().ticker()->fire(); // the timer comes due: held
-        EXPECT_EQ(alarms, alarmsBefore);
-        selectRow(1);
+        clock().advance(10 * 60);
+        controller().ticker()->fire();
+        EXPECT_EQ(alarms, 2); // "other" rang while the sheet of "due" is up
+        EXPECT_EQ(dockItems.size(), 1u);
+        EXPECT_EQ(cell(2, 0), QStringLiteral("later"));
+        EXPECT_EQ(cell(2, 3), QStringLiteral("1:35")); // the countdown went on
+        controller().ticker()->fire();
+        EXPECT_EQ(alarms, 2); // once only
+        selectRow(2);
         shell().finishItem(); // a second sheet: refused
-        EXPECT_EQ(controller().experimentCount(), 2);
+        EXPECT_EQ(modalRuns, 1);
+        EXPECT_EQ(controller().experimentCount(), 3);
         QTest::mouseClick(panel()->findChild<QPushButton *>("finishedCloseButton"), Qt::LeftButton);
     };
     sheetComesDue();
-    EXPECT_EQ(modalRuns, 1);
-    EXPECT_EQ(storedNames(), QStringList{"other"});
-    controller().ticker()->fire(); // and after the sheet the ticks go on
+    EXPECT_EQ(storedNames(), (QStringList{"other", "later"}));
+    sheetComesDue(); // the sheet of "other" follows
+    EXPECT_EQ(shown, QStringList{"other"});
+    EXPECT_EQ(storedNames(), QStringList{"later"});
     EXPECT_EQ(alarms, 2);
 }
 

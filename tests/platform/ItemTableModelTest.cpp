@@ -1,6 +1,8 @@
 #include "common/ItemTableModel.h"
 
+#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +93,74 @@ TEST(ItemTableModel, NeverAsksForARowTheControllerNoLongerHas)
     f.asked.clear();
     EXPECT_FALSE(last.data().isValid());
     EXPECT_TRUE(f.asked.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A ticker reloads every second: only the cells on screen whose text changed are signalled,
+// the header never, and rows off screen are read when they come into view.
+TEST(ItemTableModel, AReloadSignalsOnlyTheChangedCellsOnScreen)
+{
+    Fixture f;
+    for (int i = 0; i < 500; ++i)
+        f.names << QStringLiteral("row %1").arg(i);
+    f.model->reloadData();
+    f.view.resize(400, 200);
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    f.model->reloadData(); // what is on screen now is known
+
+    std::vector<std::pair<QModelIndex, QModelIndex>> changed;
+    int headerChanges = 0;
+    QObject::connect(
+        f.model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex &a, const QModelIndex &b) { changed.emplace_back(a, b); });
+    QObject::connect(f.model, &QAbstractItemModel::headerDataChanged, [&] { ++headerChanges; });
+
+    f.model->reloadData();
+    EXPECT_TRUE(changed.empty());
+
+    const int bottom = f.view.rowAt(f.view.viewport()->height() - 1);
+    ASSERT_GT(bottom, 2);
+    ASSERT_LT(bottom, 400);
+    f.names[1] = QStringLiteral("renamed");
+    f.names[450] = QStringLiteral("far below"); // nobody sees it
+    f.asked.clear();
+    f.model->reloadData();
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].first, f.model->index(1, 0));
+    EXPECT_EQ(changed[0].second, f.model->index(1, 2));
+    EXPECT_EQ(headerChanges, 0);
+    // Only the rows on screen were asked for.
+    EXPECT_LE(f.asked.size(), (bottom + 1) * 3);
+
+    // Scrolled into view, the far row shows its present text.
+    f.view.scrollToBottom();
+    EXPECT_EQ(f.cell(450, 0), QStringLiteral("name:far below"));
+    f.model->reloadData();
+    changed.clear();
+    f.names[f.view.rowAt(0)] = QStringLiteral("now on screen");
+    f.model->reloadData();
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].first.row(), f.view.rowAt(0));
+}
+
+} // namespace
+
+namespace {
+
+// The spare width of a wide table goes to the names, not to the last, short column.
+TEST(ItemTableModel, TheNameColumnTakesTheSpareWidth)
+{
+    Fixture f;
+    f.view.resize(1200, 200);
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    QHeaderView *header = f.view.horizontalHeader();
+    EXPECT_GT(header->sectionSize(0), 600);
+    EXPECT_LT(header->sectionSize(2), 300);
 }
 
 } // namespace

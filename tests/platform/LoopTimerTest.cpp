@@ -22,7 +22,7 @@ void insideModal(SheetsTestDouble &sheets, const std::function<void()> &code)
     EXPECT_FALSE(Sheets::isModalRunning());
 }
 
-TEST(LoopTimer, RepeatingTickIsSkippedInsideAModalPanel)
+TEST(LoopTimer, RepeatingTickGoesOnInsideAModalPanel)
 {
     SheetsTestDouble sheets;
     int ticks = 0;
@@ -34,19 +34,15 @@ TEST(LoopTimer, RepeatingTickIsSkippedInsideAModalPanel)
     insideModal(sheets, [&] {
         timer.fire();
         timer.fire();
+        EXPECT_EQ(ticks, 3);
     });
-    EXPECT_EQ(ticks, 1);
     EXPECT_TRUE(timer.isActive());
-
-    // The skipped ticks are lost, not caught up.
     QCoreApplication::processEvents();
-    EXPECT_EQ(ticks, 1);
-    timer.fire();
-    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(ticks, 3); // nothing was held back to be caught up
 
     timer.stop();
     timer.fire();
-    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(timer.isActive());
 }
 

@@ -97,7 +97,7 @@ TEST(RealSheets, EscapeGivesTheAlternateButtonAndAnEmptyDefaultShowsOk)
     EXPECT_EQ(answer, -1);
 }
 
-TEST(RealSheets, RunModalBlocksUntilStoppedHoldsTimersAndRefusesASecondPanel)
+TEST(RealSheets, RunModalBlocksUntilStoppedTicksGoOnAndASecondPanelIsRefused)
 {
     QWidget panel;
     QPushButton *stop = new QPushButton(QStringLiteral("OK"), &panel);
@@ -117,20 +117,21 @@ TEST(RealSheets, RunModalBlocksUntilStoppedHoldsTimersAndRefusesASecondPanel)
     });
     EXPECT_EQ(Sheets::instance().runModal(&panel), Sheets::StoppedReturn);
     EXPECT_TRUE(sawModal);
-    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(ticks, 1);
     EXPECT_EQ(secondResult, Sheets::RefusedReturn);
     EXPECT_FALSE(second.isVisible());
     EXPECT_FALSE(panel.isVisible());
     EXPECT_FALSE(Sheets::isModalRunning());
     ticker.fire();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2);
 }
 
 TEST(RealSheets, ClosingThePanelEndsTheModalRun)
 {
     QWidget panel;
     QTimer::singleShot(0, [&] { panel.close(); });
-    EXPECT_EQ(Sheets::instance().runModal(&panel), Sheets::StoppedReturn);
+    // Told apart from a stop by the panel's button: a page may take it as Cancel.
+    EXPECT_EQ(Sheets::instance().runModal(&panel), Sheets::ClosedReturn);
     EXPECT_FALSE(Sheets::isModalRunning());
 }
 

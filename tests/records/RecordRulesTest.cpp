@@ -70,7 +70,7 @@ TEST(ExperimentLengthRules, StartNeedsAPositiveLengthAndAnUpdateCountsTheTimeRun
 TEST(NextToFinishRule, ARowAwayFromTheFirstReturnsAfterTwentyTicksUnlessEditing)
 {
     NextToFinish next;
-    EXPECT_EQ(next.tick(-1, false).panelRow, -1);
+    EXPECT_EQ(next.tick(-1, false).panelRow, 0); // nothing selected: the next to finish
     const NextToFinish::Choice first = next.tick(0, false);
     EXPECT_EQ(first.panelRow, 0);
     EXPECT_FALSE(first.running);

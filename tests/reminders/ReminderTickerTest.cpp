@@ -114,13 +114,13 @@ TEST_F(TickerTest, TwoDueAtOneTickComeOneAfterTheOtherInTableOrder)
     add(QStringLiteral("First"), at(2024, 3, 15, 10, 32));
     clock().set(at(2024, 3, 15, 10, 40));
     rc().updateReminders();
-    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(alarms, 1); // both ring at once
     rc().sheetTimer()->fire();
     EXPECT_EQ(duePanel().find<QLabel>("finishedTitle")->text(), QStringLiteral("First!"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("Second")});
-    EXPECT_FALSE(rc().sheetTimer()->isActive()); // the second waits for the next tick
+    // The second sheet follows the first, without ringing again.
     EXPECT_EQ(tickAndClose(), QStringLiteral("Second!"));
-    EXPECT_EQ(alarms, 2);
+    EXPECT_EQ(alarms, 1);
     EXPECT_EQ(rc().count(), 0);
     EXPECT_EQ(storedCount(), 0);
 }
@@ -247,7 +247,7 @@ TEST_F(TickerTest, AnAnswerForAReminderThatHasGoneDoesNothing)
     EXPECT_EQ(saveLabjournalPosts, 0);
 }
 
-TEST_F(TickerTest, DockItemsNameTheFirstRowAndAreNotPostedAtADueTick)
+TEST_F(TickerTest, DockItemsNameTheFirstRowAlsoAtADueTick)
 {
     rc().updateReminders();
     ASSERT_EQ(dockItems.size(), 1);
@@ -261,9 +261,11 @@ TEST_F(TickerTest, DockItemsNameTheFirstRowAndAreNotPostedAtADueTick)
     EXPECT_EQ(dockItems[2], (QVariantMap{{"name", "Buffer"}, {"date", "5-3-2007 9:05"}}));
     EXPECT_EQ(dockItems[1], dockItems[2]);
 
+    // The summary menu goes on while the reminder is due and its sheet waits.
     clock().set(at(2007, 3, 5, 9, 6));
     rc().updateReminders();
-    EXPECT_EQ(dockItems.size(), 3);
+    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(dockItems.size(), 4);
     EXPECT_EQ(window->corvantimbleController()->dockMenuItemsReminders,
               (QVariantMap{{"name", "Buffer"}, {"date", "5-3-2007 9:05"}}));
 }

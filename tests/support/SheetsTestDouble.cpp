@@ -1,5 +1,7 @@
 #include "SheetsTestDouble.h"
 
+#include <QDialog>
+
 SheetsTestDouble::SheetsTestDouble() : m_previous(&Sheets::instance())
 {
     Sheets::setInstance(this);
@@ -51,11 +53,18 @@ bool SheetsTestDouble::answer(int returnCode)
     return false;
 }
 
-void SheetsTestDouble::execModal(QWidget *panel)
+bool SheetsTestDouble::execModal(QWidget *panel)
 {
     m_modalPanels.append(panel);
+    bool rejected = false;
+    QMetaObject::Connection watch;
+    if (auto *dialog = qobject_cast<QDialog *>(panel))
+        watch = QObject::connect(dialog, &QDialog::rejected, [&rejected] { rejected = true; });
+    const int stopsBefore = m_stopCount;
     if (onModal)
         onModal(panel);
+    QObject::disconnect(watch);
+    return rejected && m_stopCount == stopsBefore;
 }
 
 void SheetsTestDouble::stopModalSession()

@@ -41,14 +41,16 @@ public:
     bool answer(int returnCode);
 
     // Called inside runModal() with the panel, while the modal session is on: a test clicks
-    // the panel's button here. runModal() returns afterwards whether or not it stopped.
+    // the panel's button here. runModal() returns afterwards whether or not it stopped; it
+    // returns ClosedReturn when the panel (a dialog) was rejected (Escape, the close box)
+    // without a stopModal().
     std::function<void(QWidget *panel)> onModal;
     // Every panel run so far, and how often stopModal() ended one.
     const QList<QPointer<QWidget>> &modalPanels() const { return m_modalPanels; }
     int stopCount() const { return m_stopCount; }
 
 protected:
-    void execModal(QWidget *panel) override;
+    bool execModal(QWidget *panel) override;
     void stopModalSession() override;
 
 private:

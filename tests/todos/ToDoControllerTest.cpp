@@ -16,13 +16,21 @@ namespace {
 
 using C = CorvantimbleController;
 
+// The store as a fresh start reads it, in priority order.
+std::unique_ptr<ItemStore<ToDo>> storedToDos()
+{
+    auto store = std::make_unique<ItemStore<ToDo>>(ToDoController::kStoreFileName);
+    store->load(&ToDo::sortToDosOnPriority);
+    return store;
+}
+
 // What a fresh controller reads from the store file, in priority order.
 QStringList storedNames()
 {
-    const ItemStore<ToDo> reread = ToDoController::readStore();
+    const std::unique_ptr<ItemStore<ToDo>> reread = storedToDos();
     QStringList names;
-    for (int row = 0; row < reread.count(); ++row)
-        names << reread.recordAt(row)->name();
+    for (int row = 0; row < reread->count(); ++row)
+        names << reread->recordAt(row)->name();
     return names;
 }
 
@@ -79,16 +87,16 @@ TEST_F(ToDoTest, AddWithUntouchedPopUpsTakesTheThirdPriorityAndTheFirstProject)
     EXPECT_EQ(dockPosts.back(), dock("Order pipettes", "-"));
 
     // The file reads back with all six values.
-    const ItemStore<ToDo> reread = ToDoController::readStore();
-    ASSERT_EQ(reread.count(), 1);
-    const ToDo &back = *reread.recordAt(0);
+    const std::unique_ptr<ItemStore<ToDo>> reread = storedToDos();
+    ASSERT_EQ(reread->count(), 1);
+    const ToDo &back = *reread->recordAt(0);
     EXPECT_EQ(back.name(), t.name());
     EXPECT_EQ(back.description(), t.description());
     EXPECT_EQ(back.priority(), t.priority());
     EXPECT_EQ(back.priorityIndex(), 2);
     EXPECT_EQ(back.project(), t.project());
     EXPECT_EQ(back.entrydate().compare(entered), 0);
-    EXPECT_EQ(reread.keyAt(0).compare(entered), 0);
+    EXPECT_EQ(reread->keyAt(0).compare(entered), 0);
 }
 
 TEST_F(ToDoTest, AddButtonFollowsTheNameOnly)

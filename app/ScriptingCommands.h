@@ -1,0 +1,19 @@
+#pragma once
+
+class CommandLine;
+class Scripting;
+
+// The scripting commands of the command line (--start-experiment, --add-todo,
+// --set-reminder, --finish-experiment, --list). With no target they are only checked: the
+// started process knows them, the running program (with its Scripting) does them.
+void addScriptingCommands(CommandLine &commandLine, Scripting *target);
+
+class CalendarIntegration;
+// --export-calendar FILE and --import-calendar FILE (relative to the caller's folder), done
+// with the running window's stores; with no calendar they are only checked.
+void addCalendarCommands(CommandLine &commandLine, CalendarIntegration *calendar);
+
+class ProtocolController;
+// --import-protocol FILE (relative to the caller's folder) and --run-protocol NAME, done by
+// the Protocols page; with no page they are only checked.
+void addProtocolCommands(CommandLine &commandLine, ProtocolController *page);

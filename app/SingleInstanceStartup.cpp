@@ -1,0 +1,162 @@
+#include "app/SingleInstanceStartup.h"
+
+#include "app/CommandLine.h"
+#include "app/DBusInterface.h"
+#include "app/MainWindow.h"
+#include "app/Scripting.h"
+#include "app/ScriptingCommands.h"
+#include "app/SingleInstance.h"
+#include "calendar/CalendarIntegration.h"
+#include "common/StoreFile.h"
+#include "protocols/ProtocolCommands.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 20000;
+
+void print(FILE *stream, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+int finish(const CommandReply &reply)
+{
+    print(stdout, reply.out);
+    print(stderr, reply.err);
+    return reply.exitCode;
+}
+
+// Waits until the program for the data folder listens, while a lock shows one starting up.
+bool waitUntilListening(const QString &dataFolder, const QDeadlineTimer &deadline)
+{
+    while (!deadline.hasExpired()) {
+        if (SingleInstance::isRunning(dataFolder))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+CommandReply forward(const QStringList &arguments, bool startIfNeeded)
+{
+    const QString dataFolder = StoreFile::dataFolder();
+    const QString cwd = QDir::currentPath();
+    CommandReply reply = SingleInstance::send(dataFolder, arguments, cwd);
+    if (reply.exitCode != -1)
+        return reply;
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    // A held lock means a program is starting or stopping: give it time to listen.
+    if (SingleInstance::lockHolder(dataFolder) == 0 && startIfNeeded) {
+        // The program's own messages go to its log, not into the caller's output.
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationFilePath());
+        program.setArguments({QStringLiteral("--background")});
+        program.setStandardInputFile(QProcess::nullDevice());
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+        if (!program.startDetached())
+            return CommandReply::failed(QStringLiteral("Could not start Corvantimble."));
+    }
+    if (!waitUntilListening(dataFolder, deadline))
+        return CommandReply::failed(
+            QStringLiteral("Corvantimble did not start; start it alone to see why."));
+    reply = SingleInstance::send(dataFolder, arguments, cwd);
+    if (reply.exitCode == -1)
+        reply.exitCode = 1;
+    return reply;
+}
+
+} // namespace
+
+std::optional<int> handleCommandLine(int argc, char **argv, bool *background)
+{
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Corvantimble"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANTIMBLE_VERSION));
+    CommandLine commandLine;
+    addScriptingCommands(commandLine, nullptr);
+    addProtocolCommands(commandLine, nullptr);
+    addCalendarCommands(commandLine, nullptr);
+    const CommandLine::Checked checked = commandLine.check(core.arguments(), QDir::currentPath());
+    *background = checked.background;
+    switch (checked.action) {
+    case CommandLine::Action::Start:
+        return std::nullopt;
+    case CommandLine::Action::Help:
+        print(stdout, commandLine.helpText());
+        return 0;
+    case CommandLine::Action::Version:
+        print(stdout,
+              QStringLiteral("Corvantimble %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    case CommandLine::Action::Error:
+        print(stderr, QStringLiteral("corvantimble: %1\n").arg(checked.error));
+        return kExitBadArguments;
+    case CommandLine::Action::Command:
+        break;
+    }
+    return finish(forward(core.arguments(), true));
+}
+
+std::optional<int> becomeSingleInstance(SingleInstance &instance)
+{
+    QString error;
+    if (instance.becomePrimary(&error))
+        return std::nullopt;
+    if (SingleInstance::lockHolder(StoreFile::dataFolder()) == 0) {
+        // Not another program: the lock or the socket could not be made at all.
+        print(stderr, QStringLiteral("corvantimble: %1\n").arg(error));
+        return 1;
+    }
+    return finish(forward(QCoreApplication::arguments(), false));
+}
+
+ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObject *parent)
+    : QObject(parent), m_window(window), m_commandLine(std::make_unique<CommandLine>())
+{
+    m_scripting = new Scripting(window->experimentController(), window->toDoController(),
+                                window->reminderController(), this);
+    addScriptingCommands(*m_commandLine, m_scripting);
+    addProtocolCommands(*m_commandLine, window->protocolController());
+    addCalendarCommands(*m_commandLine, window->findChild<CalendarIntegration *>());
+    if (ProtocolController *protocols = window->protocolController()) {
+        m_scripting->protocolRunner = [protocols](const QString &name) {
+            const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);
+            return result.ok ? QString() : result.message;
+        };
+    }
+    if (instance) {
+        instance->setHandler([this](const QStringList &arguments, const QString &cwd) {
+            const CommandLine::Checked checked = m_commandLine->check(arguments, cwd);
+            // A second plain start comes to the running window instead.
+            if (checked.action == CommandLine::Action::Start && !checked.background)
+                bringForward();
+            return m_commandLine->run(arguments, cwd);
+        });
+    }
+    m_dbus = new DBusInterface(m_scripting, this);
+    connect(m_dbus, &DBusInterface::activateRequested, this, &ScriptingHost::bringForward);
+    m_dbus->registerOn(QDBusConnection::sessionBus());
+}
+
+ScriptingHost::~ScriptingHost() = default;
+
+void ScriptingHost::bringForward()
+{
+    m_window->show();
+    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_window->raise();
+    m_window->activateWindow();
+    QApplication::alert(m_window);
+}

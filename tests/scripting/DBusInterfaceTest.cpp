@@ -1,0 +1,174 @@
+#include "app/DBusInterface.h"
+
+#include "TestSupport.h"
+#include "app/MainWindow.h"
+#include "app/Scripting.h"
+#include "experiments/ExperimentController.h"
+#include "reminders/ReminderController.h"
+#include "todos/ToDoController.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The running program's scripting interface on a dbus-daemon of the test's own, called from
+// a second connection as a script would.
+class DBusScripting : public testsupport::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            GTEST_SKIP() << "dbus-daemon not installed (scripts/install-deps --test)";
+        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(m_daemon.waitForStarted(5000));
+        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
+        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_program = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address, QStringLiteral("scripting-program")));
+        m_script = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address, QStringLiteral("scripting-script")));
+        ASSERT_TRUE(m_program->isConnected());
+        ASSERT_TRUE(m_script->isConnected());
+
+        window = std::make_unique<MainWindow>();
+        scripting = std::make_unique<Scripting>(
+            window->experimentController(), window->toDoController(), window->reminderController());
+        interface = std::make_unique<DBusInterface>(scripting.get());
+        ASSERT_TRUE(interface->registerOn(*m_program));
+    }
+
+    void TearDown() override
+    {
+        if (m_program) {
+            m_program->unregisterObject(DBusInterface::kPath);
+            m_program->unregisterService(DBusInterface::kService);
+        }
+        interface.reset();
+        scripting.reset();
+        window.reset();
+        m_program.reset();
+        m_script.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("scripting-program"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("scripting-script"));
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(5000))
+                m_daemon.kill();
+        }
+        AppTest::TearDown();
+    }
+
+    // The program answers on this thread's event loop, so the call runs that loop meanwhile.
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            DBusInterface::kService, DBusInterface::kPath, DBusInterface::kInterface, method);
+        message.setArguments(arguments);
+        return m_script->call(message, QDBus::BlockWithGui, 10000);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Scripting> scripting;
+    std::unique_ptr<DBusInterface> interface;
+
+private:
+    QProcess m_daemon;
+    std::unique_ptr<QDBusConnection> m_program;
+    std::unique_ptr<QDBusConnection> m_script;
+};
+
+TEST_F(DBusScripting, MethodsCreateItemsAndListThem)
+{
+    QDBusMessage reply = call(QStringLiteral("StartExperiment"),
+                              {QStringLiteral("Digest"), qint64(600), QStringLiteral("Cloning"),
+                               QStringLiteral("EcoRI"), true});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    reply = call(QStringLiteral("StartExperiment"),
+                 {QStringLiteral("Ligate"), qint64(90), QString(), QString(), false});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ExperimentController &experiments = *window->experimentController();
+    ASSERT_EQ(experiments.experimentCount(), 2);
+    EXPECT_EQ(experiments.experimentAt(1)->project(), QStringLiteral("Cloning"));
+    EXPECT_EQ(experiments.experimentAt(1)->description(), QStringLiteral("EcoRI"));
+    EXPECT_FALSE(experiments.experimentAt(0)->logging());
+
+    clock().advance(10);
+    reply = call(QStringLiteral("ListRunningExperiments"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(reply.signature(), QStringLiteral("a(xs)"));
+    QList<RunningExperiment> running;
+    reply.arguments().value(0).value<QDBusArgument>() >> running;
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_EQ(running[0].remainingSeconds, 80);
+    EXPECT_EQ(running[0].name, QStringLiteral("Ligate"));
+    EXPECT_EQ(running[1].remainingSeconds, 590);
+
+    reply = call(QStringLiteral("FinishExperiment"), {QStringLiteral("Ligate")});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(experiments.experimentCount(), 1);
+
+    reply = call(QStringLiteral("AddToDo"),
+                 {QStringLiteral("Order enzyme"), QStringLiteral("Lowest"), QString(), QString()});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(window->toDoController()->store().count(), 1);
+    EXPECT_EQ(window->toDoController()->store().recordAt(0)->priorityIndex(), 4);
+
+    reply = call(QStringLiteral("SetReminder"), {QStringLiteral("Check plates"), qint64(3600),
+                                                 QStringLiteral("Cloning"), QString(), true});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(window->reminderController()->count(), 1);
+    EXPECT_EQ(
+        window->reminderController()->reminderAt(0)->duedate().timeIntervalSinceReferenceDate(),
+        clock().now() + 3600);
+}
+
+TEST_F(DBusScripting, WrongArgumentsAnswerAnErrorAndChangeNothing)
+{
+    const struct
+    {
+        const char *method;
+        QVariantList arguments;
+    } bad[] = {
+        {"StartExperiment", {QStringLiteral("PCR"), qint64(0), QString(), QString(), true}},
+        {"StartExperiment", {QString(), qint64(60), QString(), QString(), true}},
+        {"StartExperiment", {QStringLiteral("PCR"), qint64(1) << 40, QString(), QString(), true}},
+        {"AddToDo", {QStringLiteral("Order"), QStringLiteral("Urgent"), QString(), QString()}},
+        {"SetReminder", {QStringLiteral("Plates"), qint64(-5), QString(), QString(), true}},
+        {"FinishExperiment", {QStringLiteral("Nothing runs")}},
+        {"RunProtocol", {QStringLiteral("Miniprep")}},
+    };
+    for (const auto &c : bad) {
+        const QDBusMessage reply = call(QLatin1StringView(c.method), c.arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.method;
+        EXPECT_EQ(reply.errorName(), DBusInterface::kInvalidArgs) << c.method;
+        EXPECT_FALSE(reply.errorMessage().isEmpty());
+    }
+    EXPECT_EQ(window->experimentController()->experimentCount(), 0);
+    EXPECT_EQ(window->toDoController()->store().count(), 0);
+    EXPECT_EQ(window->reminderController()->count(), 0);
+}
+
+TEST_F(DBusScripting, RunProtocolReachesTheRunnerWhenOneIsSet)
+{
+    QString ran;
+    scripting->protocolRunner = [&ran](const QString &name) {
+        ran = name;
+        return QString();
+    };
+    const QDBusMessage reply = call(QStringLiteral("RunProtocol"), {QStringLiteral("Miniprep")});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ran, QStringLiteral("Miniprep"));
+}
+
+} // namespace
