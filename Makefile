@@ -39,14 +39,14 @@ test-sanitize: deps-test
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
 
-# Every benchmark, then the figures of all of them in one summary (also in
+# Every benchmark program (the executables only), then the figures of all of them in one summary (also in
 # $(BUILD)/bench/summary.txt). The machine's load is printed with it: timings taken under
 # load are not comparable.
 bench: deps build
 	cmake --build $(BUILD) --target benchmarks -j$(JOBS)
 	rm -f $(BUILD)/bench/results.txt
 	set -e; for b in $(BUILD)/bench/bench_*; do \
-	  [ -x "$$b" ] || continue; \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  QT_QPA_PLATFORM=offscreen "$$b" --benchmark_color=false | tee -a $(BUILD)/bench/results.txt; \
 	done
 	@{ echo "== bench summary ($$(date -u '+%Y-%m-%d %H:%M UTC'), $$(nproc) cores, load$$(uptime | sed 's/.*load average//')) =="; \

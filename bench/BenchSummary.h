@@ -2,11 +2,13 @@
 
 // A common end for every benchmark program: besides Google Benchmark's table, one line per
 // figure, "figure: NAME  TIME ms", with the goal it is held against and, where a plain outside
-// baseline was measured in the same program, the ratio to it. `make bench` gathers these lines.
+// baseline was measured in the same program, the ratio to it. A benchmark run with repetitions
+// gives its median. `make bench` gathers these lines.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,15 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_ms[run.benchmark_name()] = run.GetAdjustedRealTime() * msPer(run.time_unit);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const double ms = run.GetAdjustedRealTime() * msPer(run.time_unit);
+            if (run.run_type == Run::RT_Iteration && !m_median.count(run.run_name.str()))
+                m_ms[run.run_name.str()] = ms;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_ms[run.run_name.str()] = ms, m_median.insert(run.run_name.str());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -72,7 +80,19 @@ private:
         }
     }
     std::map<std::string, double> m_ms;
+    std::set<std::string> m_median; // names whose figure is the median of repetitions
 };
+
+// A line of its own for a figure that is no time (a ratio, a size), with its goal.
+inline void printValue(const char *name, double value, const char *unit, double goal,
+                       const char *comparison = "<")
+{
+    std::printf("figure: %-34s %9.3f %s", name, value, unit);
+    if (goal > 0)
+        std::printf("  goal %s %g %s: %s", comparison, goal, unit, value < goal ? "met" : "MISSED");
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 // Runs the benchmarks given on the command line and prints the figures.
 inline int run(int argc, char **argv, const std::vector<Figure> &figures)

@@ -126,9 +126,24 @@ public:
 
     void sortKeys(Comparator order)
     {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [order](const auto &a, const auto &b) {
+        auto before = [order](const auto &a, const auto &b) {
             return ((*a.second).*order)(*b.second) < 0;
+        };
+        // A store is saved in table order, so a restore usually finds its rows sorted.
+        if (std::is_sorted(m_rows.begin(), m_rows.end(), before))
+            return;
+        // Sorting moves row numbers; each row (a date and a record) then moves once.
+        std::vector<size_t> rows(m_rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = i;
+        std::stable_sort(rows.begin(), rows.end(), [this, &before](size_t a, size_t b) {
+            return before(m_rows[a], m_rows[b]);
         });
+        std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>> sorted;
+        sorted.reserve(m_rows.size());
+        for (size_t i : rows)
+            sorted.push_back(std::move(m_rows[i]));
+        m_rows = std::move(sorted);
     }
 
     template <class Fn> void forEach(Fn fn) const

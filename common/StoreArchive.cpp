@@ -1,24 +1,14 @@
 #include "common/StoreArchive.h"
 
 #include "common/Clock.h"
+#include "common/typedstream/Foundation.h"
 
 #include <cmath>
 
-ts::ObjectPtr ArchiveDates::object(const CalendarDate &date)
-{
-    ts::ObjectPtr &zone = m_zones[date.timeZoneName()];
-    if (!zone)
-        zone = ts::makeTimeZone(date.timeZoneName());
-    ts::ObjectPtr &format = m_formats[date.calendarFormat()];
-    if (!format)
-        format = ts::makeString(date.calendarFormat());
-    return ts::makeCalendarDate(date.timeIntervalSinceReferenceDate(), zone, format);
-}
-
 void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
 {
-    static const ts::ClassPtr dateClass = ts::foundationClass("NSCalendarDate");
-    static const ts::ClassPtr zoneClass = ts::foundationClass("NSTimeZone");
+    static const ts::Class *const dateClass = ts::foundationClass("NSCalendarDate");
+    static const ts::Class *const zoneClass = ts::foundationClass("NSTimeZone");
     writer.beginObject(dateClass);
     writer.beginGroup('d');
     writer.writeReal('d', date.timeIntervalSinceReferenceDate());
@@ -79,40 +69,6 @@ bool isPlausibleDate(double seconds)
 }
 } // namespace
 
-std::optional<CalendarDate> ArchiveDateReader::read(const ts::ObjectPtr &object)
-{
-    if (!object)
-        return std::nullopt;
-    if (object->className() != "NSCalendarDate") {
-        if (auto seconds = ts::readDate(object); seconds && isPlausibleDate(*seconds))
-            return CalendarDate(*seconds, Clock::current().systemTimeZone());
-        return std::nullopt;
-    }
-    ts::Decoder d(object);
-    const double seconds = d.decodeDouble('d');
-    const ts::ObjectPtr zone = d.decodeObject();
-    const ts::ObjectPtr format = d.decodeObject();
-    if (!d.ok() || !d.atEnd() || !zone || !isPlausibleDate(seconds))
-        return std::nullopt;
-    auto zoneName = m_zoneNames.constFind(zone.get());
-    if (zoneName == m_zoneNames.constEnd()) {
-        const std::optional<QString> name = ts::readTimeZoneName(zone);
-        if (!name)
-            return std::nullopt;
-        zoneName = m_zoneNames.insert(zone.get(), *name);
-    }
-    if (!format)
-        return CalendarDate(seconds, *zoneName, CalendarDate::kDefaultFormat);
-    auto formatText = m_formats.constFind(format.get());
-    if (formatText == m_formats.constEnd()) {
-        const std::optional<QString> text = ts::readString(format);
-        if (!text)
-            return std::nullopt;
-        formatText = m_formats.insert(format.get(), *text);
-    }
-    return CalendarDate(seconds, *zoneName, *formatText);
-}
-
 std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
 {
     if (object.isNil())
@@ -128,35 +84,65 @@ std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
     const ts::FlatRef format = d.decodeObject();
     if (!d.ok() || !d.atEnd() || zone.isNil() || !isPlausibleDate(seconds))
         return std::nullopt;
-    if (zone.index != m_lastZone) {
-        auto zoneName = m_flatZoneNames.constFind(zone.index);
-        if (zoneName == m_flatZoneNames.constEnd()) {
-            const std::optional<QString> name = ts::readTimeZoneName(zone);
-            if (!name)
+    // Dates of one zone and format object differ only in their instant: each is a copy of
+    // one date made for the pair, moved to its instant.
+    if (zone.index != m_protoZone || format.index != m_protoFormat) {
+        const auto known = m_prototypes.constFind(qMakePair(zone.index, format.index));
+        if (known != m_prototypes.constEnd()) {
+            m_proto = *known;
+        } else {
+            const std::optional<QString> zoneName = ts::readTimeZoneName(zone);
+            if (!zoneName)
                 return std::nullopt;
-            zoneName = m_flatZoneNames.insert(zone.index, *name);
-        }
-        m_lastZone = zone.index;
-        m_lastZoneName = *zoneName;
-    }
-    if (format.isNil())
-        return CalendarDate(seconds, m_lastZoneName, CalendarDate::kDefaultFormat);
-    if (format.index != m_lastFormat) {
-        auto formatText = m_flatFormats.constFind(format.index);
-        if (formatText == m_flatFormats.constEnd()) {
-            const std::optional<QString> text = ts::readString(format);
-            if (!text)
+            std::optional<QString> formatText = CalendarDate::kDefaultFormat;
+            if (!format.isNil())
+                formatText = ts::readString(format);
+            if (!formatText)
                 return std::nullopt;
-            formatText = m_flatFormats.insert(format.index, *text);
+            m_proto = CalendarDate(0, *zoneName, *formatText);
+            m_prototypes.insert(qMakePair(zone.index, format.index), m_proto);
         }
-        m_lastFormat = format.index;
-        m_lastFormatText = *formatText;
+        m_protoZone = zone.index;
+        m_protoFormat = format.index;
     }
-    return CalendarDate(seconds, m_lastZoneName, m_lastFormatText);
+    return m_proto.addingTimeInterval(seconds);
 }
 
-std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object)
+QByteArray encodeStringList(const QStringList &strings, QString *error)
 {
-    ArchiveDateReader reader;
-    return reader.read(object);
+    ts::ArchiveWriter writer;
+    writer.beginGroup('@');
+    ts::beginCollection(writer, "NSMutableArray", strings.size());
+    for (const QString &s : strings) {
+        writer.beginGroup('@');
+        writer.writeString(s.isNull() ? QStringLiteral("") : s);
+    }
+    writer.endObject();
+    return writer.finish(error);
+}
+
+std::optional<QStringList> decodeStringList(const QByteArray &data, QString *error)
+{
+    ts::FlatArchive archive;
+    const QString readError = ts::readArchive(data, archive);
+    if (!readError.isEmpty()) {
+        *error = readError;
+        return std::nullopt;
+    }
+    const auto items = ts::readArray({&archive, archive.rootObject()});
+    if (!items) {
+        *error = QStringLiteral("the archive does not hold a list");
+        return std::nullopt;
+    }
+    QStringList strings;
+    strings.reserve(qsizetype(items->size()));
+    for (const ts::FlatRef &item : *items) {
+        std::optional<QString> s = ts::readString(item);
+        if (!s) {
+            *error = QStringLiteral("an entry of the list is not a project name");
+            return std::nullopt;
+        }
+        strings.append(std::move(*s));
+    }
+    return strings;
 }

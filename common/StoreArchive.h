@@ -3,11 +3,11 @@
 #include "common/CalendarDate.h"
 #include "common/typedstream/Coder.h"
 #include "common/typedstream/Foundation.h"
-#include "common/typedstream/TypedStream.h"
+#include "common/typedstream/Writer.h"
 
 #include <QHash>
 #include <QString>
-
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,17 +20,13 @@
 class ArchiveDates
 {
 public:
-    // A date object for a graph built in memory.
-    ts::ObjectPtr object(const CalendarDate &date);
-    // The same date written straight into the archive `writer` writes (always the same
-    // writer): the zone and format after their first use are back-references.
+    // A date object written into the archive `writer` writes (always the same writer): the
+    // zone and format after their first use are back-references.
     void write(ts::ArchiveWriter &writer, const CalendarDate &date);
     // One "@" group holding the date, or nil for a null date.
     void encode(ts::StreamEncoder &coder, const CalendarDate &date);
 
 private:
-    QHash<QString, ts::ObjectPtr> m_zones;
-    QHash<QString, ts::ObjectPtr> m_formats;
     // Object indexes in the archive being written, with the last one used in front.
     QHash<QString, int> m_zoneIndexes;
     QHash<QString, int> m_formatIndexes;
@@ -45,26 +41,25 @@ private:
 class ArchiveDateReader
 {
 public:
-    // An NSCalendarDate, or a plain NSDate taken in the system time zone.
-    std::optional<CalendarDate> read(const ts::ObjectPtr &object);
-    // The same from an archive held flat (always the same archive for one reader).
+    // An NSCalendarDate, or a plain NSDate taken in the system time zone (always from the same
+    // archive for one reader).
     std::optional<CalendarDate> read(ts::FlatRef object);
 
 private:
-    // The objects stay alive in the graph being read while this reader is in use.
-    QHash<const ts::Object *, QString> m_zoneNames;
-    QHash<const ts::Object *, QString> m_formats;
-    // By table entry in the flat archive, with the last one used in front.
-    QHash<int, QString> m_flatZoneNames;
-    QHash<int, QString> m_flatFormats;
-    int m_lastZone = -1;
-    QString m_lastZoneName;
-    int m_lastFormat = -1;
-    QString m_lastFormatText;
+    // A date at 0 seconds for each pair of zone and format objects (by table entry; -1 for a
+    // nil format), with the last one used in front.
+    QHash<QPair<int, int>, CalendarDate> m_prototypes;
+    CalendarDate m_proto;
+    int m_protoZone = -1;
+    int m_protoFormat = -1;
 };
 
-// One date on its own.
-std::optional<CalendarDate> readArchivedDate(const ts::ObjectPtr &object);
+// A list of strings (the project list): an NSMutableArray of NSString.
+QByteArray encodeStringList(const QStringList &strings, QString *error = nullptr);
+// The strings of such a list, or nothing (with the reason) when the root is not an array of
+// strings. One entry of another kind fails the whole file, so that a damaged list is kept
+// aside whole instead of being thinned out by the next save.
+std::optional<QStringList> decodeStringList(const QByteArray &data, QString *error);
 
 // One store's content: creation date -> record, in the order written.
 template <class Record>
@@ -75,8 +70,8 @@ template <class Record>
 QByteArray encodeStore(const std::vector<std::pair<CalendarDate, const Record *>> &entries,
                        QString *error = nullptr)
 {
-    static const ts::ClassPtr dictionaryClass = ts::foundationClass("NSMutableDictionary");
-    static const ts::ClassPtr recordClass = ts::customClass(Record::kClassName, 0);
+    static const ts::Class *const dictionaryClass = ts::foundationClass("NSMutableDictionary");
+    static const ts::Class *const recordClass = ts::customClass(Record::kClassName, 0);
     ts::ArchiveWriter writer;
     ArchiveDates dates;
     writer.beginGroup('@');
@@ -108,16 +103,10 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
         return std::nullopt;
     };
     ts::FlatArchive archive;
-    const QString readError = ts::readFlatArchive(data, archive);
+    const QString readError = ts::readArchive(data, archive);
     if (!readError.isEmpty())
         return failed(readError);
-    // The root value: one object under the type string "@".
-    ts::FlatRef root{&archive, -1};
-    const auto &rootGroup = archive.root;
-    if (archive.string(rootGroup.types) == QByteArrayView("@") &&
-        rootGroup.endValue - rootGroup.firstValue == 1 &&
-        archive.values[size_t(rootGroup.firstValue)].kind == ts::Value::Kind::Object)
-        root.index = archive.values[size_t(rootGroup.firstValue)].ref;
+    const ts::FlatRef root{&archive, archive.rootObject()};
     const auto pairs = ts::readDictionary(root);
     if (!pairs)
         return failed(QStringLiteral("the archive does not hold a dictionary"));

@@ -304,6 +304,13 @@ StoreFile::ReadResult StoreFile::read()
         moveAside(result.error);
         return result;
     }
+    if (file.size() > kMaxSize) {
+        result.status = ReadStatus::Unreadable;
+        result.error = tooLargeMessage(file.size());
+        file.close();
+        moveAside(result.error);
+        return result;
+    }
     result.data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         result.status = ReadStatus::Unreadable;
@@ -316,6 +323,13 @@ StoreFile::ReadResult StoreFile::read()
     file.close();
     remember(result.data);
     return result;
+}
+
+QString StoreFile::tooLargeMessage(qint64 size)
+{
+    return QStringLiteral("the file is larger than %1 MiB (%2 bytes)")
+        .arg(kMaxSize >> 20)
+        .arg(size);
 }
 
 QString StoreFile::asidePath(const QString &path)

@@ -40,8 +40,13 @@ public:
         QByteArray data;
         QString error; // why the file could not be read
     };
-    // Reads the whole file. A file that exists but cannot be opened is moved aside.
+    // Reads the whole file. A file that exists but cannot be opened, or is larger than
+    // kMaxSize, is moved aside; nothing is allocated for a file that is too large.
     ReadResult read();
+
+    // No store comes near this size: a larger file is damaged or not a store.
+    static constexpr qint64 kMaxSize = qint64(1) << 30;
+    static QString tooLargeMessage(qint64 size);
 
     // Moves a file whose content could not be decoded aside ("NAME.unreadable-YYYYMMDD-HHMMSS"),
     // logs it and tells the user. Returns the new path, or an empty string when the file could

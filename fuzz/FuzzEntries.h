@@ -8,13 +8,15 @@
 // writes back what it read: a reader that accepts a file must leave something the writer can
 // handle. Inconsistencies that are not crashes abort, so that libFuzzer keeps the input.
 
+#include "common/ItemStore.h"
 #include "common/StoreArchive.h"
+#include "common/StoreFile.h"
 #include "common/rtf/RtfReader.h"
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
-#include "common/typedstream/Foundation.h"
 #include "common/typedstream/TypedStream.h"
 #include "experiments/Experiment.h"
+#include "protocols/ProtocolStore.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +36,6 @@ namespace fuzzentry {
 {
     std::fprintf(stderr, "fuzz entry: %s\n", what);
     std::abort();
-}
-
-// Breaks every link of a graph read from an archive, whatever its root group holds (a
-// hostile file may make objects refer to each other in a circle).
-inline void dismantleGroup(const ts::Group &group)
-{
-    auto holder = std::make_shared<ts::Object>();
-    holder->groups.push_back(group);
-    ts::dismantle(holder);
 }
 
 template <class Record> void decodeAndReencode(const QByteArray &data)
@@ -65,39 +59,80 @@ template <class Record> void decodeAndReencode(const QByteArray &data)
         fail("a store written from a read store does not read back");
 }
 
-// The project list: an array of strings.
-inline void decodeProjectList(const QByteArray &data)
+// A page's store as the page loads it at start: the file in the data folder, read through
+// StoreFile and decoded by the store. A file that cannot be read is moved aside.
+template <class Record>
+void loadStore(const QString &fileName, const QByteArray &data,
+               typename ItemStore<Record>::Comparator order)
 {
-    const ts::ReadResult read = ts::readArchive(data);
-    if (!read.ok())
-        return;
-    if (const auto items = ts::readArray(read.rootObject()))
-        for (const ts::ObjectPtr &item : *items)
-            (void)ts::readString(item);
-    dismantleGroup(read.root);
+    QDir folder(StoreFile::dataFolder());
+    for (const QString &leftover : folder.entryList(QDir::Files))
+        folder.remove(leftover);
+    QFile file(folder.filePath(fileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        fail("cannot write the store file");
+    file.close();
+    ItemStore<Record> store(fileName);
+    const auto result = store.load(order);
+    if (result == ItemStore<Record>::LoadResult::NoFile)
+        fail("a store file that exists was not found");
 }
 
-// Typedstream archives: the container, then every store decoder.
+// Typedstream archives: the container (read, written back, read again), then every reader
+// of the program: each page's store, the protocols' and the project list's.
 inline void typedstream(const QByteArray &data)
 {
-    const ts::ReadResult read = ts::readArchive(data);
-    if (read.ok()) {
-        QString error;
-        const QByteArray written = ts::writeArchiveGroup(read.root, &error);
+    ts::FlatArchive archive;
+    const QString error = ts::readArchive(data, archive);
+    if (error.isEmpty()) {
+        QString writeError;
+        const QByteArray written = ts::rewriteArchive(archive, &writeError);
         if (!written.isEmpty()) {
-            const ts::ReadResult again = ts::readArchive(written);
-            if (!again.ok())
+            ts::FlatArchive again;
+            if (!ts::readArchive(written, again).isEmpty())
                 fail("an archive written from a read archive does not read back");
-            dismantleGroup(again.root);
+            if (ts::rewriteArchive(again) != written)
+                fail("an archive written back twice differs");
+        } else if (writeError.isEmpty()) {
+            fail("an archive was not written back and no reason given");
         }
-    } else if (read.error.isEmpty()) {
-        fail("an archive failed without a reason");
+    } else if (!error.contains(QLatin1String(" at byte "))) {
+        fail("an archive failed without saying where");
     }
-    dismantleGroup(read.root);
     decodeAndReencode<Experiment>(data);
     decodeAndReencode<ToDo>(data);
     decodeAndReencode<Reminder>(data);
-    decodeProjectList(data);
+    QString protocolError;
+    if (const auto protocols = ProtocolStore::decode(data, &protocolError)) {
+        QString again;
+        if (!ProtocolStore::decode(ProtocolStore::encode(*protocols), &again))
+            fail("a protocol store written from a read store does not read back");
+    } else if (protocolError.isEmpty()) {
+        fail("a protocol store was refused without a reason");
+    }
+    QString listError;
+    if (const auto names = decodeStringList(data, &listError)) {
+        QString again;
+        if (!decodeStringList(encodeStringList(*names), &again))
+            fail("a project list written from a read list does not read back");
+    } else if (listError.isEmpty()) {
+        fail("a project list was refused without a reason");
+    }
+}
+
+// The same through the files of the data folder, as the pages load them, with `home` as
+// HOME for the time of the call.
+inline void typedstreamFiles(const QByteArray &data, const QString &home)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    QDir().mkpath(StoreFile::dataFolder());
+    loadStore<Experiment>(QStringLiteral("Current Experiments.corvantimble"), data,
+                          &Experiment::sortExperiments);
+    loadStore<ToDo>(QStringLiteral("Current ToDos.corvantimble"), data, &ToDo::sortToDosOnPriority);
+    loadStore<Reminder>(QStringLiteral("Current Reminders.corvantimble"), data,
+                        &Reminder::sortRemindersOnDuedate);
+    qputenv("HOME", oldHome);
 }
 
 // A small picture handed out for attachments the text names.

@@ -93,17 +93,31 @@ void typedstreamSeeds()
         save(QStringLiteral("typedstream"), QStringLiteral("reminders-%1").arg(n),
              store(reminders));
     }
-    std::vector<ts::ObjectPtr> names;
-    for (const char *name : {"General", "Cloning", "Zellkultur äöü", ""})
-        names.push_back(ts::makeString(QString::fromUtf8(name)));
     save(QStringLiteral("typedstream"), QStringLiteral("projects"),
-         ts::writeArchive(ts::makeArray(names, ts::Mutability::Mutable)));
+         encodeStringList({QStringLiteral("General"), QStringLiteral("Cloning"),
+                           QString::fromUtf8("Zellkultur äöü 🧪"), QStringLiteral("")}));
+    auto one = [](auto writeValue) {
+        ts::ArchiveWriter w;
+        w.beginGroup('@');
+        writeValue(w);
+        return w.finish();
+    };
     save(QStringLiteral("typedstream"), QStringLiteral("string"),
-         ts::writeArchive(ts::makeString(QStringLiteral("plain"))));
-    ArchiveDates dates;
-    save(QStringLiteral("typedstream"), QStringLiteral("date"),
-         ts::writeArchive(dates.object(date(3))));
-    save(QStringLiteral("typedstream"), QStringLiteral("nil"), ts::writeArchive(ts::ObjectPtr()));
+         one([](ts::ArchiveWriter &w) { w.writeString(QStringLiteral("plain")); }));
+    save(QStringLiteral("typedstream"), QStringLiteral("date"), one([](ts::ArchiveWriter &w) {
+             ArchiveDates dates;
+             dates.write(w, date(3));
+         }));
+    save(QStringLiteral("typedstream"), QStringLiteral("set"), one([](ts::ArchiveWriter &w) {
+             ts::beginCollection(w, "NSMutableSet", 2);
+             w.beginGroup('@');
+             ts::writeNumber(w, 'i', 7);
+             w.beginGroup('@');
+             ts::writeData(w, "\x01\x02");
+             w.endObject();
+         }));
+    save(QStringLiteral("typedstream"), QStringLiteral("nil"),
+         one([](ts::ArchiveWriter &w) { w.writeNil(); }));
 }
 
 QByteArray picture(int w, int h, Qt::GlobalColor color, const char *format)

@@ -1,4 +1,5 @@
-// libFuzzer target: typedstream archives through the container reader and every store decoder.
+// libFuzzer target: typedstream archives through the container reader and writer, every store
+// decoder and the page loaders that read the store files.
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzMain.h"
 
@@ -10,6 +11,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzentry::typedstream(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    fuzzentry::typedstream(input);
+    static const QTemporaryDir home;
+    fuzzentry::typedstreamFiles(input, home.path());
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "projects/ProjectList.h"
 
-#include "common/typedstream/Foundation.h"
-#include "common/typedstream/TypedStream.h"
+#include "common/StoreArchive.h"
 #include "projects/ProjectsLog.h"
 
 #include <algorithm>
@@ -10,48 +9,16 @@
 
 namespace {
 
-// The names of a project list archive, or nothing (with the reason) when the root is not an
-// array of strings. One entry of another kind fails the whole file, so that a damaged list is
-// kept aside whole instead of being thinned out by the next store.
+// The names of a project list archive, or nothing (with the reason); the same reading as
+// every other reader of the list.
 std::optional<QStringList> decodeProjectList(const QByteArray &data, QString *error)
 {
-    const ts::ReadResult read = ts::readArchive(data);
-    if (!read.ok()) {
-        *error = read.error;
-        return std::nullopt;
-    }
-    // A hostile file may make objects refer to each other in a circle: break every link once
-    // the names are out.
-    struct Dismantle
-    {
-        ts::ObjectPtr root;
-        ~Dismantle() { ts::dismantle(root); }
-    } dismantle{read.rootObject()};
-    const auto items = ts::readArray(dismantle.root);
-    if (!items) {
-        *error = QStringLiteral("the archive does not hold a list");
-        return std::nullopt;
-    }
-    QStringList names;
-    names.reserve(qsizetype(items->size()));
-    for (const ts::ObjectPtr &item : *items) {
-        const std::optional<QString> name = ts::readString(item);
-        if (!name) {
-            *error = QStringLiteral("an entry of the list is not a project name");
-            return std::nullopt;
-        }
-        names.append(*name);
-    }
-    return names;
+    return decodeStringList(data, error);
 }
 
 QByteArray encodeProjectList(const QStringList &names, QString *error)
 {
-    std::vector<ts::ObjectPtr> items;
-    items.reserve(size_t(names.size()));
-    for (const QString &name : names)
-        items.push_back(ts::makeString(name.isNull() ? QStringLiteral("") : name));
-    return ts::writeArchive(ts::makeArray(items, ts::Mutability::Mutable), error);
+    return encodeStringList(names, error);
 }
 
 void sortCaseInsensitively(QStringList &names)

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocols/ProtocolStore.h"
 
-#include "common/typedstream/Coder.h"
-#include "common/typedstream/Foundation.h"
+#include "common/StoreArchive.h"
 #include "common/typedstream/TypedStream.h"
 
 #include <algorithm>
@@ -16,26 +15,42 @@ const QString kSeconds = QStringLiteral("seconds");
 const QString kNote = QStringLiteral("note");
 const QString kWaitForMe = QStringLiteral("waitForMe");
 
-ts::ObjectPtr encodeProtocol(const Protocol &p)
+// A string object; a null string is written as an empty one (a step's texts are never nil).
+void writeText(ts::ArchiveWriter &w, const QString &s)
 {
-    std::vector<ts::ObjectPtr> steps;
-    steps.reserve(p.steps.size());
-    for (const ProtocolStep &step : p.steps) {
-        steps.push_back(ts::makeDictionary(
-            {{ts::makeString(kName), ts::makeString(step.name)},
-             {ts::makeString(kSeconds), ts::makeNumber('q', step.seconds)},
-             {ts::makeString(kNote), ts::makeString(step.note)},
-             {ts::makeString(kWaitForMe), ts::makeNumber('c', step.waitForMe ? 1 : 0)}}));
-    }
-    ts::Encoder coder(Protocol::kClassName, Protocol::kClassVersion);
+    w.beginGroup('@');
+    w.writeString(s.isNull() ? QStringLiteral("") : s);
+}
+
+void encodeProtocol(ts::ArchiveWriter &w, const Protocol &p)
+{
+    w.beginObject(ts::customClass(Protocol::kClassName, Protocol::kClassVersion));
+    ts::StreamEncoder coder(w);
     coder.encodeString(p.name);
     coder.encodeString(p.project);
     coder.encodeString(p.description);
-    coder.encodeObject(ts::makeArray(steps));
-    return coder.object();
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSArray", qint64(p.steps.size()));
+    for (const ProtocolStep &step : p.steps) {
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSDictionary", 4);
+        writeText(w, kName);
+        writeText(w, step.name);
+        writeText(w, kSeconds);
+        w.beginGroup('@');
+        ts::writeNumber(w, 'q', step.seconds);
+        writeText(w, kNote);
+        writeText(w, step.note);
+        writeText(w, kWaitForMe);
+        w.beginGroup('@');
+        ts::writeNumber(w, 'c', step.waitForMe ? 1 : 0);
+        w.endObject();
+    }
+    w.endObject();
+    w.endObject();
 }
 
-std::optional<ProtocolStep> decodeStep(const ts::ObjectPtr &object, QString *why)
+std::optional<ProtocolStep> decodeStep(ts::FlatRef object, QString *why)
 {
     const auto pairs = ts::readDictionary(object);
     if (!pairs) {
@@ -83,9 +98,9 @@ std::optional<ProtocolStep> decodeStep(const ts::ObjectPtr &object, QString *why
     return step;
 }
 
-std::optional<Protocol> decodeProtocol(const ts::ObjectPtr &object, QString *why)
+std::optional<Protocol> decodeProtocol(ts::FlatRef object, QString *why)
 {
-    ts::Decoder coder(object);
+    ts::FlatDecoder coder(object);
     if (coder.classVersion() != Protocol::kClassVersion) {
         *why = QStringLiteral("a Protocol record has version %1, this program reads version %2")
                    .arg(coder.classVersion())
@@ -96,7 +111,7 @@ std::optional<Protocol> decodeProtocol(const ts::ObjectPtr &object, QString *why
     p.name = coder.decodeString();
     p.project = coder.decodeString();
     p.description = coder.decodeString();
-    const ts::ObjectPtr stepsObject = coder.decodeObject();
+    const ts::FlatRef stepsObject = coder.decodeObject();
     if (!coder.ok()) {
         *why = QStringLiteral("a Protocol record cannot be read: %1").arg(coder.error());
         return std::nullopt;
@@ -106,7 +121,7 @@ std::optional<Protocol> decodeProtocol(const ts::ObjectPtr &object, QString *why
         *why = QStringLiteral("a Protocol's steps are not an array");
         return std::nullopt;
     }
-    for (const ts::ObjectPtr &s : *steps) {
+    for (const ts::FlatRef &s : *steps) {
         std::optional<ProtocolStep> step = decodeStep(s, why);
         if (!step)
             return std::nullopt;
@@ -230,11 +245,18 @@ void ProtocolStore::sortBy(const std::function<bool(const Protocol &, const Prot
 QByteArray ProtocolStore::encode(const std::vector<std::pair<CalendarDate, Protocol>> &rows,
                                  QString *error)
 {
-    ts::Pairs pairs;
-    pairs.reserve(rows.size());
-    for (const auto &[key, protocol] : rows)
-        pairs.emplace_back(ts::makeCalendarDate(key), encodeProtocol(protocol));
-    return ts::writeArchive(ts::makeDictionary(pairs, ts::Mutability::Mutable), error);
+    ts::ArchiveWriter w;
+    ArchiveDates dates;
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSMutableDictionary", qint64(rows.size()));
+    for (const auto &[key, protocol] : rows) {
+        w.beginGroup('@');
+        dates.write(w, key);
+        w.beginGroup('@');
+        encodeProtocol(w, protocol);
+    }
+    w.endObject();
+    return w.finish(error);
 }
 
 std::optional<std::vector<std::pair<CalendarDate, Protocol>>>
@@ -245,25 +267,20 @@ ProtocolStore::decode(const QByteArray &bytes, QString *error)
             *error = why;
         return std::nullopt;
     };
-    const ts::ReadResult read = ts::readArchive(bytes);
-    if (!read.ok())
-        return failed(read.error);
-    const ts::ObjectPtr root = read.rootObject();
-    // Whatever the outcome, the graph is taken apart: a hostile file may hold cycles.
-    struct Release
-    {
-        ts::ObjectPtr root;
-        ~Release() { ts::dismantle(root); }
-    } release{root};
-    const auto pairs = ts::readDictionary(root);
+    ts::FlatArchive archive;
+    const QString readError = ts::readArchive(bytes, archive);
+    if (!readError.isEmpty())
+        return failed(readError);
+    const auto pairs = ts::readDictionary({&archive, archive.rootObject()});
     if (!pairs)
         return failed(QStringLiteral("the archive does not hold a dictionary"));
     std::vector<std::pair<CalendarDate, Protocol>> rows;
+    ArchiveDateReader dates;
     for (const auto &[keyObject, value] : *pairs) {
-        const std::optional<CalendarDate> key = ts::readCalendarDate(keyObject);
+        const std::optional<CalendarDate> key = dates.read(keyObject);
         if (!key)
             return failed(QStringLiteral("an entry's key is not a date"));
-        if (!value || value->className() != Protocol::kClassName)
+        if (!value.isClass(Protocol::kClassName))
             return failed(QStringLiteral("an entry is not a Protocol record"));
         QString why;
         std::optional<Protocol> protocol = decodeProtocol(value, &why);

@@ -5,89 +5,80 @@
 #include <QHash>
 #include <QMutex>
 #include <QTimeZone>
+#include <deque>
 
 namespace ts {
 
 namespace {
 
-QHash<QByteArray, ClassPtr> buildFoundationClasses()
+struct FoundationClasses
 {
-    QHash<QByteArray, ClassPtr> classes;
-    auto add = [&classes](const char *name, qint64 version, const char *super) {
-        auto c = std::make_shared<Class>();
-        c->name = name;
-        c->version = version;
-        if (super)
-            c->superclass = classes.value(super);
-        classes.insert(name, c);
-    };
-    add("NSObject", 0, nullptr);
-    add("NSString", 1, "NSObject");
-    add("NSMutableString", 1, "NSString");
-    add("NSArray", 0, "NSObject");
-    add("NSMutableArray", 0, "NSArray");
-    add("NSDictionary", 0, "NSObject");
-    add("NSMutableDictionary", 0, "NSDictionary");
-    add("NSSet", 0, "NSObject");
-    add("NSMutableSet", 0, "NSSet");
-    add("NSData", 0, "NSObject");
-    add("NSMutableData", 0, "NSData");
-    add("NSDate", 0, "NSObject");
-    add("NSCalendarDate", 0, "NSDate");
-    add("NSTimeZone", 0, "NSObject");
-    add("NSValue", 0, "NSObject");
-    add("NSNumber", 0, "NSValue");
-    add("NSNull", 0, "NSObject");
+    std::deque<Class> storage;
+    QHash<QByteArray, const Class *> byName;
+
+    FoundationClasses()
+    {
+        add("NSObject", 0, nullptr);
+        add("NSString", 1, "NSObject");
+        add("NSMutableString", 1, "NSString");
+        add("NSArray", 0, "NSObject");
+        add("NSMutableArray", 0, "NSArray");
+        add("NSDictionary", 0, "NSObject");
+        add("NSMutableDictionary", 0, "NSDictionary");
+        add("NSSet", 0, "NSObject");
+        add("NSMutableSet", 0, "NSSet");
+        add("NSData", 0, "NSObject");
+        add("NSMutableData", 0, "NSData");
+        add("NSDate", 0, "NSObject");
+        add("NSCalendarDate", 0, "NSDate");
+        add("NSTimeZone", 0, "NSObject");
+        add("NSValue", 0, "NSObject");
+        add("NSNumber", 0, "NSValue");
+        add("NSNull", 0, "NSObject");
+    }
+
+    void add(const char *name, qint64 version, const char *super)
+    {
+        storage.push_back(Class{name, version, super ? byName.value(super) : nullptr});
+        byName.insert(name, &storage.back());
+    }
+};
+
+const FoundationClasses &foundation()
+{
+    static const FoundationClasses classes;
     return classes;
 }
 
-ObjectPtr makeObject(const char *className)
-{
-    // Called with the class names above as literals: the class is looked up once per literal.
-    thread_local QHash<const char *, ClassPtr> byLiteral;
-    auto it = byLiteral.constFind(className);
-    if (it == byLiteral.constEnd())
-        it = byLiteral.insert(className, foundationClass(className));
-    return std::make_shared<Object>(*it);
-}
-
 // The whole object was read and nothing is left over.
-template <typename T> std::optional<T> finished(const Decoder &d, T value)
+template <typename T> std::optional<T> finished(const FlatDecoder &d, T value)
 {
     if (!d.ok() || !d.atEnd())
         return std::nullopt;
     return value;
 }
 
-bool isClass(const ObjectPtr &o, const char *plain, const char *mutableName)
+bool isEither(FlatRef o, const char *plain, const char *mutableName)
 {
-    if (!o)
-        return false;
-    const QByteArray name = o->className();
-    return name == plain || name == mutableName;
+    return o.isClass(plain) || o.isClass(mutableName);
 }
 
-std::optional<std::vector<ObjectPtr>> readObjects(const ObjectPtr &o)
+// The most values an object can hold: a bound for what a count claims.
+qint64 heldValues(FlatRef o)
 {
-    Decoder d(o);
-    const qint64 count = d.decodeInt('i');
-    if (count < 0)
+    return o.entry().end - o.entry().first;
+}
+
+std::optional<std::vector<FlatRef>> readObjects(FlatRef o, qint64 count, FlatDecoder &d)
+{
+    if (count < 0 || !d.ok())
         return std::nullopt;
-    std::vector<ObjectPtr> items;
+    std::vector<FlatRef> items;
+    items.reserve(size_t(std::min(count, heldValues(o))));
     // Never trust the count: stop at the first missing value.
     for (qint64 i = 0; i < count && d.ok(); ++i)
         items.push_back(d.decodeObject());
     return finished(d, std::move(items));
-}
-
-ObjectPtr makeCollection(const char *className, const std::vector<ObjectPtr> &items)
-{
-    ObjectPtr o = makeObject(className);
-    o->groups.reserve(items.size() + 1);
-    o->append('i', Value::fromInteger('i', qint64(items.size())));
-    for (const ObjectPtr &item : items)
-        o->append('@', Value::fromObject(item));
-    return o;
 }
 
 const char *pick(Mutability m, const char *plain, const char *mutableName)
@@ -97,291 +88,167 @@ const char *pick(Mutability m, const char *plain, const char *mutableName)
 
 } // namespace
 
-ClassPtr foundationClass(const QByteArray &name)
+const Class *foundationClass(QByteArrayView name)
 {
-    static const QHash<QByteArray, ClassPtr> classes = buildFoundationClasses();
-    const ClassPtr c = classes.value(name);
+    const Class *c = foundation().byName.value(QByteArray::fromRawData(name.data(), name.size()));
     return c ? c : customClass(name, 0);
 }
 
-ClassPtr customClass(const QByteArray &name, qint64 version)
+const Class *customClass(QByteArrayView name, qint64 version)
 {
     static QMutex mutex;
-    static QHash<QPair<QByteArray, qint64>, ClassPtr> cache;
+    static std::deque<Class> storage;
+    static QHash<QPair<QByteArray, qint64>, const Class *> cache;
     QMutexLocker lock(&mutex);
-    ClassPtr &c = cache[qMakePair(name, version)];
+    const Class *&c = cache[qMakePair(name.toByteArray(), version)];
     if (!c) {
-        c = std::make_shared<Class>();
-        c->name = name;
-        c->version = version;
-        c->superclass = foundationClass("NSObject");
+        storage.push_back(Class{name.toByteArray(), version, foundationClass("NSObject")});
+        c = &storage.back();
     }
     return c;
 }
 
-ObjectPtr makeString(const QString &s, Mutability m)
+// ---------------------------------------------------------------------------------------------
+// Writers
+
+int writeString(ArchiveWriter &w, const QString &s, Mutability m)
 {
-    ObjectPtr o = makeObject(pick(m, "NSString", "NSMutableString"));
-    o->append('+', Value::fromBytes(s.toUtf8()));
-    return o;
+    if (m == Mutability::Immutable || s.isNull())
+        return w.writeString(s);
+    static const Class *mutableString = foundationClass("NSMutableString");
+    const int index = w.beginObject(mutableString);
+    w.beginGroup('+');
+    const QByteArray utf8 = s.toUtf8();
+    w.writeCountedBytes(utf8.constData(), utf8.size());
+    w.endObject();
+    return index;
 }
 
-std::optional<QString> readString(const ObjectPtr &o)
+int beginCollection(ArchiveWriter &w, QByteArrayView className, qint64 count)
 {
-    if (!isClass(o, "NSString", "NSMutableString"))
-        return std::nullopt;
-    Decoder d(o);
-    const Value v = d.decodeValue('+');
-    if (v.kind != Value::Kind::Bytes)
-        return std::nullopt;
-    return finished(d, QString::fromUtf8(v.bytes));
+    const int index = w.beginObject(foundationClass(className));
+    // Sets count in an unsigned int, arrays and dictionaries in an int.
+    const char countType = className.endsWith("Set") ? 'I' : 'i';
+    w.beginGroup(countType);
+    w.writeInteger(countType, count);
+    return index;
 }
 
-ObjectPtr makeArray(const std::vector<ObjectPtr> &items, Mutability m)
+int writeData(ArchiveWriter &w, QByteArrayView bytes, Mutability m)
 {
-    return makeCollection(pick(m, "NSArray", "NSMutableArray"), items);
+    const int index = w.beginObject(foundationClass(pick(m, "NSData", "NSMutableData")));
+    w.beginGroup('i');
+    w.writeInteger('i', bytes.size());
+    w.beginGroup("[" + QByteArray::number(bytes.size()) + "c]");
+    w.writeRawBytes(bytes.data(), bytes.size());
+    w.endObject();
+    return index;
 }
 
-std::optional<std::vector<ObjectPtr>> readArray(const ObjectPtr &o)
+int writeDate(ArchiveWriter &w, double secondsSinceReference)
 {
-    if (!isClass(o, "NSArray", "NSMutableArray"))
-        return std::nullopt;
-    return readObjects(o);
+    static const Class *date = foundationClass("NSDate");
+    const int index = w.beginObject(date);
+    w.beginGroup('d');
+    w.writeReal('d', secondsSinceReference);
+    w.endObject();
+    return index;
 }
 
-ObjectPtr makeSet(const std::vector<ObjectPtr> &items, Mutability m)
+int writeTimeZone(ArchiveWriter &w, const QString &name)
 {
-    return makeCollection(pick(m, "NSSet", "NSMutableSet"), items);
+    static const Class *zone = foundationClass("NSTimeZone");
+    const int index = w.beginObject(zone);
+    w.beginGroup('@');
+    w.writeString(name);
+    w.endObject();
+    return index;
 }
 
-std::optional<std::vector<ObjectPtr>> readSet(const ObjectPtr &o)
+int writeNumber(ArchiveWriter &w, char type, qint64 v)
 {
-    if (!isClass(o, "NSSet", "NSMutableSet"))
-        return std::nullopt;
-    return readObjects(o);
+    static const Class *number = foundationClass("NSNumber");
+    const int index = w.beginObject(number);
+    w.beginGroup('*');
+    w.writeCString(QByteArrayView(&type, 1), true);
+    w.beginGroup(type);
+    w.writeInteger(type, v);
+    w.endObject();
+    return index;
 }
 
-ObjectPtr makeDictionary(const Pairs &pairs, Mutability m)
+int writeNumber(ArchiveWriter &w, double v)
 {
-    ObjectPtr o = makeObject(pick(m, "NSDictionary", "NSMutableDictionary"));
-    o->groups.reserve(pairs.size() * 2 + 1);
-    o->append('i', Value::fromInteger('i', qint64(pairs.size())));
-    for (const auto &[key, value] : pairs) {
-        o->append('@', Value::fromObject(key));
-        o->append('@', Value::fromObject(value));
-    }
-    return o;
+    static const Class *number = foundationClass("NSNumber");
+    const int index = w.beginObject(number);
+    w.beginGroup('*');
+    w.writeCString("d", true);
+    w.beginGroup('d');
+    w.writeReal('d', v);
+    w.endObject();
+    return index;
 }
 
-std::optional<Pairs> readDictionary(const ObjectPtr &o)
+int writeNull(ArchiveWriter &w)
 {
-    if (!isClass(o, "NSDictionary", "NSMutableDictionary"))
-        return std::nullopt;
-    Decoder d(o);
-    const qint64 count = d.decodeInt('i');
-    if (count < 0)
-        return std::nullopt;
-    Pairs pairs;
-    for (qint64 i = 0; i < count && d.ok(); ++i) {
-        ObjectPtr key = d.decodeObject();
-        ObjectPtr value = d.decodeObject();
-        pairs.emplace_back(std::move(key), std::move(value));
-    }
-    return finished(d, std::move(pairs));
+    static const Class *null = foundationClass("NSNull");
+    const int index = w.beginObject(null);
+    w.endObject();
+    return index;
 }
 
-ObjectPtr makeData(const QByteArray &bytes, Mutability m)
-{
-    ObjectPtr o = makeObject(pick(m, "NSData", "NSMutableData"));
-    o->append('i', Value::fromInteger('i', bytes.size()));
-    o->append("[" + QByteArray::number(bytes.size()) + "c]", Value::fromByteArray(bytes));
-    return o;
-}
-
-std::optional<QByteArray> readData(const ObjectPtr &o)
-{
-    if (!isClass(o, "NSData", "NSMutableData"))
-        return std::nullopt;
-    Decoder d(o);
-    const qint64 length = d.decodeInt('i');
-    const Value v = d.decodeValue('[');
-    if (v.kind != Value::Kind::Bytes || v.bytes.size() != length)
-        return std::nullopt;
-    return finished(d, v.bytes);
-}
-
-ObjectPtr makeDate(double secondsSinceReference)
-{
-    ObjectPtr o = makeObject("NSDate");
-    o->append('d', Value::fromReal('d', secondsSinceReference));
-    return o;
-}
-
-std::optional<double> readDate(const ObjectPtr &o)
-{
-    if (!o || o->className() != "NSDate")
-        return std::nullopt;
-    Decoder d(o);
-    return finished(d, d.decodeDouble('d'));
-}
-
-ObjectPtr makeTimeZone(const QString &name)
-{
-    ObjectPtr o = makeObject("NSTimeZone");
-    o->append('@', Value::fromObject(makeString(name)));
-    return o;
-}
-
-std::optional<QString> readTimeZoneName(const ObjectPtr &o)
-{
-    if (!o)
-        return std::nullopt;
-    if (o->className() == "NSLocalTimeZone") {
-        if (!o->groups.empty())
-            return std::nullopt;
-        return QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    }
-    if (o->className() != "NSTimeZone")
-        return std::nullopt;
-    Decoder d(o);
-    const auto name = readString(d.decodeObject());
-    if (!name)
-        return std::nullopt;
-    if (d.classVersion() >= 1 && !d.atEnd()) {
-        const ObjectPtr data = d.decodeObject(); // the zone's rules, or nil
-        if (data && !readData(data))
-            return std::nullopt;
-    }
-    return finished(d, *name);
-}
-
-ObjectPtr makeCalendarDate(double secondsSinceReference, const ObjectPtr &timeZone,
-                           const ObjectPtr &calendarFormat)
-{
-    ObjectPtr o = makeObject("NSCalendarDate");
-    o->append('d', Value::fromReal('d', secondsSinceReference));
-    o->append('@', Value::fromObject(timeZone));
-    o->append('@', Value::fromObject(calendarFormat));
-    return o;
-}
-
-ObjectPtr makeCalendarDate(const CalendarDate &date)
-{
-    return makeCalendarDate(date.timeIntervalSinceReferenceDate(),
-                            makeTimeZone(date.timeZoneName()), makeString(date.calendarFormat()));
-}
-
-std::optional<CalendarDateParts> readCalendarDateParts(const ObjectPtr &o)
-{
-    if (!o || o->className() != "NSCalendarDate")
-        return std::nullopt;
-    Decoder d(o);
-    CalendarDateParts parts;
-    parts.seconds = d.decodeDouble('d');
-    parts.timeZone = d.decodeObject();
-    parts.calendarFormat = d.decodeObject();
-    if (!d.ok())
-        return std::nullopt;
-    const auto zoneName = readTimeZoneName(parts.timeZone);
-    if (!zoneName)
-        return std::nullopt;
-    parts.timeZoneName = *zoneName;
-    if (parts.calendarFormat) {
-        const auto format = readString(parts.calendarFormat);
-        if (!format)
-            return std::nullopt;
-        parts.format = *format;
-    } else {
-        parts.format = CalendarDate::kDefaultFormat;
-    }
-    return finished(d, std::move(parts));
-}
-
-std::optional<CalendarDate> readCalendarDate(const ObjectPtr &o)
-{
-    const auto parts = readCalendarDateParts(o);
-    if (!parts)
-        return std::nullopt;
-    return parts->toCalendarDate();
-}
-
-ObjectPtr makeNumber(char type, qint64 v)
-{
-    ObjectPtr o = makeObject("NSNumber");
-    o->append('*', Value::fromCString(QByteArray(1, type)));
-    o->append(QByteArray(1, type), Value::fromInteger(type, v));
-    return o;
-}
-
-ObjectPtr makeNumber(double v)
-{
-    ObjectPtr o = makeObject("NSNumber");
-    o->append('*', Value::fromCString("d"));
-    o->append('d', Value::fromReal('d', v));
-    return o;
-}
-
-std::optional<Number> readNumber(const ObjectPtr &o)
-{
-    if (!o || o->className() != "NSNumber")
-        return std::nullopt;
-    Decoder d(o);
-    const Value code = d.decodeValue('*');
-    if (code.kind != Value::Kind::CString || code.bytes.size() != 1)
-        return std::nullopt;
-    Number n;
-    n.type = code.bytes.front();
-    const Value v = d.decodeValue(n.type);
-    if (v.kind == Value::Kind::Integer) {
-        n.integer = v.integer;
-        n.real = double(v.integer);
-    } else if (v.kind == Value::Kind::Real) {
-        n.real = v.real;
-        n.integer = qint64(v.real);
-    } else {
-        return std::nullopt;
-    }
-    return finished(d, n);
-}
-
-namespace {
-
-template <typename T> std::optional<T> finished(const FlatDecoder &d, T value)
-{
-    if (!d.ok() || !d.atEnd())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
+// ---------------------------------------------------------------------------------------------
+// Readers
 
 std::optional<QString> readString(FlatRef o)
 {
-    if (!o.isClass("NSString") && !o.isClass("NSMutableString"))
+    if (!isEither(o, "NSString", "NSMutableString"))
+        return std::nullopt;
+    const FlatArchive::Entry &e = o.entry();
+    // One "+" value and nothing else.
+    if (e.end - e.first != 1)
+        return std::nullopt;
+    const FlatArchive::FlatValue &v = o.archive->values[size_t(e.first)];
+    if (v.type != '+' || v.kind != ValueKind::Bytes)
+        return std::nullopt;
+    const QByteArrayView bytes = o.archive->bytes(v);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+std::optional<std::vector<FlatRef>> readArray(FlatRef o)
+{
+    if (!isEither(o, "NSArray", "NSMutableArray"))
         return std::nullopt;
     FlatDecoder d(o);
-    const FlatArchive::FlatValue *v = d.decodeValue('+');
-    if (!v || v->kind != Value::Kind::Bytes)
+    const qint64 count = d.decodeInt('i');
+    return readObjects(o, count, d);
+}
+
+std::optional<std::vector<FlatRef>> readSet(FlatRef o)
+{
+    if (!isEither(o, "NSSet", "NSMutableSet"))
         return std::nullopt;
-    return finished(d, QString::fromUtf8(o.archive->bytes(*v)));
+    FlatDecoder d(o);
+    // An unsigned count as the framework writes it; an "i" as older writers of this program did.
+    const FlatArchive::FlatValue *first = d.decodeValue(
+        o.entry().end > o.entry().first && o.archive->values[size_t(o.entry().first)].type == 'i'
+            ? 'i'
+            : 'I');
+    if (!first || first->kind != ValueKind::Integer)
+        return std::nullopt;
+    return readObjects(o, first->integer, d);
 }
 
 std::optional<FlatPairs> readDictionary(FlatRef o)
 {
-    if (!o.isClass("NSDictionary") && !o.isClass("NSMutableDictionary"))
+    if (!isEither(o, "NSDictionary", "NSMutableDictionary"))
         return std::nullopt;
     FlatDecoder d(o);
     const qint64 count = d.decodeInt('i');
-    if (count < 0)
+    if (count < 0 || !d.ok())
         return std::nullopt;
     FlatPairs pairs;
-    // Never trust the count: room for what the object can hold at most.
-    const auto &e = o.archive->table[size_t(o.index)];
-    const int held = e.endGroup > e.firstGroup
-                         ? o.archive->groups[size_t(e.endGroup - 1)].endValue -
-                               o.archive->groups[size_t(e.firstGroup)].firstValue
-                         : 0;
-    pairs.reserve(size_t(std::min<qint64>(count, held / 2)));
+    pairs.reserve(size_t(std::min(count, heldValues(o) / 2)));
     for (qint64 i = 0; i < count && d.ok(); ++i) {
         const FlatRef key = d.decodeObject();
         const FlatRef value = d.decodeObject();
@@ -392,12 +259,12 @@ std::optional<FlatPairs> readDictionary(FlatRef o)
 
 std::optional<QByteArrayView> readData(FlatRef o)
 {
-    if (!o.isClass("NSData") && !o.isClass("NSMutableData"))
+    if (!isEither(o, "NSData", "NSMutableData"))
         return std::nullopt;
     FlatDecoder d(o);
     const qint64 length = d.decodeInt('i');
     const FlatArchive::FlatValue *v = d.decodeValue('[');
-    if (!v || v->kind != Value::Kind::Bytes || v->ref != length)
+    if (!v || v->kind != ValueKind::Bytes || v->ref() != length)
         return std::nullopt;
     return finished(d, o.archive->bytes(*v));
 }
@@ -414,8 +281,7 @@ std::optional<double> readDate(FlatRef o)
 std::optional<QString> readTimeZoneName(FlatRef o)
 {
     if (o.isClass("NSLocalTimeZone")) {
-        const auto &e = o.archive->table[size_t(o.index)];
-        if (e.endGroup != e.firstGroup)
+        if (o.entry().end != o.entry().first)
             return std::nullopt;
         return QString::fromUtf8(QTimeZone::systemTimeZoneId());
     }
@@ -433,17 +299,44 @@ std::optional<QString> readTimeZoneName(FlatRef o)
     return finished(d, *name);
 }
 
-ObjectPtr makeNull()
+std::optional<CalendarDateParts> readCalendarDateParts(FlatRef o)
 {
-    // One shared instance, as the framework's, so that every null after the first is a
-    // back-reference.
-    static const ObjectPtr null = makeObject("NSNull");
-    return null;
+    if (!o.isClass("NSCalendarDate"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    CalendarDateParts parts;
+    parts.seconds = d.decodeDouble('d');
+    parts.timeZone = d.decodeObject();
+    parts.calendarFormat = d.decodeObject();
+    return finished(d, parts);
 }
 
-bool isNSNull(const ObjectPtr &o)
+std::optional<Number> readNumber(FlatRef o)
 {
-    return o && o->className() == "NSNull";
+    if (!o.isClass("NSNumber"))
+        return std::nullopt;
+    FlatDecoder d(o);
+    const FlatArchive::FlatValue *code = d.decodeValue('*');
+    if (!code || code->kind != ValueKind::CString)
+        return std::nullopt;
+    const QByteArrayView text = o.archive->cString(*code);
+    if (text.size() != 1)
+        return std::nullopt;
+    Number n;
+    n.type = text.front();
+    const FlatArchive::FlatValue *v = d.decodeValue(n.type);
+    if (!v)
+        return std::nullopt;
+    if (v->kind == ValueKind::Integer) {
+        n.integer = v->integer;
+        n.real = double(v->integer);
+    } else if (v->kind == ValueKind::Real) {
+        n.real = v->real;
+        n.integer = std::isfinite(v->real) && std::fabs(v->real) < 9.2e18 ? qint64(v->real) : 0;
+    } else {
+        return std::nullopt;
+    }
+    return finished(d, n);
 }
 
 } // namespace ts

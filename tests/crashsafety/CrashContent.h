@@ -5,12 +5,11 @@
 // store and of the journal differs from every other version in content and in size.
 
 #include "common/ItemStore.h"
+#include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
-#include "common/typedstream/Foundation.h"
-#include "common/typedstream/TypedStream.h"
 #include "experiments/Experiment.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
@@ -95,10 +94,7 @@ inline QStringList projectNames(int version)
 
 inline QByteArray projectListBytes(int version)
 {
-    std::vector<ts::ObjectPtr> items;
-    for (const QString &name : projectNames(version))
-        items.push_back(ts::makeString(name));
-    return ts::writeArchive(ts::makeArray(items, ts::Mutability::Mutable));
+    return encodeStringList(projectNames(version));
 }
 
 // A picture whose bytes depend on the version; noise keeps it from compressing (~10 KB).

@@ -93,7 +93,7 @@ protected:
             if (bytes == expected(v).*field)
                 return v;
         QString error;
-        const bool decodes = name == kProjects    ? ts::readArchive(bytes).ok()
+        const bool decodes = name == kProjects    ? bool(decodeStringList(bytes, &error))
                              : name == kToDos     ? bool(decodeStore<ToDo>(bytes, &error))
                              : name == kReminders ? bool(decodeStore<Reminder>(bytes, &error))
                                                   : bool(decodeStore<Experiment>(bytes, &error));

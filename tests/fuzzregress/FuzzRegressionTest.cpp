@@ -17,7 +17,11 @@ struct Target
 };
 
 const Target kTargets[] = {
-    {"typedstream", [](const QByteArray &d, const QString &) { fuzzentry::typedstream(d); }},
+    {"typedstream",
+     [](const QByteArray &d, const QString &s) {
+         fuzzentry::typedstream(d);
+         fuzzentry::typedstreamFiles(d, s);
+     }},
     {"rtf", [](const QByteArray &d, const QString &) { fuzzentry::rtfText(d); }},
     {"rtfd", [](const QByteArray &d, const QString &s) { fuzzentry::rtfdBundle(d, s); }},
 };

@@ -1,6 +1,5 @@
 #include "ProjectFixture.h"
 #include "common/ProjectPopUp.h"
-#include "common/typedstream/Foundation.h"
 #include "common/typedstream/TypedStream.h"
 
 #include <QDir>
@@ -161,6 +160,17 @@ TEST_F(ProjectTest, RenameInPlaceWritesOnlyAChange)
     }
 }
 
+namespace {
+// An archive whose root object `writeRoot` writes.
+template <class Write> QByteArray archiveOf(Write writeRoot)
+{
+    ts::ArchiveWriter w;
+    w.beginGroup('@');
+    writeRoot(w);
+    return w.finish();
+}
+} // namespace
+
 TEST_F(ProjectTest, UnreadableListIsMovedAsideAndStartsAgainWithGeneral)
 {
     struct Case
@@ -170,10 +180,16 @@ TEST_F(ProjectTest, UnreadableListIsMovedAsideAndStartsAgainWithGeneral)
     };
     const Case cases[] = {
         {"not an archive", QByteArray("projects: General, Lab\n")},
-        {"not a list", ts::writeArchive(ts::makeString(QStringLiteral("General")))},
-        {"not only names",
-         ts::writeArchive(ts::makeArray({ts::makeString(QStringLiteral("Lab")), ts::makeDate(0)},
-                                        ts::Mutability::Mutable))},
+        {"not a list",
+         archiveOf([](ts::ArchiveWriter &w) { w.writeString(QStringLiteral("General")); })},
+        {"not only names", archiveOf([](ts::ArchiveWriter &w) {
+             ts::beginCollection(w, "NSMutableArray", 2);
+             w.beginGroup('@');
+             w.writeString(QStringLiteral("Lab"));
+             w.beginGroup('@');
+             ts::writeDate(w, 0);
+             w.endObject();
+         })},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

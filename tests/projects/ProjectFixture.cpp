@@ -1,7 +1,7 @@
 #include "ProjectFixture.h"
 
 #include "common/ProjectPopUp.h"
-#include "common/typedstream/Foundation.h"
+#include "common/StoreArchive.h"
 #include "common/typedstream/TypedStream.h"
 
 #include <QAbstractItemModel>
@@ -73,15 +73,16 @@ std::optional<QStringList> ProjectTest::storedList() const
     QFile file(storePath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const ts::ReadResult read = ts::readArchive(file.readAll());
-    if (!read.ok())
+    const QByteArray bytes = file.readAll();
+    ts::FlatArchive archive;
+    if (!ts::readArchive(bytes, archive).isEmpty())
         return std::nullopt;
-    const ts::ObjectPtr root = read.rootObject();
+    const ts::FlatRef root{&archive, archive.rootObject()};
     // What the original platform wrote: a mutable array of strings.
-    if (!root || root->className() != QByteArray("NSMutableArray"))
+    if (!root.isClass("NSMutableArray"))
         return std::nullopt;
     QStringList names;
-    for (const ts::ObjectPtr &item : ts::readArray(root).value_or(std::vector<ts::ObjectPtr>{})) {
+    for (const ts::FlatRef &item : ts::readArray(root).value_or(std::vector<ts::FlatRef>{})) {
         const std::optional<QString> name = ts::readString(item);
         if (!name)
             return std::nullopt;
@@ -92,11 +93,8 @@ std::optional<QStringList> ProjectTest::storedList() const
 
 void ProjectTest::writeStoredList(const QStringList &names) const
 {
-    std::vector<ts::ObjectPtr> items;
-    for (const QString &name : names)
-        items.push_back(ts::makeString(name));
-    ASSERT_TRUE(StoreFile(QStringLiteral("Projectlist.corvantimble"))
-                    .write(ts::writeArchive(ts::makeArray(items, ts::Mutability::Mutable))));
+    ASSERT_TRUE(
+        StoreFile(QStringLiteral("Projectlist.corvantimble")).write(encodeStringList(names)));
 }
 
 bool ProjectTest::removeStoreFile() const

@@ -2,9 +2,9 @@
 #include "protocols/ProtocolStore.h"
 
 #include "TestSupport.h"
+#include "common/StoreArchive.h"
 #include "common/StoreFile.h"
-#include "common/typedstream/Coder.h"
-#include "common/typedstream/Foundation.h"
+#include "common/typedstream/TypedStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,14 +65,14 @@ TEST_F(ProtocolStoreTest, StoresAndRestoresInNameOrder)
 TEST_F(ProtocolStoreTest, TheArchiveHoldsAVersionOneProtocolWithStepsAsDictionaries)
 {
     const QByteArray bytes = ProtocolStore::encode({{Clock::nowDate(), miniprep()}});
-    const ts::ReadResult read = ts::readArchive(bytes);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    const auto pairs = ts::readDictionary(read.rootObject());
+    ts::FlatArchive archive;
+    ASSERT_EQ(ts::readArchive(bytes, archive), QString());
+    const auto pairs = ts::readDictionary({&archive, archive.rootObject()});
     ASSERT_TRUE(pairs);
     ASSERT_EQ(pairs->size(), 1u);
-    const ts::ObjectPtr record = pairs->front().second;
-    EXPECT_EQ(record->className(), QByteArray("Protocol"));
-    ts::Decoder coder(record);
+    const ts::FlatRef record = pairs->front().second;
+    EXPECT_TRUE(record.isClass("Protocol"));
+    ts::FlatDecoder coder(record);
     EXPECT_EQ(coder.classVersion(), 1);
     EXPECT_EQ(coder.decodeString(), QStringLiteral("Miniprep"));
     coder.decodeString();
@@ -86,26 +86,51 @@ TEST_F(ProtocolStoreTest, TheArchiveHoldsAVersionOneProtocolWithStepsAsDictionar
     for (const auto &[k, v] : *first)
         keys << ts::readString(k).value_or(QString());
     EXPECT_EQ(keys, (QStringList{"name", "seconds", "note", "waitForMe"}));
-    ts::dismantle(read.rootObject());
 }
 
 TEST_F(ProtocolStoreTest, AnUnreadableStoreIsMovedAsideAndNeverOverwritten)
 {
     // Not an archive; an archive of something else; a Protocol of another version; a step
     // without a length.
-    ts::Encoder other("Protocol", 2);
-    other.encodeString(QStringLiteral("x"));
-    ts::Encoder noLength("Protocol", 1);
-    noLength.encodeString(QStringLiteral("x")).encodeString({}).encodeString({});
-    noLength.encodeObject(ts::makeArray({ts::makeDictionary(
-        {{ts::makeString(QStringLiteral("name")), ts::makeString(QStringLiteral("a"))}})}));
+    auto storeOf = [](const ts::Class *cls, bool withSteps) {
+        ts::ArchiveWriter w;
+        ArchiveDates dates;
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSMutableDictionary", 1);
+        w.beginGroup('@');
+        dates.write(w, Clock::nowDate());
+        w.beginGroup('@');
+        w.beginObject(cls);
+        ts::StreamEncoder coder(w);
+        coder.encodeString(QStringLiteral("x"));
+        if (withSteps) {
+            coder.encodeString({}).encodeString({});
+            w.beginGroup('@');
+            ts::beginCollection(w, "NSArray", 1);
+            w.beginGroup('@');
+            ts::beginCollection(w, "NSDictionary", 1);
+            w.beginGroup('@');
+            w.writeString(QStringLiteral("name"));
+            w.beginGroup('@');
+            w.writeString(QStringLiteral("a"));
+            w.endObject();
+            w.endObject();
+        }
+        w.endObject();
+        w.endObject();
+        return w.finish();
+    };
+    ts::ArchiveWriter array;
+    array.beginGroup('@');
+    ts::beginCollection(array, "NSArray", 1);
+    array.beginGroup('@');
+    array.writeString(QStringLiteral("x"));
+    array.endObject();
     const QByteArray files[] = {
         QByteArray("not a typedstream"),
-        ts::writeArchive(ts::makeArray({ts::makeString(QStringLiteral("x"))})),
-        ts::writeArchive(
-            ts::makeDictionary({{ts::makeCalendarDate(Clock::nowDate()), other.object()}})),
-        ts::writeArchive(
-            ts::makeDictionary({{ts::makeCalendarDate(Clock::nowDate()), noLength.object()}})),
+        array.finish(),
+        storeOf(ts::customClass("Protocol", 2), false),
+        storeOf(ts::customClass("Protocol", 1), true),
     };
     int n = 0;
     for (const QByteArray &bytes : files) {

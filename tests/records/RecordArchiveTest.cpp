@@ -1,13 +1,15 @@
+#include "TestSupport.h"
 #include "common/ItemStore.h"
 #include "common/StoreArchive.h"
+#include "common/typedstream/TypedStream.h"
 #include "experiments/Experiment.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
-#include "TestSupport.h"
-
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -30,6 +32,32 @@ StoreEntries<Record> roundTrip(const CalendarDate &key, const Record &record)
 }
 
 class RecordArchive : public testsupport::AppTest {};
+
+// An archive whose root object `writeRoot` writes.
+template <class Write> QByteArray archiveOf(Write writeRoot)
+{
+    ts::ArchiveWriter w;
+    w.beginGroup('@');
+    writeRoot(w);
+    QString error;
+    const QByteArray bytes = w.finish(&error);
+    EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
+    return bytes;
+}
+
+// A store of one entry: the key date, then the record `writeRecord` writes.
+template <class Write> QByteArray storeOf(const CalendarDate &key, Write writeRecord)
+{
+    return archiveOf([&](ts::ArchiveWriter &w) {
+        ArchiveDates dates;
+        ts::beginCollection(w, "NSMutableDictionary", 1);
+        w.beginGroup('@');
+        dates.write(w, key);
+        w.beginGroup('@');
+        writeRecord(w, dates);
+        w.endObject();
+    });
+}
 
 TEST_F(RecordArchive, ExperimentWritesTheKnownBytes)
 {
@@ -84,29 +112,25 @@ TEST_F(RecordArchive, ExperimentKeepsStoredFieldsAndRebuildsDerived)
     EXPECT_EQ(r.remaining(), QStringLiteral("0:00"));
 }
 
-// A record as another writer may have stored it, with any 16-bit logging value.
-ts::ObjectPtr experimentWithLogging(qint64 logging, ArchiveDates &dates)
-{
-    ts::Encoder coder(Experiment::kClassName, 0);
-    coder.encodeObject(dates.object(at(2024, 3, 15, 11, 0)));
-    coder.encodeString(QStringLiteral("x"));
-    coder.encodeString(QString());
-    coder.encodeString(QString());
-    coder.encodeDouble('d', 600);
-    coder.encodeString(QStringLiteral("0d 00h 10m"));
-    coder.encodeInt('s', logging);
-    return coder.object();
-}
-
 TEST_F(RecordArchive, LoggingIsTheLowByteOnly)
 {
+    // Records as another writer may have stored them, with any 16-bit logging value.
     for (const auto &[stored, logging] : {std::pair{257, true}, {256, false}, {1, true}, {0, false}}) {
-        ArchiveDates dates;
-        const ts::ObjectPtr root = ts::makeDictionary(
-            {{dates.object(at(2024, 3, 15, 11, 0)), experimentWithLogging(stored, dates)}},
-            ts::Mutability::Mutable);
+        const QByteArray bytes = storeOf(
+            at(2024, 3, 15, 11, 0), [stored = stored](ts::ArchiveWriter &w, ArchiveDates &dates) {
+                w.beginObject(ts::customClass(Experiment::kClassName, 0));
+                ts::StreamEncoder coder(w);
+                dates.encode(coder, at(2024, 3, 15, 11, 0));
+                coder.encodeString(QStringLiteral("x"));
+                coder.encodeString(QString());
+                coder.encodeString(QString());
+                coder.encodeDouble('d', 600);
+                coder.encodeString(QStringLiteral("0d 00h 10m"));
+                coder.encodeInt('s', stored);
+                w.endObject();
+            });
         QString error;
-        auto entries = decodeStore<Experiment>(ts::writeArchive(root), &error);
+        auto entries = decodeStore<Experiment>(bytes, &error);
         ASSERT_TRUE(entries) << error.toStdString();
         EXPECT_EQ((*entries)[0].second->logging(), logging) << stored;
         EXPECT_FALSE((*entries)[0].second->finished()) << "the stop is in the future";
@@ -166,28 +190,48 @@ TEST_F(RecordArchive, ReminderRebuildsTextsAndFinishesWhenPast)
 
 TEST_F(RecordArchive, WrongShapesFailTheWholeStore)
 {
-    ArchiveDates dates;
-    const ts::ObjectPtr key = dates.object(at(2024, 3, 15, 11, 0));
-    ts::Encoder shortRecord(ToDo::kClassName, 0);
-    shortRecord.encodeObject(dates.object(at(2024, 3, 15, 11, 0)));
-    shortRecord.encodeString(QStringLiteral("only a name"));
-    ts::Encoder wrongType(ToDo::kClassName, 0);
-    wrongType.encodeObject(dates.object(at(2024, 3, 15, 11, 0)));
-    for (int i = 0; i < 3; ++i)
-        wrongType.encodeString(QStringLiteral("s"));
-    wrongType.encodeDouble('d', 2); // the priority index must be an "i"
-    wrongType.encodeString(QString());
-
-    const std::vector<ts::ObjectPtr> roots = {
-        ts::makeArray({ts::makeString(QStringLiteral("not a dictionary"))}),
-        ts::makeDictionary({{ts::makeString(QStringLiteral("not a date")), shortRecord.object()}}),
-        ts::makeDictionary({{key, ts::makeString(QStringLiteral("not a record"))}}),
-        ts::makeDictionary({{key, shortRecord.object()}}),
-        ts::makeDictionary({{key, wrongType.object()}}),
+    const CalendarDate key = at(2024, 3, 15, 11, 0);
+    auto shortRecord = [&key](ts::ArchiveWriter &w, ArchiveDates &dates) {
+        w.beginObject(ts::customClass(ToDo::kClassName, 0));
+        ts::StreamEncoder coder(w);
+        dates.encode(coder, key);
+        coder.encodeString(QStringLiteral("only a name"));
+        w.endObject();
     };
-    for (size_t i = 0; i < roots.size(); ++i) {
+    auto wrongType = [&key](ts::ArchiveWriter &w, ArchiveDates &dates) {
+        w.beginObject(ts::customClass(ToDo::kClassName, 0));
+        ts::StreamEncoder coder(w);
+        dates.encode(coder, key);
+        for (int i = 0; i < 3; ++i)
+            coder.encodeString(QStringLiteral("s"));
+        coder.encodeDouble('d', 2); // the priority index must be an "i"
+        coder.encodeString(QString());
+        w.endObject();
+    };
+    const QByteArray stores[] = {
+        archiveOf([](ts::ArchiveWriter &w) {
+            ts::beginCollection(w, "NSArray", 1);
+            w.beginGroup('@');
+            w.writeString(QStringLiteral("not a dictionary"));
+            w.endObject();
+        }),
+        archiveOf([&](ts::ArchiveWriter &w) {
+            ArchiveDates dates;
+            ts::beginCollection(w, "NSDictionary", 1);
+            w.beginGroup('@');
+            w.writeString(QStringLiteral("not a date"));
+            w.beginGroup('@');
+            shortRecord(w, dates);
+            w.endObject();
+        }),
+        storeOf(key, [](ts::ArchiveWriter &w,
+                        ArchiveDates &) { w.writeString(QStringLiteral("not a record")); }),
+        storeOf(key, shortRecord),
+        storeOf(key, wrongType),
+    };
+    for (size_t i = 0; i < std::size(stores); ++i) {
         QString error;
-        EXPECT_FALSE(decodeStore<ToDo>(ts::writeArchive(roots[i]), &error)) << i;
+        EXPECT_FALSE(decodeStore<ToDo>(stores[i], &error)) << i;
         EXPECT_FALSE(error.isEmpty()) << i;
     }
     QString error;
@@ -196,16 +240,16 @@ TEST_F(RecordArchive, WrongShapesFailTheWholeStore)
 
 // Stores of every record kind, with dates in two zones and two formats, nil and non-ASCII
 // strings: reading the written store back and writing it again gives the same bytes, and so
-// does writing the generic graph read from them.
+// does writing back the archive as read.
 template <class Record>
 void expectStableBytes(const std::vector<std::pair<CalendarDate, const Record *>> &entries)
 {
     QString error;
     const QByteArray bytes = encodeStore<Record>(entries, &error);
     ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
-    const ts::ReadResult graph = ts::readArchive(bytes);
-    ASSERT_TRUE(graph.ok()) << graph.error.toStdString();
-    EXPECT_EQ(ts::writeArchiveGroup(graph.root).toHex().toStdString(), bytes.toHex().toStdString());
+    ts::FlatArchive archive;
+    ASSERT_EQ(ts::readArchive(bytes, archive), QString());
+    EXPECT_EQ(ts::rewriteArchive(archive).toHex().toStdString(), bytes.toHex().toStdString());
     auto back = decodeStore<Record>(bytes, &error);
     ASSERT_TRUE(back) << error.toStdString();
     std::vector<std::pair<CalendarDate, const Record *>> again;
@@ -250,56 +294,76 @@ TEST_F(RecordArchive, EveryKindWritesTheSameBytesAfterReadingBack)
     expectStableBytes<Reminder>({{berlinDate, &m1}, {tokyoDate, &m2}});
 }
 
-TEST_F(RecordArchive, StreamedDatesShareZonesAndFormatsLikeTheGraph)
+TEST_F(RecordArchive, DatesShareOneZoneAndOneFormatObjectEach)
 {
-    // The same store built as a graph through ArchiveDates::object and an Encoder.
+    // Three keys and three record dates: two zones, two formats.
     const CalendarDate a = at(2024, 3, 15, 9, 5);
     CalendarDate b(a.timeIntervalSinceReferenceDate() + 60, QTimeZone("Asia/Tokyo"));
     CalendarDate c = a.addingTimeInterval(120);
     c.setCalendarFormat(QStringLiteral("%H:%M"));
     std::vector<ToDo> todos(3);
     const CalendarDate keys[] = {a, b, c};
-    ArchiveDates dates;
-    ts::Pairs pairs;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         todos[size_t(i)].setEntrydate(keys[2 - i]);
-        todos[size_t(i)].setName(QStringLiteral("t%1").arg(i));
-        ts::ObjectPtr key = dates.object(keys[i]);
-        ts::Encoder coder(ToDo::kClassName, 0);
-        coder.encodeObject(dates.object(keys[2 - i]));
-        coder.encodeString(todos[size_t(i)].name());
-        coder.encodeString(QString());
-        coder.encodeString(QString());
-        coder.encodeInt('i', 0);
-        coder.encodeString(QString());
-        pairs.emplace_back(std::move(key), coder.object());
+    const QByteArray bytes = encodeStore<ToDo>({{a, &todos[0]}, {b, &todos[1]}, {c, &todos[2]}});
+
+    ts::FlatArchive archive;
+    ASSERT_EQ(ts::readArchive(bytes, archive), QString());
+    QHash<QString, QSet<int>> zones;   // zone name -> zone objects
+    QHash<QString, QSet<int>> formats; // format -> string objects
+    int dateCount = 0;
+    for (int i = 0; i < int(archive.table.size()); ++i) {
+        const ts::FlatRef o{&archive, i};
+        if (archive.table[size_t(i)].kind != ts::FlatArchive::EntryKind::Object ||
+            !o.isClass("NSCalendarDate"))
+            continue;
+        ++dateCount;
+        const auto parts = ts::readCalendarDateParts(o);
+        ASSERT_TRUE(parts);
+        zones[*ts::readTimeZoneName(parts->timeZone)].insert(parts->timeZone.index);
+        formats[*ts::readString(parts->calendarFormat)].insert(parts->calendarFormat.index);
     }
-    const QByteArray graph = ts::writeArchive(ts::makeDictionary(pairs, ts::Mutability::Mutable));
-    const QByteArray streamed =
-        encodeStore<ToDo>({{a, &todos[0]}, {b, &todos[1]}, {c, &todos[2]}});
-    EXPECT_EQ(streamed.toHex().toStdString(), graph.toHex().toStdString());
+    EXPECT_EQ(dateCount, 6);
+    EXPECT_EQ(zones.size(), 2);
+    EXPECT_EQ(formats.size(), 2);
+    for (const QSet<int> &objects : zones)
+        EXPECT_EQ(objects.size(), 1);
+    for (const QSet<int> &objects : formats)
+        EXPECT_EQ(objects.size(), 1);
 }
 
 TEST_F(RecordArchive, StoresWrittenByOtherWritersAreRead)
 {
     // A plain NSDate key, a local time zone, mutable strings, several values under one type
     // string, and a later field referring back to an earlier string object.
-    auto localZone = std::make_shared<ts::Object>(ts::foundationClass("NSLocalTimeZone"));
-    const ts::ObjectPtr name = ts::makeString(QStringLiteral("Shared"), ts::Mutability::Mutable);
-    const ts::ObjectPtr date = ts::makeCalendarDate(732187800, localZone, nullptr);
-    auto record = std::make_shared<ts::Object>(ts::customClass(ToDo::kClassName, 3));
-    ts::Group first;
-    first.types = "@@";
-    first.values.push_back(ts::Value::fromObject(date));
-    first.values.push_back(ts::Value::fromObject(name));
-    record->groups.push_back(first);
-    record->append('@', ts::Value::nil());
-    record->append('@', ts::Value::fromObject(ts::makeString(QStringLiteral("Low"))));
-    record->append('i', ts::Value::fromInteger('i', 2));
-    record->append('@', ts::Value::fromObject(name));
-    record->append('d', ts::Value::fromReal('d', 1.5)); // values past the fields are left alone
-    const QByteArray bytes = ts::writeArchive(ts::makeDictionary(
-        {{ts::makeDate(732187800), record}}, ts::Mutability::Mutable));
+    const ts::Class localZone{"NSLocalTimeZone", 0, ts::foundationClass("NSObject")};
+    const QByteArray bytes = archiveOf([&](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSMutableDictionary", 1);
+        w.beginGroup('@');
+        ts::writeDate(w, 732187800);
+        w.beginGroup('@');
+        w.beginObject(ts::customClass(ToDo::kClassName, 3));
+        w.beginGroup("@@");
+        w.beginObject(ts::foundationClass("NSCalendarDate"));
+        w.beginGroup('d');
+        w.writeReal('d', 732187800);
+        w.beginGroup('@');
+        w.beginObject(&localZone);
+        w.endObject();
+        w.beginGroup('@');
+        w.writeNil();
+        w.endObject();
+        const int name = ts::writeString(w, QStringLiteral("Shared"), ts::Mutability::Mutable);
+        ts::StreamEncoder coder(w);
+        coder.encodeString(QString());
+        coder.encodeString(QStringLiteral("Low"));
+        coder.encodeInt('i', 2);
+        w.beginGroup('@');
+        w.writeReference(name);
+        coder.encodeDouble('d', 1.5); // values past the fields are left alone
+        w.endObject();
+        w.endObject();
+    });
 
     QString error;
     auto entries = decodeStore<ToDo>(bytes, &error);

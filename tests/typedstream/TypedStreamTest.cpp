@@ -1,9 +1,8 @@
-#include "TestSupport.h"
-
-#include "common/StoreArchive.h"
-#include "common/typedstream/Coder.h"
-#include "common/typedstream/Foundation.h"
 #include "common/typedstream/TypedStream.h"
+
+#include "TestSupport.h"
+#include "common/StoreArchive.h"
+#include "common/StoreFile.h"
 #include "experiments/Experiment.h"
 #include "todos/ToDo.h"
 
@@ -13,8 +12,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,16 +27,41 @@ QByteArray sample(const char *name)
     return testsupport::readFile(sampleDir() + QLatin1Char('/') + QLatin1String(name));
 }
 
-ts::ObjectPtr readRoot(const char *name)
-{
-    const ts::ReadResult r = ts::readArchive(sample(name));
-    EXPECT_TRUE(r.ok()) << name << ": " << r.error.toStdString();
-    return r.rootObject();
-}
-
 QByteArray hex(const char *h)
 {
     return QByteArray::fromHex(h);
+}
+
+QByteArray header()
+{
+    return hex("040b") + "streamtyped" + hex("81e803");
+}
+
+// An archive read from `bytes`, kept alive with them.
+struct Read
+{
+    QByteArray bytes;
+    ts::FlatArchive archive;
+    QString error;
+
+    explicit Read(QByteArray data) : bytes(std::move(data))
+    {
+        error = ts::readArchive(bytes, archive);
+    }
+    bool ok() const { return error.isEmpty(); }
+    ts::FlatRef root() const { return {&archive, archive.rootObject()}; }
+};
+
+// An archive whose root object `writeRoot` writes.
+template <class Write> QByteArray archiveOf(Write writeRoot)
+{
+    ts::ArchiveWriter w;
+    w.beginGroup('@');
+    writeRoot(w);
+    QString error;
+    const QByteArray bytes = w.finish(&error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return bytes;
 }
 
 const char *const kSamples[] = {
@@ -50,51 +74,58 @@ const char *const kSamples[] = {
     "experiment-dict.typedstream",
 };
 
-// The worked example: an Experiment under its start date, the key date sharing the record's
-// zone object and format string.
-ts::ObjectPtr workedExample()
+// A string whose class NSString v1 has the superclass NSString v0: two classes of one name.
+QByteArray classChainArchive()
 {
-    const ts::ObjectPtr zone = ts::makeTimeZone(QStringLiteral("Europe/Berlin"));
-    const ts::ObjectPtr format = ts::makeString(QStringLiteral("%Y-%m-%d %H:%M:%S %z"));
-    const double start = 732187800.0;
-    ts::Encoder e("Experiment", 0);
-    e.encodeObject(ts::makeCalendarDate(start, zone, format))
-        .encodeString(QStringLiteral("Sample A"))
-        .encodeString(QString())
-        .encodeString(QStringLiteral("Buffer pH 7.4"))
-        .encodeDouble('d', 37.5)
-        .encodeString(QStringLiteral("Dr. Example"))
-        .encodeInt('s', 3);
-    return ts::makeDictionary({{ts::makeCalendarDate(start, zone, format), e.object()}},
-                              ts::Mutability::Mutable);
+    return header() + hex("840140") + hex("84") + hex("848408") + "NSString" + hex("01") +
+           hex("849300") + hex("848408") + "NSObject" + hex("0085") + hex("84012b05") + "hello" +
+           hex("86");
 }
+
+// Every test with its own HOME and clock.
+class TypedStreamSamples : public testsupport::AppTest
+{
+};
+class TypedStreamReader : public testsupport::AppTest
+{
+};
+class TypedStreamWriter : public testsupport::AppTest
+{
+};
+class TypedStreamCoder : public testsupport::AppTest
+{
+};
+class InspectStore : public testsupport::AppTest
+{
+};
 
 } // namespace
 
-TEST(TypedStreamSamples, EverySampleReadsAndWritesBackByteForByte)
+TEST_F(TypedStreamSamples, EverySampleReadsAndWritesBackByteForByte)
 {
     SKIP_WITHOUT_SAMPLES();
     for (const char *name : kSamples) {
         SCOPED_TRACE(name);
-        const QByteArray bytes = sample(name);
-        const ts::ReadResult r = ts::readArchive(bytes);
+        const Read r(sample(name));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
-        EXPECT_EQ(r.root.types, QByteArray("@"));
+        EXPECT_NE(r.archive.rootObject(), -1);
         QString error;
-        EXPECT_EQ(ts::writeArchiveGroup(r.root, &error).toHex(), bytes.toHex());
+        EXPECT_EQ(ts::rewriteArchive(r.archive, &error).toHex(), r.bytes.toHex());
         EXPECT_TRUE(error.isEmpty());
     }
 }
 
-TEST(TypedStreamSamples, StringsAndCollections)
+TEST_F(TypedStreamSamples, StringsAndCollections)
 {
     SKIP_WITHOUT_SAMPLES();
-    EXPECT_EQ(ts::readString(readRoot("crabstep-NSString.typedstream")), QStringLiteral("Hello, world"));
-    const ts::ObjectPtr mut = readRoot("crabstep-NSMutableString.typedstream");
-    EXPECT_EQ(mut->className(), QByteArray("NSMutableString"));
-    EXPECT_EQ(ts::readString(mut), QStringLiteral("Hello, world"));
+    EXPECT_EQ(ts::readString(Read(sample("crabstep-NSString.typedstream")).root()),
+              QStringLiteral("Hello, world"));
+    const Read mut(sample("crabstep-NSMutableString.typedstream"));
+    EXPECT_TRUE(mut.root().isClass("NSMutableString"));
+    EXPECT_EQ(ts::readString(mut.root()), QStringLiteral("Hello, world"));
 
-    const auto array = ts::readArray(readRoot("crabstep-NSArray.typedstream"));
+    const Read arrayFile(sample("crabstep-NSArray.typedstream"));
+    const auto array = ts::readArray(arrayFile.root());
     ASSERT_TRUE(array);
     ASSERT_EQ(array->size(), 3u);
     EXPECT_EQ(ts::readString((*array)[0]), QStringLiteral("a"));
@@ -104,23 +135,26 @@ TEST(TypedStreamSamples, StringsAndCollections)
     EXPECT_EQ(one->integer, 1);
     EXPECT_EQ(ts::readString((*array)[2]), QStringLiteral("b"));
     // 'a' and 'b' are two objects of one shared class.
-    EXPECT_EQ((*array)[0]->cls, (*array)[2]->cls);
+    EXPECT_EQ((*array)[0].entry().cls, (*array)[2].entry().cls);
 
-    const auto mutArray = ts::readArray(readRoot("crabstep-NSMutableArray.typedstream"));
+    const Read mutArrayFile(sample("crabstep-NSMutableArray.typedstream"));
+    const auto mutArray = ts::readArray(mutArrayFile.root());
     ASSERT_TRUE(mutArray);
     ASSERT_EQ(mutArray->size(), 2u);
     EXPECT_EQ(ts::readString((*mutArray)[0]), QStringLiteral("x"));
     EXPECT_EQ(ts::readNumber((*mutArray)[1])->integer, 2);
 
-    const auto nested = ts::readArray(readRoot("crabstep-NestedStrings.typedstream"));
+    const Read nestedFile(sample("crabstep-NestedStrings.typedstream"));
+    const auto nested = ts::readArray(nestedFile.root());
     ASSERT_TRUE(nested);
     ASSERT_EQ(nested->size(), 2u);
-    EXPECT_EQ((*nested)[0]->className(), QByteArray("NSString"));
+    EXPECT_TRUE((*nested)[0].isClass("NSString"));
     EXPECT_EQ(ts::readString((*nested)[0]), QStringLiteral("imm"));
-    EXPECT_EQ((*nested)[1]->className(), QByteArray("NSMutableString"));
+    EXPECT_TRUE((*nested)[1].isClass("NSMutableString"));
     EXPECT_EQ(ts::readString((*nested)[1]), QStringLiteral("mut"));
 
-    const auto dict = ts::readDictionary(readRoot("crabstep-NSDictionary.typedstream"));
+    const Read dictFile(sample("crabstep-NSDictionary.typedstream"));
+    const auto dict = ts::readDictionary(dictFile.root());
     ASSERT_TRUE(dict);
     ASSERT_EQ(dict->size(), 2u);
     EXPECT_EQ(ts::readString((*dict)[0].first), QStringLiteral("k2"));
@@ -128,49 +162,53 @@ TEST(TypedStreamSamples, StringsAndCollections)
     EXPECT_EQ(ts::readString((*dict)[1].first), QStringLiteral("k1"));
     EXPECT_EQ(ts::readNumber((*dict)[1].second)->integer, 1);
 
-    const auto mutDict = ts::readDictionary(readRoot("crabstep-NSMutableDictionary.typedstream"));
+    const Read mutDictFile(sample("crabstep-NSMutableDictionary.typedstream"));
+    const auto mutDict = ts::readDictionary(mutDictFile.root());
     ASSERT_TRUE(mutDict);
     ASSERT_EQ(mutDict->size(), 1u);
     EXPECT_EQ(ts::readString((*mutDict)[0].first), QStringLiteral("key"));
     EXPECT_EQ(ts::readNumber((*mutDict)[0].second)->integer, 9);
 }
 
-TEST(TypedStreamSamples, NumbersDatesAndData)
+TEST_F(TypedStreamSamples, NumbersDatesAndData)
 {
     SKIP_WITHOUT_SAMPLES();
-    const auto d = ts::readNumber(readRoot("crabstep-NumberDouble.typedstream"));
+    const auto d = ts::readNumber(Read(sample("crabstep-NumberDouble.typedstream")).root());
     ASSERT_TRUE(d);
     EXPECT_EQ(d->type, 'd');
     EXPECT_DOUBLE_EQ(d->real, 100.5);
-    const auto i = ts::readNumber(readRoot("crabstep-NumberInt.typedstream"));
+    const auto i = ts::readNumber(Read(sample("crabstep-NumberInt.typedstream")).root());
     ASSERT_TRUE(i);
     EXPECT_EQ(i->type, 'i');
     EXPECT_EQ(i->integer, 42);
 
     // 2001-09-09 01:46:40 UTC and 2023-03-08 20:26:40.523 UTC
-    EXPECT_EQ(ts::readDate(readRoot("crabstep-NSDate.typedstream")), 1000000000.0 - 978307200.0);
-    const auto fractional = ts::readDate(readRoot("crabstep-NSDateFractional.typedstream"));
+    EXPECT_EQ(ts::readDate(Read(sample("crabstep-NSDate.typedstream")).root()),
+              1000000000.0 - 978307200.0);
+    const auto fractional =
+        ts::readDate(Read(sample("crabstep-NSDateFractional.typedstream")).root());
     ASSERT_TRUE(fractional);
     EXPECT_NEAR(*fractional, 1678307200.523 - 978307200.0, 1e-6);
 
-    EXPECT_EQ(ts::readData(readRoot("crabstep-NSData.typedstream")), hex("deadbeef007f"));
+    const Read data(sample("crabstep-NSData.typedstream"));
+    EXPECT_EQ(ts::readData(data.root()), QByteArrayView(hex("deadbeef007f")));
 }
 
-TEST(TypedStreamSamples, WorkedExampleReadsAsRecordUnderItsDate)
+TEST_F(TypedStreamSamples, WorkedExampleReadsAsRecordUnderItsDate)
 {
     SKIP_WITHOUT_SAMPLES();
-    const auto dict = ts::readDictionary(readRoot("experiment-dict.typedstream"));
+    const Read r(sample("experiment-dict.typedstream"));
+    const auto dict = ts::readDictionary(r.root());
     ASSERT_TRUE(dict);
     ASSERT_EQ(dict->size(), 1u);
     const auto key = ts::readCalendarDateParts((*dict)[0].first);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->seconds, 732187800.0);
-    EXPECT_EQ(key->timeZoneName, QStringLiteral("Europe/Berlin"));
-    EXPECT_EQ(key->format, QStringLiteral("%Y-%m-%d %H:%M:%S %z"));
-    EXPECT_EQ(key->toCalendarDate().hourOfDay(), 10);
+    EXPECT_EQ(ts::readTimeZoneName(key->timeZone), QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(ts::readString(key->calendarFormat), QStringLiteral("%Y-%m-%d %H:%M:%S %z"));
 
-    ts::Decoder d((*dict)[0].second);
-    EXPECT_EQ(d.className(), QByteArray("Experiment"));
+    ts::FlatDecoder d((*dict)[0].second);
+    EXPECT_TRUE(d.object().isClass("Experiment"));
     EXPECT_EQ(d.classVersion(), 0);
     const auto start = ts::readCalendarDateParts(d.decodeObject());
     EXPECT_EQ(d.decodeString(), QStringLiteral("Sample A"));
@@ -184,52 +222,150 @@ TEST(TypedStreamSamples, WorkedExampleReadsAsRecordUnderItsDate)
     ASSERT_TRUE(start);
     EXPECT_EQ(start->seconds, 732187800.0);
     // The record's date and the key are two objects sharing one zone and one format.
-    EXPECT_NE((*dict)[0].first, (*dict)[0].second);
-    EXPECT_EQ(start->timeZone, key->timeZone);
-    EXPECT_EQ(start->calendarFormat, key->calendarFormat);
+    EXPECT_NE((*dict)[0].first.index, d.object().index);
+    EXPECT_EQ(start->timeZone.index, key->timeZone.index);
+    EXPECT_EQ(start->calendarFormat.index, key->calendarFormat.index);
+
+    QString storeError;
+    const auto store = decodeStore<Experiment>(r.bytes, &storeError);
+    ASSERT_TRUE(store) << storeError.toStdString();
+    EXPECT_EQ((*store)[0].first.hourOfDay(), 10);
+    EXPECT_EQ((*store)[0].second->name(), QStringLiteral("Sample A"));
 }
 
-TEST(TypedStreamWriter, WorkedExampleBuiltThroughTheApiMatchesTheSample)
+TEST_F(TypedStreamWriter, WorkedExampleWrittenThroughTheApiMatchesTheSample)
 {
     SKIP_WITHOUT_SAMPLES();
-    QString error;
-    EXPECT_EQ(ts::writeArchive(workedExample(), &error).toHex(),
-              sample("experiment-dict.typedstream").toHex());
-    EXPECT_TRUE(error.isEmpty());
+    const QByteArray bytes = archiveOf([](ts::ArchiveWriter &w) {
+        const CalendarDate start(732187800.0, QTimeZone("Europe/Berlin"));
+        ArchiveDates dates;
+        ts::beginCollection(w, "NSMutableDictionary", 1);
+        w.beginGroup('@');
+        dates.write(w, start);
+        w.beginGroup('@');
+        w.beginObject(ts::customClass("Experiment", 0));
+        ts::StreamEncoder coder(w);
+        dates.encode(coder, start);
+        coder.encodeString(QStringLiteral("Sample A"))
+            .encodeString(QString())
+            .encodeString(QStringLiteral("Buffer pH 7.4"))
+            .encodeDouble('d', 37.5)
+            .encodeString(QStringLiteral("Dr. Example"))
+            .encodeInt('s', 3);
+        w.endObject();
+        w.endObject();
+    });
+    EXPECT_EQ(bytes.toHex(), sample("experiment-dict.typedstream").toHex());
 }
 
-TEST(TypedStreamWriter, FoundationObjectsRoundTrip)
+TEST_F(TypedStreamWriter, FoundationObjectsRoundTrip)
 {
-    const ts::ObjectPtr zone = ts::makeTimeZone(QStringLiteral("America/New_York"));
-    const ts::ObjectPtr root = ts::makeArray(
-        {ts::makeString(QStringLiteral("Grüße ✓"), ts::Mutability::Mutable),
-         ts::makeData(hex("0001ff"), ts::Mutability::Mutable), ts::makeSet({ts::makeNull()}),
-         ts::makeDate(-0.25), ts::makeNumber('q', qint64(1) << 40), ts::makeNumber(0.1),
-         ts::makeCalendarDate(CalendarDate(1e6, QTimeZone("Asia/Tokyo"))), ts::makeNull(),
-         nullptr},
-        ts::Mutability::Mutable);
-    const ts::ReadResult r = ts::readArchive(ts::writeArchive(root));
+    int null = -1;
+    const QByteArray bytes = archiveOf([&null](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSMutableArray", 8);
+        w.beginGroup('@');
+        ts::writeString(w, QString::fromUtf8("Grüße ✓ 🧪"), ts::Mutability::Mutable);
+        w.beginGroup('@');
+        ts::writeData(w, hex("0001ff"), ts::Mutability::Mutable);
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSSet", 1);
+        w.beginGroup('@');
+        null = ts::writeNull(w);
+        w.endObject();
+        w.beginGroup('@');
+        ts::writeDate(w, -0.25);
+        w.beginGroup('@');
+        ts::writeNumber(w, 'q', qint64(1) << 40);
+        w.beginGroup('@');
+        ts::writeNumber(w, 0.1);
+        w.beginGroup('@');
+        w.writeReference(null);
+        w.beginGroup('@');
+        w.writeNil();
+        w.endObject();
+    });
+    const Read r(bytes);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    const auto items = ts::readArray(r.rootObject());
+    EXPECT_EQ(ts::rewriteArchive(r.archive).toHex(), bytes.toHex());
+    const auto items = ts::readArray(r.root());
     ASSERT_TRUE(items);
-    ASSERT_EQ(items->size(), 9u);
-    EXPECT_EQ(ts::readString((*items)[0]), QStringLiteral("Grüße ✓"));
-    EXPECT_EQ(ts::readData((*items)[1]), hex("0001ff"));
+    ASSERT_EQ(items->size(), 8u);
+    EXPECT_EQ(ts::readString((*items)[0]), QString::fromUtf8("Grüße ✓ 🧪"));
+    EXPECT_EQ(ts::readData((*items)[1]), QByteArrayView(hex("0001ff")));
     const auto set = ts::readSet((*items)[2]);
     ASSERT_TRUE(set);
-    EXPECT_EQ((*set)[0], (*items)[7]); // one NSNull, referenced again
-    EXPECT_TRUE(ts::isNSNull((*items)[7]));
+    ASSERT_EQ(set->size(), 1u);
+    EXPECT_EQ((*set)[0].index, (*items)[6].index); // one NSNull, referenced again
+    EXPECT_TRUE((*items)[6].isClass("NSNull"));
     EXPECT_EQ(ts::readDate((*items)[3]), -0.25);
     EXPECT_EQ(ts::readNumber((*items)[4])->integer, qint64(1) << 40);
     EXPECT_EQ(ts::readNumber((*items)[5])->real, 0.1);
-    const auto date = ts::readCalendarDate((*items)[6]);
-    ASSERT_TRUE(date);
-    EXPECT_EQ(date->timeZoneName(), QStringLiteral("Asia/Tokyo"));
-    EXPECT_EQ(date->timeIntervalSinceReferenceDate(), 1e6);
-    EXPECT_EQ((*items)[8], nullptr);
+    EXPECT_TRUE((*items)[7].isNil());
 }
 
-TEST(TypedStreamWriter, NumberEncodings)
+TEST_F(TypedStreamWriter, SetsCountInAnUnsignedIntAndReadBothCounts)
+{
+    // What NSArchiver writes for an NSSet of one string: the count under "I".
+    const QByteArray written = archiveOf([](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSSet", 1);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("s"));
+        w.endObject();
+    });
+    const QByteArray expected = header() + hex("840140") + hex("84848405") + "NSSet" + hex("00") +
+                                hex("848408") + "NSObject" + hex("0085") + hex("84014901") +
+                                hex("92848484") + hex("08") + "NSString" + hex("019484012b01") +
+                                "s" + hex("8686");
+    EXPECT_EQ(written.toHex().toStdString(), expected.toHex().toStdString());
+
+    // Sets an older writer counted with an "i" are read too; arrays keep their "i".
+    const QByteArray signedCount = archiveOf([](ts::ArchiveWriter &w) {
+        w.beginObject(ts::foundationClass("NSMutableSet"));
+        w.beginGroup('i');
+        w.writeInteger('i', 1);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("s"));
+        w.endObject();
+    });
+    for (const QByteArray &bytes : {written, signedCount}) {
+        const Read r(bytes);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        const auto set = ts::readSet(r.root());
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->size(), 1u);
+        EXPECT_EQ(ts::readString(set->front()), QStringLiteral("s"));
+        EXPECT_FALSE(ts::readArray(r.root()));
+    }
+    const Read array(archiveOf([](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSArray", 0);
+        w.endObject();
+    }));
+    EXPECT_TRUE(array.bytes.endsWith(hex("84016900") + hex("86")));
+}
+
+TEST_F(TypedStreamWriter, ClassesAreWrittenByIdentityNotByName)
+{
+    const Read r(classChainArchive());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(ts::readString(r.root()), QStringLiteral("hello"));
+    QString error;
+    EXPECT_EQ(ts::rewriteArchive(r.archive, &error).toHex(), classChainArchive().toHex());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // The same two classes built in memory.
+    const ts::Class object{"NSObject", 0, nullptr};
+    const ts::Class string0{"NSString", 0, &object};
+    const ts::Class string1{"NSString", 1, &string0};
+    EXPECT_EQ(archiveOf([&](ts::ArchiveWriter &w) {
+                  w.beginObject(&string1);
+                  w.beginGroup('+');
+                  w.writeCountedBytes("hello", 5);
+                  w.endObject();
+              }).toHex(),
+              classChainArchive().toHex());
+}
+
+TEST_F(TypedStreamWriter, NumberEncodings)
 {
     struct Case
     {
@@ -267,15 +403,19 @@ TEST(TypedStreamWriter, NumberEncodings)
         SCOPED_TRACE(std::string(1, c.type) + " " + std::to_string(c.integer) + " " +
                      std::to_string(c.real));
         const bool isReal = c.type == 'f' || c.type == 'd';
-        const ts::Value v = isReal ? ts::Value::fromReal(c.type, c.real)
-                                   : ts::Value::fromInteger(c.type, c.integer);
-        const QByteArray bytes = ts::writeArchiveGroup(ts::Group::single(QByteArray(1, c.type), v));
+        ts::ArchiveWriter w;
+        w.beginGroup(c.type);
+        if (isReal)
+            w.writeReal(c.type, c.real);
+        else
+            w.writeInteger(c.type, c.integer);
+        const QByteArray bytes = w.finish();
         // header (16 bytes), the type string "84 01 <type>", then the value
         ASSERT_GT(bytes.size(), 19);
         EXPECT_EQ(bytes.mid(19).toHex(), QByteArray(c.bytes));
-        const ts::ReadResult r = ts::readArchive(bytes);
+        const Read r(bytes);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
-        const ts::Value &back = r.root.values.at(0);
+        const ts::FlatArchive::FlatValue &back = r.archive.values.at(size_t(r.archive.rootFirst));
         if (isReal)
             EXPECT_EQ(back.real, c.real == 0 ? 0.0 : double(c.type == 'f' ? float(c.real) : c.real));
         else
@@ -283,84 +423,106 @@ TEST(TypedStreamWriter, NumberEncodings)
     }
 }
 
-TEST(TypedStreamReader, BigEndianAndOldStreamerVersion)
+TEST_F(TypedStreamReader, BigEndianAndOldStreamerVersion)
 {
     // The NSString sample written big-endian with streamer version 3 (one extra number after
     // the class chain), holding a 300-byte string (a two-byte length).
     QByteArray data = hex("030b") + "typedstream" + hex("8103e8") + hex("840140848484") +
                       hex("08") + "NSString" + hex("01848408") + "NSObject" + hex("0085") +
                       hex("00") + hex("84012b81012c") + QByteArray(300, 'x') + hex("86");
-    const ts::ReadResult r = ts::readArchive(data);
+    const Read r(data);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_TRUE(r.bigEndian);
-    EXPECT_EQ(r.streamerVersion, 3);
-    EXPECT_EQ(ts::readString(r.rootObject()), QString(300, QLatin1Char('x')));
+    EXPECT_TRUE(r.archive.bigEndian);
+    EXPECT_EQ(r.archive.streamerVersion, 3);
+    EXPECT_EQ(ts::readString(r.root()), QString(300, QLatin1Char('x')));
     // Written back as a current little-endian stream.
-    const ts::ReadResult again = ts::readArchive(ts::writeArchiveGroup(r.root));
-    ASSERT_TRUE(again.ok());
-    EXPECT_FALSE(again.bigEndian);
-    EXPECT_EQ(ts::readString(again.rootObject()), QString(300, QLatin1Char('x')));
+    const Read again(ts::rewriteArchive(r.archive));
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_FALSE(again.archive.bigEndian);
+    EXPECT_EQ(ts::readString(again.root()), QString(300, QLatin1Char('x')));
 }
 
-TEST(TypedStreamReader, TimeZoneVersions)
+TEST_F(TypedStreamReader, TimeZoneVersionsAndWrongShapes)
 {
-    auto zone = [](const char *cls, qint64 version) {
-        auto c = std::make_shared<ts::Class>();
-        c->name = cls;
-        c->version = version;
-        c->superclass = ts::foundationClass("NSObject");
-        return std::make_shared<ts::Object>(c);
+    const ts::Class zone1{"NSTimeZone", 1, ts::foundationClass("NSObject")};
+    const ts::Class localZone{"NSLocalTimeZone", 0, ts::foundationClass("NSObject")};
+    // Each case: the root object's class and what it holds after the name, if anything.
+    auto zone = [](const ts::Class *cls, int extra) {
+        return archiveOf([=](ts::ArchiveWriter &w) {
+            w.beginObject(cls);
+            if (extra >= 0) {
+                w.beginGroup('@');
+                w.writeString(QStringLiteral("Europe/Paris"));
+            }
+            if (extra == 1) {
+                w.beginGroup('@');
+                ts::writeData(w, "TZif2");
+            } else if (extra == 2) {
+                w.beginGroup('@');
+                w.writeNil();
+            } else if (extra == 3) {
+                w.beginGroup('@');
+                w.writeString(QStringLiteral("no data"));
+            }
+            w.endObject();
+        });
     };
-    const ts::ObjectPtr v1 = zone("NSTimeZone", 1);
-    v1->append("@", ts::Value::fromObject(ts::makeString(QStringLiteral("Europe/Paris"))));
-    v1->append("@", ts::Value::fromObject(ts::makeData("TZif2")));
-    EXPECT_EQ(ts::readTimeZoneName(v1), QStringLiteral("Europe/Paris"));
-    const ts::ObjectPtr v1nil = zone("NSTimeZone", 1);
-    v1nil->append("@", ts::Value::fromObject(ts::makeString(QStringLiteral("UTC"))));
-    v1nil->append("@", ts::Value::nil());
-    EXPECT_EQ(ts::readTimeZoneName(v1nil), QStringLiteral("UTC"));
-    EXPECT_EQ(ts::readTimeZoneName(zone("NSLocalTimeZone", 0)),
+    const QString paris = QStringLiteral("Europe/Paris");
+    EXPECT_EQ(ts::readTimeZoneName(Read(zone(ts::foundationClass("NSTimeZone"), 0)).root()), paris);
+    EXPECT_EQ(ts::readTimeZoneName(Read(zone(&zone1, 1)).root()), paris);
+    EXPECT_EQ(ts::readTimeZoneName(Read(zone(&zone1, 2)).root()), paris);
+    EXPECT_FALSE(ts::readTimeZoneName(Read(zone(&zone1, 3)).root()));
+    EXPECT_EQ(ts::readTimeZoneName(Read(zone(&localZone, -1)).root()),
               QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     // A version 0 zone with extra values is not a zone this program knows.
-    const ts::ObjectPtr bad = zone("NSTimeZone", 0);
-    bad->append("@", ts::Value::fromObject(ts::makeString(QStringLiteral("UTC"))));
-    bad->append("@", ts::Value::nil());
-    EXPECT_FALSE(ts::readTimeZoneName(bad));
-}
+    EXPECT_FALSE(ts::readTimeZoneName(Read(zone(ts::foundationClass("NSTimeZone"), 2)).root()));
 
-TEST(TypedStreamReader, FoundationReadersRefuseWrongShapes)
-{
-    EXPECT_FALSE(ts::readString(nullptr));
-    EXPECT_FALSE(ts::readString(ts::makeDate(1)));
-    EXPECT_FALSE(ts::readArray(ts::makeString(QStringLiteral("x"))));
+    EXPECT_FALSE(ts::readString(ts::FlatRef()));
+    EXPECT_FALSE(
+        ts::readString(Read(archiveOf([](ts::ArchiveWriter &w) { ts::writeDate(w, 1); })).root()));
     // An array claiming two billion elements but holding one.
-    const ts::ObjectPtr array = std::make_shared<ts::Object>(ts::foundationClass("NSArray"));
-    array->append("i", ts::Value::fromInteger('i', 2000000000));
-    array->append("@", ts::Value::fromObject(ts::makeNull()));
-    EXPECT_FALSE(ts::readArray(array));
+    const Read huge(archiveOf([](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSArray", 2000000000);
+        w.beginGroup('@');
+        ts::writeNull(w);
+        w.endObject();
+    }));
+    EXPECT_FALSE(ts::readArray(huge.root()));
     // Data whose length disagrees with its bytes.
-    const ts::ObjectPtr data = std::make_shared<ts::Object>(ts::foundationClass("NSData"));
-    data->append("i", ts::Value::fromInteger('i', 5));
-    data->append("[2c]", ts::Value::fromByteArray("ab"));
-    EXPECT_FALSE(ts::readData(data));
+    const Read data(archiveOf([](ts::ArchiveWriter &w) {
+        w.beginObject(ts::foundationClass("NSData"));
+        w.beginGroup('i');
+        w.writeInteger('i', 5);
+        w.beginGroup("[2c]");
+        w.writeRawBytes("ab", 2);
+        w.endObject();
+    }));
+    EXPECT_FALSE(ts::readData(data.root()));
     // A number whose value has another type than its code says.
-    const ts::ObjectPtr number = std::make_shared<ts::Object>(ts::foundationClass("NSNumber"));
-    number->append("*", ts::Value::fromCString("i"));
-    number->append("d", ts::Value::fromReal('d', 1.5));
-    EXPECT_FALSE(ts::readNumber(number));
+    const Read number(archiveOf([](ts::ArchiveWriter &w) {
+        w.beginObject(ts::foundationClass("NSNumber"));
+        w.beginGroup('*');
+        w.writeCString("i");
+        w.beginGroup('d');
+        w.writeReal('d', 1.5);
+        w.endObject();
+    }));
+    EXPECT_FALSE(ts::readNumber(number.root()));
 }
 
-TEST(TypedStreamCoder, DecoderChecksTypesAndCount)
+TEST_F(TypedStreamCoder, DecoderChecksTypesAndCount)
 {
-    ts::Encoder e("ToDo", 2);
-    e.encodeInt('i', 7).encodeDouble('d', 1.5);
-    ts::Group pair;
-    pair.types = "@i";
-    pair.values = {ts::Value::fromObject(ts::makeString(QStringLiteral("x"))),
-                   ts::Value::fromInteger('i', 9)};
-    e.encodeGroup(pair);
+    const Read r(archiveOf([](ts::ArchiveWriter &w) {
+        w.beginObject(ts::customClass("ToDo", 2));
+        ts::StreamEncoder(w).encodeInt('i', 7).encodeDouble('d', 1.5);
+        w.beginGroup("@i"); // two values under one type string
+        w.writeString(QStringLiteral("x"));
+        w.writeInteger('i', 9);
+        w.endObject();
+    }));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
 
-    ts::Decoder ok(e.object());
+    ts::FlatDecoder ok(r.root());
     EXPECT_EQ(ok.classVersion(), 2);
     EXPECT_EQ(ok.decodeInt('i'), 7);
     EXPECT_EQ(ok.decodeDouble('d'), 1.5);
@@ -372,7 +534,7 @@ TEST(TypedStreamCoder, DecoderChecksTypesAndCount)
     EXPECT_FALSE(ok.ok());
     EXPECT_TRUE(ok.error().contains(QStringLiteral("holds only 4"))) << ok.error().toStdString();
 
-    ts::Decoder mismatch(e.object());
+    ts::FlatDecoder mismatch(r.root());
     mismatch.decodeInt('s');
     EXPECT_FALSE(mismatch.ok());
     EXPECT_EQ(mismatch.error(),
@@ -381,36 +543,10 @@ TEST(TypedStreamCoder, DecoderChecksTypesAndCount)
     EXPECT_EQ(mismatch.decodeInt('i'), 0);
 }
 
-TEST(TypedStreamCoder, RegistryDecodesKnownClassesOnly)
-{
-    ts::ClassRegistry registry;
-    registry.registerClass("Sample", [](ts::Decoder &d) -> std::any {
-        return d.decodeString();
-    });
-    ts::Encoder good("Sample", 0);
-    good.encodeString(QStringLiteral("buffer"));
-    QString error;
-    const auto decoded = registry.decode(good.object(), &error);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(std::any_cast<QString>(*decoded), QStringLiteral("buffer"));
-
-    ts::Encoder wrong("Sample", 0);
-    wrong.encodeInt('i', 1);
-    EXPECT_FALSE(registry.decode(wrong.object(), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(registry.decode(ts::makeNull(), &error));
-    EXPECT_EQ(error, QStringLiteral("no decoder for class NSNull"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Damaged and hostile files
 
 namespace {
-
-QByteArray header()
-{
-    return hex("040b") + "streamtyped" + hex("81e803");
-}
 
 // A chain of `depth` arrays, each holding the next: 84, class, "i" 1, "@" ...
 QByteArray deepNesting(int depth)
@@ -428,16 +564,15 @@ QByteArray deepNesting(int depth)
 
 } // namespace
 
-TEST(TypedStreamReader, EveryTruncationIsAClearError)
+TEST_F(TypedStreamReader, EveryTruncationIsAClearError)
 {
     SKIP_WITHOUT_SAMPLES();
     for (const char *name : kSamples) {
         const QByteArray bytes = sample(name);
         for (qsizetype n = 0; n < bytes.size(); ++n) {
-            const ts::ReadResult r = ts::readArchive(bytes.left(n));
+            const Read r(bytes.left(n));
             ASSERT_FALSE(r.ok()) << name << " cut at " << n;
             EXPECT_TRUE(r.error.contains(QStringLiteral(" at byte "))) << r.error.toStdString();
-            EXPECT_EQ(r.rootObject(), nullptr);
             QString storeError;
             ASSERT_FALSE(decodeStore<Experiment>(bytes.left(n), &storeError)) << name << n;
             EXPECT_EQ(storeError, r.error);
@@ -445,7 +580,7 @@ TEST(TypedStreamReader, EveryTruncationIsAClearError)
     }
 }
 
-TEST(TypedStreamReader, HostileInputGivesClearErrors)
+TEST_F(TypedStreamReader, HostileInputGivesClearErrors)
 {
     const QByteArray nsObject = hex("8484") + hex("08") + "NSObject" + hex("0085");
     struct Case
@@ -472,6 +607,11 @@ TEST(TypedStreamReader, HostileInputGivesClearErrors)
          "runs past the end"},
         {"negative string length", header() + hex("8481f0ff"), "negative string length"},
         {"undefined shared string", header() + hex("99"), "undefined shared string 7"},
+        // The largest 64-bit label: its index (label + 110) does not fit 64 bits.
+        {"reference label at the 64-bit limit", header() + hex("87ffffffffffffff7f"),
+         "undefined shared string"},
+        {"reference label at the 64-bit minimum",
+         header() + hex("840140") + hex("870000000000000080"), "undefined object"},
         {"undefined object", header() + hex("840140") + hex("a0"), "undefined object 14"},
         {"undefined class", header() + hex("840140") + hex("84") + hex("a0"), "undefined class 14"},
         {"class reference to an object", header() + hex("840140") + hex("84") + hex("92"),
@@ -480,7 +620,8 @@ TEST(TypedStreamReader, HostileInputGivesClearErrors)
          header() + hex("840140") + hex("84") + nsObject + hex("840140") + hex("93"),
          "not an object"},
         {"class chain looping back to itself",
-         header() + hex("840140") + hex("84") + hex("8484") + hex("01") + "A" + hex("00") + hex("93"),
+         header() + hex("840140") + hex("84") + hex("8484") + hex("01") + "A" + hex("00") +
+             hex("93"),
          "class chain loops"},
         {"class chain looping back to its start",
          header() + hex("840140") + hex("84") + hex("8484") + hex("01") + "A" + hex("00") +
@@ -492,61 +633,117 @@ TEST(TypedStreamReader, HostileInputGivesClearErrors)
         {"tag where a number belongs", header() + hex("840169") + hex("86"), "unexpected tag 0x86"},
         {"data after the root value", header() + hex("84016900") + hex("00"),
          "unexpected data after the root value"},
-        {"object without a class", header() + hex("840140") + hex("8485"), "object without a class"},
+        {"object without a class", header() + hex("840140") + hex("8485"),
+         "object without a class"},
         {"nesting 100,000 deep", deepNesting(100000), "nested deeper than 512"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const ts::ReadResult r = ts::readArchive(c.data);
+        const Read r(c.data);
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.contains(QLatin1String(c.message))) << r.error.toStdString();
         EXPECT_TRUE(r.error.contains(QStringLiteral(" at byte "))) << r.error.toStdString();
-        // A store reads through the same reader and gives the same error.
+        // Every store and the project list read through the same reader and give its error.
         QString storeError;
         EXPECT_FALSE(decodeStore<ToDo>(c.data, &storeError));
         EXPECT_EQ(storeError, r.error);
+        QString listError;
+        EXPECT_FALSE(decodeStringList(c.data, &listError));
+        EXPECT_EQ(listError, r.error);
     }
 }
 
-TEST(TypedStreamReader, NestingWithinTheLimitAndLongReferenceChainsAreFine)
+TEST_F(TypedStreamReader, ObjectsInACircleReadWriteBackAndAreRefusedAsAList)
 {
-    const ts::ReadResult r = ts::readArchive(deepNesting(ts::kMaxDepth - 12));
+    // A project list whose array holds itself, and an object whose value is itself.
+    const QByteArray list = archiveOf([](ts::ArchiveWriter &w) {
+        const int self = ts::beginCollection(w, "NSMutableArray", 2);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("General"));
+        w.beginGroup('@');
+        w.writeReference(self);
+        w.endObject();
+    });
+    const Read r(list);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    ts::ObjectPtr o = r.rootObject();
+    EXPECT_EQ(ts::rewriteArchive(r.archive).toHex(), list.toHex());
+    QString error;
+    EXPECT_FALSE(decodeStringList(list, &error));
+    EXPECT_EQ(error, QStringLiteral("an entry of the list is not a project name"));
+    const auto items = ts::readArray(r.root());
+    ASSERT_TRUE(items);
+    EXPECT_EQ((*items)[1].index, r.root().index);
+}
+
+TEST_F(TypedStreamReader, NestingWithinTheLimitAndLongReferenceChainsAreFine)
+{
+    const Read deep(deepNesting(ts::kMaxDepth - 12));
+    ASSERT_TRUE(deep.ok()) << deep.error.toStdString();
+    ts::FlatRef o = deep.root();
     int depth = 0;
     while (auto items = ts::readArray(o)) {
-        if (items->empty() || !(*items)[0])
+        if (items->empty() || (*items)[0].isNil())
             break;
         o = (*items)[0];
         ++depth;
     }
     EXPECT_EQ(depth, ts::kMaxDepth - 12);
+    EXPECT_EQ(ts::rewriteArchive(deep.archive).toHex(), deep.bytes.toHex());
 
-    // 200,000 objects each referring to the one before: released without deep recursion.
-    std::vector<ts::ObjectPtr> objects;
-    ts::ObjectPtr previous;
-    for (int i = 0; i < 200000; ++i) {
-        ts::Encoder e("Link", 0);
-        e.encodeObject(previous);
-        previous = e.object();
-        objects.push_back(previous);
-    }
-    const QByteArray bytes = ts::writeArchive(ts::makeArray(objects));
-    objects.clear();
-    previous.reset();
-    const ts::ReadResult chain = ts::readArchive(bytes);
+    // 200,000 objects each referring to the one before.
+    const QByteArray bytes = archiveOf([](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSArray", 200000);
+        int previous = -1;
+        for (int i = 0; i < 200000; ++i) {
+            w.beginGroup('@');
+            const int index = w.beginObject(ts::customClass("Link", 0));
+            w.beginGroup('@');
+            if (previous < 0)
+                w.writeNil();
+            else
+                w.writeReference(previous);
+            w.endObject();
+            previous = index;
+        }
+        w.endObject();
+    });
+    const Read chain(bytes);
     ASSERT_TRUE(chain.ok()) << chain.error.toStdString();
-    EXPECT_EQ(ts::readArray(chain.rootObject())->size(), 200000u);
+    EXPECT_EQ(ts::readArray(chain.root())->size(), 200000u);
 }
 
-TEST(TypedStreamWriter, RefusesGraphsNestedTooDeep)
+TEST_F(TypedStreamWriter, RefusesObjectsNestedTooDeep)
 {
-    ts::ObjectPtr o;
+    ts::ArchiveWriter w;
+    w.beginGroup('@');
+    for (int i = 0; i < ts::kMaxDepth + 10; ++i) {
+        ts::beginCollection(w, "NSArray", 1);
+        w.beginGroup('@');
+    }
+    w.writeNil();
     for (int i = 0; i < ts::kMaxDepth + 10; ++i)
-        o = ts::makeArray({o});
+        w.endObject();
     QString error;
-    EXPECT_TRUE(ts::writeArchive(o, &error).isEmpty());
+    EXPECT_TRUE(w.finish(&error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("nested deeper"))) << error.toStdString();
+}
+
+TEST_F(TypedStreamReader, StoreFilesPastTheSizeLimitAreRefusedUnread)
+{
+    StoreFile store(QStringLiteral("Current ToDos.corvantimble"));
+    ASSERT_TRUE(QDir().mkpath(StoreFile::dataFolder()));
+    QFile file(store.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(StoreFile::kMaxSize + 1)); // sparse: no disk is spent
+    file.close();
+    const StoreFile::ReadResult read = store.read();
+    EXPECT_EQ(read.status, StoreFile::ReadStatus::Unreadable);
+    EXPECT_TRUE(read.data.isEmpty());
+    EXPECT_TRUE(read.error.contains(QStringLiteral("larger than 1024 MiB")))
+        << read.error.toStdString();
+    EXPECT_FALSE(QFile::exists(store.path()));
+    EXPECT_EQ(QDir(StoreFile::dataFolder()).entryList({QStringLiteral("*.unreadable-*")}).size(),
+              1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -575,9 +772,18 @@ ToolRun inspect(const QStringList &args)
     return r;
 }
 
+QString saved(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
 } // namespace
 
-TEST(InspectStore, JsonOfTheWorkedExample)
+TEST_F(InspectStore, JsonOfTheWorkedExample)
 {
     SKIP_WITHOUT_SAMPLES();
     const ToolRun r = inspect({QStringLiteral("--json"),
@@ -609,33 +815,66 @@ TEST(InspectStore, JsonOfTheWorkedExample)
 
     const ToolRun tree = inspect({sampleDir() + QStringLiteral("/experiment-dict.typedstream")});
     ASSERT_EQ(tree.status, 0);
-    EXPECT_TRUE(tree.out.contains("Experiment v0"));
+    EXPECT_TRUE(tree.out.contains("@ #12 Experiment v0 : NSObject v0\n")) << tree.out.toStdString();
+    EXPECT_TRUE(tree.out.contains("      @ -> #7 NSTimeZone\n")) << tree.out.toStdString();
     EXPECT_TRUE(tree.out.contains("\"Buffer pH 7.4\""));
 }
 
-TEST(InspectStore, JsonOfOtherShapes)
+TEST_F(InspectStore, JsonOfOtherShapes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A custom object referring to itself, an object referred to twice, dates, data, null.
-    ts::Encoder loop("Node", 3);
-    const ts::ObjectPtr node = loop.object();
-    const ts::ObjectPtr shared = ts::makeArray({ts::makeNumber('i', 5)});
-    loop.encodeObject(node).encodeObject(shared).encodeObject(shared);
-    const ts::ObjectPtr root = ts::makeArray(
-        {node, ts::makeDate(700000000.523), ts::makeDate(0), ts::makeData("hi"), ts::makeNull(),
-         ts::makeSet({ts::makeString(QStringLiteral("s"))})});
-    const QString path = dir.filePath(QStringLiteral("shapes.store"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ts::writeArchive(root));
-    f.close();
-    ts::dismantle(root); // let the cycle go
+    // A custom object referring to itself, an object referred to twice, dates at the edges of
+    // the calendar, data, null, a set, and text beyond the Basic Multilingual Plane.
+    const QString text = QString::fromUtf8("Zellkultur 🧪 \"ok\"\x01");
+    const QByteArray bytes = archiveOf([&text](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSArray", 8);
+        w.beginGroup('@');
+        const int node = w.beginObject(ts::customClass("Node", 3));
+        w.beginGroup('@');
+        w.writeReference(node);
+        w.beginGroup('@');
+        const int shared = ts::beginCollection(w, "NSArray", 1);
+        w.beginGroup('@');
+        ts::writeNumber(w, 'i', 5);
+        w.endObject();
+        w.beginGroup('@');
+        w.writeReference(shared);
+        w.endObject();
+        w.beginGroup('@');
+        ts::writeDate(w, 700000000.523);
+        w.beginGroup('@');
+        ts::writeDate(w, 0);
+        w.beginGroup('@');
+        ts::writeData(w, "hi");
+        w.beginGroup('@');
+        ts::writeNull(w);
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSSet", 1);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("s"));
+        w.endObject();
+        w.beginGroup('@');
+        w.writeString(text);
+        w.beginGroup('@');
+        w.beginObject(ts::foundationClass("NSCalendarDate"));
+        w.beginGroup('d');
+        w.writeReal('d', -63113904000.0 - 1); // before the year 1: printed as an object
+        w.beginGroup('@');
+        ts::writeTimeZone(w, QStringLiteral("UTC"));
+        w.beginGroup('@');
+        w.writeNil();
+        w.endObject();
+        w.endObject();
+    });
+    const QString path = saved(dir, "shapes.store", bytes);
 
     const ToolRun r = inspect({QStringLiteral("--json"), path});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    const QJsonArray items = QJsonDocument::fromJson(r.out).array();
-    ASSERT_EQ(items.size(), 6) << r.out.toStdString();
+    QJsonParseError parseError;
+    const QJsonArray items = QJsonDocument::fromJson(r.out, &parseError).array();
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << r.out.toStdString();
+    ASSERT_EQ(items.size(), 8) << r.out.toStdString();
     const QJsonObject n = items[0].toObject();
     EXPECT_EQ(n.value(QStringLiteral("class")).toString(), QStringLiteral("Node"));
     EXPECT_EQ(n.value(QStringLiteral("version")).toInt(), 3);
@@ -652,17 +891,47 @@ TEST(InspectStore, JsonOfOtherShapes)
     EXPECT_EQ(items[3].toObject().value(QStringLiteral("data")).toString(), QStringLiteral("aGk="));
     EXPECT_TRUE(items[4].isNull());
     EXPECT_EQ(items[5].toArray(), QJsonArray({QStringLiteral("s")}));
+    EXPECT_EQ(items[6].toString(), text);
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8("🧪").toUtf8()));
+    EXPECT_TRUE(r.out.contains("\\\"ok\\\"\\u0001\""));
+    EXPECT_EQ(items[7].toObject().value(QStringLiteral("class")).toString(),
+              QStringLiteral("NSCalendarDate"));
+
+    const ToolRun tree = inspect({path});
+    ASSERT_EQ(tree.status, 0) << tree.err.toStdString();
+    EXPECT_TRUE(
+        tree.out.contains(QString::fromUtf8("+ \"Zellkultur 🧪 \\\"ok\\\"\\u0001\"\n").toUtf8()))
+        << tree.out.toStdString();
+    EXPECT_TRUE(tree.out.contains("  @ -> #3 Node\n")) << tree.out.toStdString();
 }
 
-TEST(InspectStore, BadFileIsOneLineOnStderrAndStatusTwo)
+TEST_F(InspectStore, TextThatIsNoUtf8StillPrintsAsJson)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("bad.store"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(header() + hex("840140") + hex("a0"));
-    f.close();
+    const QString path = saved(dir, "bytes.store", archiveOf([](ts::ArchiveWriter &w) {
+                                   w.beginObject(ts::foundationClass("NSString"));
+                                   w.beginGroup('+');
+                                   w.writeCountedBytes("a\xff\xed\xa0\x80"
+                                                       "b",
+                                                       6); // a stray byte, a surrogate
+                                   w.endObject();
+                               }));
+    const ToolRun r = inspect({QStringLiteral("--json"), path});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + r.out + "]", &parseError);
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << r.out.toStdString();
+    EXPECT_EQ(doc.array()[0].toString(),
+              QString::fromUtf8("a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+                                "b"));
+}
+
+TEST_F(InspectStore, BadFileIsOneLineOnStderrAndStatusTwo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = saved(dir, "bad.store", header() + hex("840140") + hex("a0"));
     for (const QStringList &args : {QStringList{QStringLiteral("--json"), path},
                                     QStringList{path},
                                     QStringList{dir.filePath(QStringLiteral("missing"))}}) {

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+// The typedstream container (the archive format of the stores), as the reader finds it.
+//
+// An archive is a table of objects, classes and C strings (numbered from 0 in the order they
+// appear) and, for every object, the ordered groups of values its classes wrote: one group per
+// coder call, with the type string written for it ("@", "i", "d", "+", "[6c]", "@@") and one
+// value per type in that string. Everything is held flat in a few arrays; strings and bytes
+// are views into the archive's data, which must stay alive and unchanged while this is used.
+// Objects refer to each other by table index, so an archive whose objects refer to each other
+// in a circle is no different from any other.
+namespace ts {
+
+enum class ValueKind : uchar {
+    Nil,     // nil object, class, C string or string ('@', '#', '*', '+', '%', ':')
+    Integer, // c C B s S i I l L q Q; unsigned types hold their unsigned value
+    Real,    // f d
+    Object,  // '@'
+    Class,   // '#'
+    CString, // '*' (kept in the object table), '%' and ':' (shared strings)
+    Bytes,   // '+' (length and bytes) and '[Nc]' / '[NC]' (raw bytes)
+    Array,   // '[N<type>]' of anything but chars: its items follow it
+    Struct,  // '{name=...}': its fields follow it
+    Ignored, // '!' writes nothing
+};
+
+// Objects nested deeper than this are refused by the reader and the writer. Stores nest a
+// handful of levels; the limit keeps every recursive walk far from the end of any stack, also
+// in sanitizer builds whose frames are several times larger.
+constexpr int kMaxDepth = 512;
+
+struct FlatArchive
+{
+    enum class EntryKind : uchar { Object, Class, CString };
+    struct Entry
+    {
+        EntryKind kind = EntryKind::Object;
+        bool inProgress = false; // a class whose chain is still being read
+        int cls = -1;            // Object: its class; Class: its superclass (-1 after the root)
+        // Object: its values are values[first, end), with what they hold. Class: `first` is its
+        // name (a shared string) and `end` its version's index in `classVersions`. CString: `first`
+        // is its text (a shared string).
+        int first = 0;
+        int end = 0;
+    };
+    struct Link
+    {
+        int ref;  // Object, Class, '*' CString: the table entry; '%' ':' CString: the shared
+                  // string; Bytes: the length; Array, Struct: the number of items
+        int span; // Object, Array, Struct: every value nested in this one (a new object's
+                  // values follow the value that holds it); Bytes: the offset in the data
+    };
+    // One value. The values lie in the order of the file: an object's own values group after
+    // group, each followed by what it holds (a new object's values, an array's or struct's
+    // items), which nextValue() steps over. The first value of each group says so and every
+    // top-level value carries its group's type string.
+    struct FlatValue
+    {
+        ValueKind kind = ValueKind::Nil;
+        char type = '@';           // the value's own type code: '@', 'i', 'd', '+', '[', '{' ...
+        bool groupStart = false;   // the first value of a group
+        bool referredBack = false; // '*': the C string was a reference to an earlier one
+        int types = -1;            // the group's type string (a shared string index)
+        union {
+            qint64 integer; // Integer
+            double real;    // Real
+            Link link = {-1, 0};
+        };
+
+        int ref() const { return link.ref; }
+        int span() const
+        {
+            return kind == ValueKind::Object || kind == ValueKind::Array ||
+                           kind == ValueKind::Struct
+                       ? link.span
+                       : 0;
+        }
+    };
+
+    const char *data = nullptr;
+    std::vector<QByteArrayView> strings; // the shared strings
+    std::vector<Entry> table;
+    std::vector<qint64> classVersions;
+    std::vector<FlatValue> values;
+    int rootFirst = 0; // the root group's values are values[rootFirst, rootEnd)
+    int rootEnd = 0;
+    int streamerVersion = 0;
+    bool bigEndian = false;
+
+    QByteArrayView string(int index) const { return strings[size_t(index)]; }
+    QByteArrayView bytes(const FlatValue &v) const { return {data + v.link.span, v.link.ref}; }
+    const Entry &entry(int index) const { return table[size_t(index)]; }
+    // A class entry's name and version.
+    QByteArrayView classNameOf(int cls) const { return string(entry(cls).first); }
+    qint64 versionOf(int cls) const { return classVersions[size_t(entry(cls).end)]; }
+    // The text of a '*' C string value.
+    QByteArrayView cString(const FlatValue &v) const
+    {
+        return v.type == '*' ? string(entry(v.link.ref).first) : string(v.link.ref);
+    }
+    // The name of an object's own class (empty for -1 or an entry that is no object).
+    QByteArrayView className(int object) const;
+    // The root object's table entry, or -1 (nil root, or a root group that is not one object).
+    int rootObject() const;
+    // The index of the value after `index` and its items.
+    int nextValue(int index) const { return index + 1 + values[size_t(index)].span(); }
+};
+
+// One object of an archive: its table entry, -1 for nil.
+struct FlatRef
+{
+    const FlatArchive *archive = nullptr;
+    int index = -1;
+
+    bool isNil() const { return index < 0 || !archive; }
+    QByteArrayView className() const
+    {
+        return archive ? archive->className(index) : QByteArrayView();
+    }
+    bool isClass(const char *name) const; // its own class is called `name`
+    qint64 classVersion() const;          // of its own class
+    const FlatArchive::Entry &entry() const { return archive->table[size_t(index)]; }
+};
+
+// Reads little- and big-endian streams, streamer versions 3 and 4, into `out`; answers the
+// error (empty on success). Never trusts the file: every failure is an error message with the
+// byte offset where it was found, and nothing is allocated by a size the file claims. `out`
+// holds views into `data`.
+QString readArchive(const QByteArray &data, FlatArchive &out);
+
+} // namespace ts
