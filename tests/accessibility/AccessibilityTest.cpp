@@ -102,15 +102,20 @@ const Window kWindows[] = {
     {"AboutDialog", true, walkDialog<AboutDialog>},
     {"PreferencesDialog", true, walkDialog<PreferencesDialog>},
     {"HelpWindow", true, walkDialog<HelpWindow>},
-    {"ExperimentsPage", false, [](MainWindow &w) { return walkTab(w, 0); }},
-    {"ToDoListPage", false, [](MainWindow &w) { return walkTab(w, 1); }},
-    {"RemindersPage", false, [](MainWindow &w) { return walkTab(w, 2); }},
-    {"ProtocolsPage", false, [](MainWindow &w) { return walkTab(w, 3); }},
-    {"LabjournalPage", false, [](MainWindow &w) { return walkTab(w, 4); }},
-    {"ItemDrawer", false, [](MainWindow &w) { return controlsWithoutName(w.itemDrawer()); }},
+    {"ExperimentsPage", true, [](MainWindow &w) { return walkTab(w, 0); }},
+    {"ToDoListPage", true, [](MainWindow &w) { return walkTab(w, 1); }},
+    {"RemindersPage", true, [](MainWindow &w) { return walkTab(w, 2); }},
+    {"ProtocolsPage", true, [](MainWindow &w) { return walkTab(w, 3); }},
+    {"LabjournalPage", true, [](MainWindow &w) { return walkTab(w, 4); }},
+    {"ItemDrawer", true, [](MainWindow &w) { return controlsWithoutName(w.itemDrawer()); }},
     {"ExperimentFinishedPanel", true,
      [](MainWindow &w) { return controlsWithoutName(w.experimentFinishedPanel()); }},
-    {"ProjectsWindow", false,
+    {"ReminderDuePanel", true,
+     [](MainWindow &w) {
+         auto *panel = w.findChild<QDialog *>(QStringLiteral("reminderFinishedPanel"));
+         return panel ? controlsWithoutName(panel) : QStringList{QStringLiteral("no due panel")};
+     }},
+    {"ProjectsWindow", true,
      [](MainWindow &w) {
          return w.projectsWindow() ? controlsWithoutName(w.projectsWindow())
                                    : QStringList{QStringLiteral("no projects window")};
