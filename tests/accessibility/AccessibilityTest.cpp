@@ -165,3 +165,44 @@ TEST(AccessibilityWalk, FindsANamelessControl)
     named->setAccessibleName(QStringLiteral("Experiment name"));
     EXPECT_EQ(controlsWithoutName(&dialog), QStringList{QStringLiteral("unnamed QLineEdit")});
 }
+
+// Tab walks each editor's fields in the order they are read, top to bottom and left to right,
+// then to its buttons. The steppers beside the length fields take no focus: the fields do.
+TEST_F(AccessibilityTest, TabFollowsTheEditorsFields)
+{
+    struct Editor
+    {
+        const char *root;
+        QStringList order;
+    };
+    const Editor editors[] = {
+        {"drawerExperiment",
+         {"experimentName", "experimentDescription", "experimentProject", "experimentDayDuration",
+          "experimentHourDuration", "experimentMinuteDuration", "experimentEndTimeHour",
+          "experimentEndTimeMinute", "experimentLogSwitch", "experimentStartButton",
+          "experimentCancelButton"}},
+        {"drawerToDo",
+         {"toDoName", "toDoDescription", "toDoPriority", "toDoProject", "toDoStartButton",
+          "toDoCancelButton"}},
+        {"drawerReminder",
+         {"reminderName", "reminderDescription", "reminderProject", "reminderDueTimeDay",
+          "reminderDueTimeMonth", "reminderDueTimeYear", "reminderDueTimeHour",
+          "reminderDueTimeMinute", "reminderRepeat", "reminderLogSwitch", "reminderStartButton",
+          "reminderCancelButton"}},
+    };
+    MainWindow window;
+    for (const Editor &editor : editors) {
+        auto *root = window.itemDrawer()->findChild<QWidget *>(QLatin1String(editor.root));
+        ASSERT_TRUE(root) << editor.root;
+        auto *first = root->findChild<QWidget *>(editor.order.first());
+        ASSERT_TRUE(first) << editor.order.first().toStdString();
+        QStringList walked;
+        QWidget *w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && root->isAncestorOf(w) && !isInsideAControl(w))
+                walked << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != first && walked.size() < editor.order.size());
+        EXPECT_EQ(walked, editor.order) << editor.root;
+    }
+}
