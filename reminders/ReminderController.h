@@ -4,14 +4,17 @@
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "reminders/Reminder.h"
+#include "reminders/ReminderDateFields.h"
 
 #include <QDialog>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Drawer;
 class ItemTableModel;
@@ -20,13 +23,16 @@ class ProjectList;
 struct PageHost;
 class LoopTimer;
 class NotificationCenter;
+class QCalendarWidget;
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QToolButton;
 class QWidget;
 class Sound;
 
@@ -99,6 +105,11 @@ public slots:
     bool acceptDueTime();
     // The weekday beside the date fields follows them.
     void showWeekday();
+    // Checks the five date fields as one date and marks the wrong one; the problem, if any.
+    std::optional<ReminderDateFields::Problem> checkDateFields();
+    // The calendar pop-up beside the date fields, and a day picked in it.
+    void showCalendar();
+    void calendarDayChosen(const QDate &day);
     void clearFields();
     void populateFields(const Reminder *reminder);
 
@@ -123,6 +134,11 @@ private:
     void removeReminder(const CalendarDate &key);
     void extractFields(Reminder *reminder);
     CalendarDate dateFromFields() const;
+    QList<QLineEdit *> dateFields() const;
+    ReminderDateFields::Texts dateTexts() const;
+    QLineEdit *dateField(ReminderDateFields::Field field) const;
+    void markDateProblem(const std::optional<ReminderDateFields::Problem> &problem);
+    void buildCalendarPopUp();
     void setFieldsToDate(const CalendarDate &date);
     void postDockItems(const QString &name, const QString &date);
     void drawAttention(const Reminder *reminder);
@@ -143,6 +159,10 @@ private:
     QLabel *m_reminderDueTimeWeekday = nullptr;
     QLineEdit *m_reminderDueTimeHour = nullptr;
     QLineEdit *m_reminderDueTimeMinute = nullptr;
+    QToolButton *m_reminderCalendarButton = nullptr;
+    QWidget *m_reminderCalendarPopUp = nullptr;
+    QCalendarWidget *m_reminderCalendar = nullptr;
+    QLabel *m_reminderDateProblem = nullptr; // what is wrong with the date, in words
     QComboBox *m_reminderRepeat = nullptr;
     QComboBox *m_reminderProject = nullptr;
     QCheckBox *m_reminderLogSwitch = nullptr;
