@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectShellActions();
     addShellMenus();
     DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
+    giveMenusMnemonics();
     restoreSizes();
 }
 
@@ -280,6 +281,27 @@ const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
 const QString kDrawerWidthKey = QStringLiteral("MainWindow/drawerWidth");
 
 } // namespace
+
+void MainWindow::giveMenusMnemonics()
+{
+    // Alt and a letter opens each menu of the bar: the first letter of its title that no
+    // menu before it took. The commands inside keep their titles and their own keys.
+    QString taken;
+    for (QAction *menu : menuBar()->actions()) {
+        QString title = menu->text();
+        if (title.isEmpty() || title.contains(QLatin1Char('&')))
+            continue;
+        for (int i = 0; i < title.size(); ++i) {
+            const QChar letter = title.at(i).toLower();
+            if (!letter.isLetter() || taken.contains(letter))
+                continue;
+            taken.append(letter);
+            title.insert(i, QLatin1Char('&'));
+            menu->setText(title);
+            break;
+        }
+    }
+}
 
 void MainWindow::restoreSizes()
 {
