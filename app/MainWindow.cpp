@@ -23,13 +23,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -63,6 +68,8 @@ MainWindow::MainWindow(QWidget *parent)
     showUserTextPlainly(this);
     // Return in an editor's field presses Start, Update, Add or Set.
     returnPressesStartButtons(this);
+    giveMenusMnemonics();
+    restoreSizes();
 }
 
 MainWindow::~MainWindow()
@@ -71,6 +78,7 @@ MainWindow::~MainWindow()
     // list they use still exist; the shell last. Of the pages the journal's goes first: its
     // saving as the user types must not see the other pages' widgets go.
     StoreFile::setFailureReporter(nullptr);
+    saveSizes();
     m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
@@ -273,8 +281,83 @@ void MainWindow::addShellMenus()
     }
 }
 
+namespace {
+
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kDrawerWidthKey = QStringLiteral("MainWindow/drawerWidth");
+
+} // namespace
+
+void MainWindow::giveMenusMnemonics()
+{
+    // Alt and a letter opens each menu of the bar: the first letter of its title that no
+    // menu before it took. The commands inside keep their titles and their own keys.
+    QString taken;
+    for (QAction *menu : menuBar()->actions()) {
+        QString title = menu->text();
+        if (title.isEmpty() || title.contains(QLatin1Char('&')))
+            continue;
+        for (int i = 0; i < title.size(); ++i) {
+            const QChar letter = title.at(i).toLower();
+            if (!letter.isLetter() || taken.contains(letter))
+                continue;
+            taken.append(letter);
+            title.insert(i, QLatin1Char('&'));
+            menu->setText(title);
+            break;
+        }
+    }
+}
+
+void MainWindow::restoreSizes()
+{
+    Drawer *drawer = m_ui->itemDrawer;
+    drawer->installEventFilter(this);
+    connect(drawer, &Drawer::opened, this, [this, drawer] {
+        if (m_drawerOpenWidth > 0)
+            resizeDocks({drawer}, {m_drawerOpenWidth}, Qt::Horizontal);
+    });
+
+    QSettings settings;
+    m_drawerOpenWidth = settings.value(kDrawerWidthKey, 0).toInt();
+    if (restoreGeometry(settings.value(kGeometryKey).toByteArray()))
+        return;
+
+    // Wide enough for the widest table's columns beside the widest drawer view, with room for
+    // the frames and a vertical scroll bar.
+    int tables = 0;
+    for (const QTableView *table : findChildren<QTableView *>()) {
+        int needed = table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                     table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (table->verticalHeader()->isVisibleTo(table))
+            needed += table->verticalHeader()->sizeHint().width();
+        tables = std::max(tables, needed);
+    }
+    const int drawerWidth = drawer->stack()->sizeHint().width();
+    constexpr int kFramesAndMargins = 64;
+    resize(std::max(width(), tables + drawerWidth + kFramesAndMargins), height());
+}
+
+void MainWindow::saveSizes() const
+{
+    QSettings settings;
+    settings.setValue(kGeometryKey, saveGeometry());
+    if (m_drawerOpenWidth > 0)
+        settings.setValue(kDrawerWidthKey, m_drawerOpenWidth);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The drawer's width as the user left it while it was open.
+    if (watched == m_ui->itemDrawer && event->type() == QEvent::Resize &&
+        m_ui->itemDrawer->isOpen() && m_ui->itemDrawer->isVisible())
+        m_drawerOpenWidth = m_ui->itemDrawer->width();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    saveSizes();
     event->accept();
     if (m_corvantimble->applicationShouldTerminateAfterLastWindowClosed())
         m_lifecycle->requestQuit();

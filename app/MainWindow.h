@@ -51,8 +51,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window's size and place and the drawer's open width, kept between runs; a first
+    // run opens wide enough for the widest table beside the open drawer.
+    void restoreSizes();
+    void giveMenusMnemonics();
+    void saveSizes() const;
+    int m_drawerOpenWidth = 0;
     // Creates the pages over the shared journal and project list, puts their views in the tab
     // view and the drawer, and connects the menu commands: the one place where the window
     // and its pages meet.

@@ -16,6 +16,7 @@ void Drawer::open()
 {
     m_open = true;
     show();
+    emit opened();
 }
 
 void Drawer::close()

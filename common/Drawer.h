@@ -29,6 +29,10 @@ public:
     // The stack that holds the drawer's views.
     QStackedWidget *stack() const;
 
+signals:
+    // After open(), once the drawer shows.
+    void opened();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

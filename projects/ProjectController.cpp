@@ -85,6 +85,18 @@ void ProjectController::newProject()
     m_projects->addProject();
     // The last row: it holds the new project only when no name sorts after it.
     selectRow(numberOfRowsInTableView() - 1);
+    // The new project's name is open for typing; Return ends the edit.
+    if (!m_table || !m_table->model())
+        return;
+    QAbstractItemModel *model = m_table->model();
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data().toString() == QLatin1String(ProjectList::kNewProjectName)) {
+            m_table->scrollTo(index);
+            m_table->edit(index);
+            return;
+        }
+    }
 }
 
 void ProjectController::deleteProject()

@@ -26,15 +26,20 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtDebug>
 
 const QString ReminderController::kStoreFileName = QStringLiteral("Current Reminders.corvantimble");
@@ -160,6 +165,10 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
         connect(field, &QLineEdit::textEdited, this,
                 [this, field] { controlTextDidChange(field); });
     }
+    for (QLineEdit *field : dateFields()) {
+        connect(field, &QLineEdit::editingFinished, this, [this] { checkDateFields(); });
+    }
+    buildCalendarPopUp();
     connect(m_reminderStartButton, &QPushButton::clicked, this, &ReminderController::newReminder);
     connect(m_reminderCancelButton, &QPushButton::clicked, this, &ReminderController::cancelNew);
     connect(m_finishedCloseButton, &QPushButton::clicked, this,
@@ -317,6 +326,7 @@ void ReminderController::setFieldsToDate(const CalendarDate &date)
     setIntValue(m_reminderDueTimeHour, date.hourOfDay());
     setIntValue(m_reminderDueTimeMinute, date.minuteOfHour());
     m_reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
+    markDateProblem(std::nullopt);
 }
 
 void ReminderController::clearFields()
@@ -326,7 +336,7 @@ void ReminderController::clearFields()
     m_reminderDescription->clear();
     m_reminderRepeat->setCurrentIndex(0);
     ProjectPopUp::selectFirst(m_reminderProject);
-    setFieldsToDate(now);
+    setFieldsToDate(ReminderDateFields::newReminderDue(now));
     m_reminderLogSwitch->setChecked(true);
     m_reminderName->selectAll();
     checkStartButton();
@@ -350,34 +360,157 @@ void ReminderController::checkStartButton()
 
 void ReminderController::controlTextDidChange(QLineEdit *field)
 {
-    using ReminderDateFields::Field;
-    const std::pair<QLineEdit *, Field> dateFields[] = {
-        {m_reminderDueTimeYear, Field::Year},     {m_reminderDueTimeMonth, Field::Month},
-        {m_reminderDueTimeDay, Field::Day},       {m_reminderDueTimeHour, Field::Hour},
-        {m_reminderDueTimeMinute, Field::Minute},
-    };
-    for (const auto &[dateField, which] : dateFields) {
-        if (field != dateField)
-            continue;
-        if (const std::optional<int> replaced =
-                ReminderDateFields::replacement(which, intValue(field), Clock::nowDate())) {
-            setIntValue(field, *replaced);
-            return;
-        }
+    // A date field is left as typed; the whole date is checked when the user has finished.
+    if (dateFields().contains(field)) {
         showWeekday();
-        checkStartButton();
         return;
     }
     if (field == m_reminderName)
         checkStartButton();
 }
 
+QList<QLineEdit *> ReminderController::dateFields() const
+{
+    return {m_reminderDueTimeDay, m_reminderDueTimeMonth, m_reminderDueTimeYear,
+            m_reminderDueTimeHour, m_reminderDueTimeMinute};
+}
+
+ReminderDateFields::Texts ReminderController::dateTexts() const
+{
+    return {m_reminderDueTimeYear->text(), m_reminderDueTimeMonth->text(),
+            m_reminderDueTimeDay->text(), m_reminderDueTimeHour->text(),
+            m_reminderDueTimeMinute->text()};
+}
+
+QLineEdit *ReminderController::dateField(ReminderDateFields::Field field) const
+{
+    using ReminderDateFields::Field;
+    switch (field) {
+    case Field::Year:
+        return m_reminderDueTimeYear;
+    case Field::Month:
+        return m_reminderDueTimeMonth;
+    case Field::Day:
+        return m_reminderDueTimeDay;
+    case Field::Hour:
+        return m_reminderDueTimeHour;
+    case Field::Minute:
+        return m_reminderDueTimeMinute;
+    }
+    return nullptr;
+}
+
+std::optional<ReminderDateFields::Problem> ReminderController::checkDateFields()
+{
+    const std::optional<ReminderDateFields::Problem> problem =
+        ReminderDateFields::check(dateTexts());
+    markDateProblem(problem);
+    return problem;
+}
+
+void ReminderController::markDateProblem(const std::optional<ReminderDateFields::Problem> &problem)
+{
+    // The wrong field is framed and its problem spelled out under the fields, so the mark does
+    // not rest on colour alone.
+    for (QLineEdit *field : dateFields()) {
+        const bool wrong = problem && field == dateField(problem->field);
+        if (field->property("dateProblem").toBool() == wrong)
+            continue;
+        field->setProperty("dateProblem", wrong);
+        field->setStyleSheet(wrong ? QStringLiteral("QLineEdit { border: 2px solid #c00000; }")
+                                   : QString());
+        field->setToolTip(wrong ? problem->message : QString());
+        field->setAccessibleDescription(wrong ? problem->message : QString());
+    }
+    if (m_reminderDateProblem) {
+        m_reminderDateProblem->setText(problem ? QStringLiteral("\u26A0 ") + problem->message
+                                               : QString());
+        m_reminderDateProblem->setVisible(problem.has_value());
+    }
+}
+
+void ReminderController::buildCalendarPopUp()
+{
+    QHBoxLayout *row = m_editorUi->reminderDueTimeLayout;
+    m_reminderCalendarButton = new QToolButton(m_drawerReminder);
+    m_reminderCalendarButton->setObjectName(QStringLiteral("reminderCalendarButton"));
+    // A small drop-down arrow, as date pop-ups have, so the row keeps its width.
+    m_reminderCalendarButton->setArrowType(Qt::DownArrow);
+    m_reminderCalendarButton->setText(QStringLiteral("Calendar..."));
+    m_reminderCalendarButton->setToolTip(QStringLiteral("Pick the day from a calendar"));
+    m_reminderCalendarButton->setAccessibleName(QStringLiteral("Pick the day from a calendar"));
+
+    m_reminderDateProblem = new QLabel(m_drawerReminder);
+    m_reminderDateProblem->setObjectName(QStringLiteral("reminderDateProblem"));
+    m_reminderDateProblem->setTextFormat(Qt::PlainText);
+    m_reminderDateProblem->setWordWrap(true);
+    m_reminderDateProblem->hide();
+    if (row) {
+        // Before the spacer that ends the row.
+        row->insertWidget(row->count() - 1, m_reminderCalendarButton);
+        if (QGridLayout *grid = m_editorUi->reminderEditorLayout) {
+            int index = grid->indexOf(row);
+            int r = 0, c = 0, rs = 0, cs = 0;
+            if (index >= 0) {
+                grid->getItemPosition(index, &r, &c, &rs, &cs);
+                // Under the fields, in the row below them.
+                auto *box = new QVBoxLayout;
+                box->setContentsMargins(0, 0, 0, 0);
+                grid->removeItem(row);
+                row->setParent(nullptr);
+                box->addLayout(row);
+                box->addWidget(m_reminderDateProblem);
+                grid->addLayout(box, r, c, rs, cs);
+            }
+        }
+    }
+
+    m_reminderCalendarPopUp = new QWidget(m_drawerReminder, Qt::Popup);
+    m_reminderCalendarPopUp->setObjectName(QStringLiteral("reminderCalendarPopUp"));
+    auto *layout = new QVBoxLayout(m_reminderCalendarPopUp);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_reminderCalendar = new QCalendarWidget(m_reminderCalendarPopUp);
+    m_reminderCalendar->setObjectName(QStringLiteral("reminderCalendar"));
+    m_reminderCalendar->setGridVisible(true);
+    layout->addWidget(m_reminderCalendar);
+    m_reminderCalendarPopUp->hide();
+
+    connect(m_reminderCalendarButton, &QToolButton::clicked, this,
+            &ReminderController::showCalendar);
+    connect(m_reminderCalendar, &QCalendarWidget::clicked, this,
+            &ReminderController::calendarDayChosen);
+    connect(m_reminderCalendar, &QCalendarWidget::activated, this,
+            &ReminderController::calendarDayChosen);
+}
+
+void ReminderController::showCalendar()
+{
+    // The day in the fields when they name one, else today.
+    const CalendarDate day =
+        ReminderDateFields::check(dateTexts()) ? Clock::nowDate() : dateFromFields();
+    m_reminderCalendar->setSelectedDate(
+        QDate(day.yearOfCommonEra(), day.monthOfYear(), day.dayOfMonth()));
+    m_reminderCalendarPopUp->adjustSize();
+    m_reminderCalendarPopUp->move(
+        m_reminderCalendarButton->mapToGlobal(QPoint(0, m_reminderCalendarButton->height())));
+    m_reminderCalendarPopUp->show();
+    m_reminderCalendar->setFocus();
+}
+
+void ReminderController::calendarDayChosen(const QDate &day)
+{
+    m_reminderCalendarPopUp->hide();
+    setIntValue(m_reminderDueTimeYear, day.year());
+    setIntValue(m_reminderDueTimeMonth, day.month());
+    setIntValue(m_reminderDueTimeDay, day.day());
+    showWeekday();
+    checkDateFields();
+    m_reminderDueTimeDay->setFocus();
+}
+
 CalendarDate ReminderController::dateFromFields() const
 {
-    return CalendarDate::fromFields(
-        intValue(m_reminderDueTimeYear), intValue(m_reminderDueTimeMonth),
-        intValue(m_reminderDueTimeDay), intValue(m_reminderDueTimeHour),
-        intValue(m_reminderDueTimeMinute), 0, Clock::current().systemTimeZone());
+    return ReminderDateFields::dateOf(dateTexts(), Clock::current().systemTimeZone());
 }
 
 bool ReminderController::acceptDueTime()
@@ -396,7 +529,10 @@ bool ReminderController::acceptDueTime()
 
 void ReminderController::showWeekday()
 {
-    m_reminderDueTimeWeekday->setText(dateFromFields().format(QStringLiteral("%a")));
+    // Only a date that exists has a weekday.
+    m_reminderDueTimeWeekday->setText(ReminderDateFields::check(dateTexts())
+                                          ? QString()
+                                          : dateFromFields().format(QStringLiteral("%a")));
 }
 
 void ReminderController::extractFields(Reminder *reminder)
@@ -423,6 +559,16 @@ void ReminderController::newReminder()
             m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
             QStringLiteral("This reminder no longer exists; the changes were not stored."), {});
         tableViewClick();
+        return;
+    }
+    if (const std::optional<ReminderDateFields::Problem> problem = checkDateFields()) {
+        Sound::beep();
+        Sheets::instance().beginAlert(m_mainWindow, QString(), QStringLiteral("OK"), QString(),
+                                      QString(), problem->message, {});
+        if (QLineEdit *wrong = dateField(problem->field)) {
+            wrong->setFocus();
+            wrong->selectAll();
+        }
         return;
     }
     if (!acceptDueTime()) {

@@ -4,8 +4,10 @@
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "reminders/Reminder.h"
+#include "reminders/ReminderDateFields.h"
 
 #include <QDialog>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include <optional>
 
 class ActionNotification;
 class Drawer;
@@ -25,13 +28,16 @@ struct PageHost;
 class LoopTimer;
 class SheetsQueue;
 class NotificationCenter;
+class QCalendarWidget;
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QToolButton;
 class QWidget;
 class Sound;
 
@@ -124,6 +130,11 @@ public slots:
     bool acceptDueTime();
     // The weekday beside the date fields follows them.
     void showWeekday();
+    // Checks the five date fields as one date and marks the wrong one; the problem, if any.
+    std::optional<ReminderDateFields::Problem> checkDateFields();
+    // The calendar pop-up beside the date fields, and a day picked in it.
+    void showCalendar();
+    void calendarDayChosen(const QDate &day);
     void clearFields();
     void populateFields(const Reminder *reminder);
 
@@ -148,6 +159,11 @@ private:
     void removeReminder(const CalendarDate &key);
     void extractFields(Reminder *reminder);
     CalendarDate dateFromFields() const;
+    QList<QLineEdit *> dateFields() const;
+    ReminderDateFields::Texts dateTexts() const;
+    QLineEdit *dateField(ReminderDateFields::Field field) const;
+    void markDateProblem(const std::optional<ReminderDateFields::Problem> &problem);
+    void buildCalendarPopUp();
     void setFieldsToDate(const CalendarDate &date);
     void postDockItems(const QString &name, const QString &date);
     void drawAttention(const Reminder *reminder);
@@ -168,6 +184,10 @@ private:
     QLabel *m_reminderDueTimeWeekday = nullptr;
     QLineEdit *m_reminderDueTimeHour = nullptr;
     QLineEdit *m_reminderDueTimeMinute = nullptr;
+    QToolButton *m_reminderCalendarButton = nullptr;
+    QWidget *m_reminderCalendarPopUp = nullptr;
+    QCalendarWidget *m_reminderCalendar = nullptr;
+    QLabel *m_reminderDateProblem = nullptr; // what is wrong with the date, in words
     QComboBox *m_reminderRepeat = nullptr;
     QComboBox *m_reminderProject = nullptr;
     QCheckBox *m_reminderLogSwitch = nullptr;

@@ -2,18 +2,45 @@
 
 #include "common/CalendarDate.h"
 
+#include <QString>
 #include <optional>
 
 // The rules of the reminder editor's date fields, without the fields.
+//
+// The five fields are read as one date when the user has finished with them (leaving a field,
+// pressing Set); what is typed is never rewritten. A date that does not exist is refused with
+// the field that makes it wrong, never rolled over into the next month.
 namespace ReminderDateFields {
 
 enum class Field { Year, Month, Day, Hour, Minute };
 
-// What a date field shows after the user typed value into it: a value out of the field's
-// range is replaced (a year above 2200 or below 0 by this year, a month above 12 by 12 and
-// below 1 by 1, a day above 31 by today's day and below 1 by 1, an hour above 23 by 23 and
-// below 0 by 0, a minute above 59 by this minute and below 0 by 0). Nothing when it stands.
-std::optional<int> replacement(Field field, int value, const CalendarDate &now);
+// The texts of the five fields, as typed.
+struct Texts
+{
+    QString year, month, day, hour, minute;
+};
+
+// What is wrong with the fields: the first field at fault and a sentence that names it.
+struct Problem
+{
+    Field field;
+    QString message;
+};
+
+// The field's name in messages ("day").
+QString fieldName(Field field);
+
+// Nothing when the fields name a real date and time: each holds only digits (spaces around
+// them are ignored), the year is 1..2200, the month 1..12, the day exists in that month of that
+// year, the hour is 0..23 and the minute 0..59.
+std::optional<Problem> check(const Texts &texts);
+
+// The date of fields that passed check(), in the given zone.
+CalendarDate dateOf(const Texts &texts, const QTimeZone &zone);
+
+// Where a new reminder starts: five minutes after the next whole minute, so that Set at once
+// is accepted.
+CalendarDate newReminderDue(const CalendarDate &now);
 
 // The editor sets a reminder only for a due time that is not in the past.
 bool isAcceptableDue(const CalendarDate &due, const CalendarDate &now);

@@ -60,6 +60,24 @@ TEST_F(MainWindowTest, MenusCarryTheFixedTitlesWithoutMnemonicsAndStandardKeys)
     EXPECT_EQ(newItem->shortcutContext(), Qt::WindowShortcut);
 }
 
+TEST_F(MainWindowTest, EveryMenuOpensFromTheKeyboardAndTheCommonCommandsHaveKeys)
+{
+    QStringList letters;
+    for (QAction *menu : window->menuBar()->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(menu->text());
+        EXPECT_FALSE(key.isEmpty()) << menu->text().toStdString();
+        EXPECT_FALSE(letters.contains(key.toString())) << menu->text().toStdString();
+        letters << key.toString();
+    }
+    EXPECT_GE(letters.size(), 4);
+    for (const char *name : {"actionNewItem", "actionEditItem", "actionDeleteItem", "actionQuit",
+                             "actionNextPage", "actionPreviousPage"}) {
+        auto *action = window->findChild<QAction *>(QLatin1StringView(name));
+        ASSERT_TRUE(action) << name;
+        EXPECT_FALSE(action->shortcuts().isEmpty()) << name;
+    }
+}
+
 template <typename W> void expectWidget(MainWindow &w, const char *name)
 {
     EXPECT_TRUE(w.findChild<W *>(QLatin1StringView(name))) << name;

@@ -321,7 +321,7 @@ TEST_F(ExperimentTicker, BoxOffMeansNoEntryAndNoSaveButTheRecordGoes)
     shell().newItem();
     type("experimentName", QStringLiteral("unlogged"));
     type("experimentMinuteDuration", QStringLiteral("5"));
-    QTest::mouseClick(widget<QCheckBox>("experimentLogSwitch"), Qt::LeftButton);
+    click("experimentLogSwitch");
     click("experimentStartButton");
     ASSERT_FALSE(controller().experimentAt(0)->logging());
 

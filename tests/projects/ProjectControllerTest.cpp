@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -72,6 +74,27 @@ TEST_F(ProjectTest, AddAppendsUntitledProjectAndSelectsTheLastRowBeforeSorting)
         for (const QComboBox *popUp : {&experimentProject, &toDoProject, &reminderProject})
             EXPECT_EQ(items(*popUp), c.expected);
     }
+}
+
+TEST_F(ProjectTest, ANewProjectOpensForTypingAndReturnEndsTheEditWithoutAddingAnother)
+{
+    writeStoredList(list({"General", "Zebra"}));
+    restart();
+    window->show();
+    clickAdd();
+    auto *table = gui().find<QTableView>("projectTableView");
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor) << "the new project is not open for editing";
+    EXPECT_EQ(editor->text(), QStringLiteral("Untitled project"));
+
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Gel"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(), list({"Gel", "General", "Zebra"}));
+    EXPECT_EQ(storedList(), list({"Gel", "General", "Zebra"}));
+    EXPECT_FALSE(table->viewport()->findChild<QLineEdit *>() &&
+                 table->viewport()->findChild<QLineEdit *>()->isVisible());
 }
 
 TEST_F(ProjectTest, DeleteWithoutSelectionChangesAndWritesNothing)

@@ -86,30 +86,65 @@ TEST(NextToFinishRule, ARowAwayFromTheFirstReturnsAfterTwentyTicksUnlessEditing)
     EXPECT_FALSE(next.tick(2, false).selectFirst); // counting again
 }
 
-TEST(ReminderDateFieldRules, OutOfRangeValuesAreReplaced)
+TEST(ReminderDateFieldRules, TheFiveFieldsAreCheckedAsOneDate)
 {
     using ReminderDateFields::Field;
-    const CalendarDate now = berlin(2024, 3, 15, 10, 30);
     struct Case
     {
-        Field field;
-        int typed;
-        std::optional<int> shown;
+        ReminderDateFields::Texts texts; // year, month, day, hour, minute
+        std::optional<Field> wrong;
     };
     const Case cases[] = {
-        {Field::Year, 2200, std::nullopt}, {Field::Year, 2201, 2024}, {Field::Year, -1, 2024},
-        {Field::Year, 0, std::nullopt},    {Field::Month, 13, 12},    {Field::Month, 0, 1},
-        {Field::Month, 12, std::nullopt},  {Field::Day, 32, 15},      {Field::Day, 0, 1},
-        {Field::Day, 31, std::nullopt},    {Field::Hour, 24, 23},     {Field::Hour, -1, 0},
-        {Field::Hour, 0, std::nullopt},    {Field::Minute, 60, 30},   {Field::Minute, -5, 0},
-        {Field::Minute, 59, std::nullopt},
+        {{"2027", "07", "05", "09", "00"}, std::nullopt}, // leading zeros stand
+        {{" 2027", "2", "28 ", "23", "59"}, std::nullopt},
+        {{"2028", "2", "29", "0", "0"}, std::nullopt}, // a leap day
+        {{"2027", "2", "29", "0", "0"}, Field::Day},
+        {{"2027", "2", "31", "12", "0"}, Field::Day}, // not 3 March
+        {{"2027", "4", "31", "12", "0"}, Field::Day},
+        {{"2027", "1", "", "12", "0"}, Field::Day},
+        {{"1y", "1", "1", "12", "0"}, Field::Year},
+        {{"20a7", "1", "1", "12", "0"}, Field::Year},
+        {{"2201", "1", "1", "12", "0"}, Field::Year},
+        {{"0", "1", "1", "12", "0"}, Field::Year},
+        {{"2027", "13", "1", "12", "0"}, Field::Month},
+        {{"2027", "0", "1", "12", "0"}, Field::Month},
+        {{"2027", "-1", "1", "12", "0"}, Field::Month},
+        {{"2027", "1", "1", "24", "0"}, Field::Hour},
+        {{"2027", "1", "1", "1.5", "0"}, Field::Hour},
+        {{"2027", "1", "1", "12", "60"}, Field::Minute},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.field) << ": " << c.typed);
-        EXPECT_EQ(ReminderDateFields::replacement(c.field, c.typed, now), c.shown);
+        SCOPED_TRACE(testing::Message()
+                     << c.texts.year.toStdString() << "-" << c.texts.month.toStdString() << "-"
+                     << c.texts.day.toStdString() << " " << c.texts.hour.toStdString() << ":"
+                     << c.texts.minute.toStdString());
+        const std::optional<ReminderDateFields::Problem> problem =
+            ReminderDateFields::check(c.texts);
+        ASSERT_EQ(problem.has_value(), c.wrong.has_value());
+        if (!problem)
+            continue;
+        EXPECT_EQ(problem->field, *c.wrong);
+        EXPECT_TRUE(
+            problem->message.contains(ReminderDateFields::fieldName(*c.wrong), Qt::CaseInsensitive))
+            << problem->message.toStdString();
     }
-    EXPECT_TRUE(ReminderDateFields::isAcceptableDue(now, now));
-    EXPECT_FALSE(ReminderDateFields::isAcceptableDue(now.addingTimeInterval(-1), now));
+    EXPECT_EQ(
+        ReminderDateFields::dateOf({"2027", "07", "05", "09", "03"}, QTimeZone("Europe/Berlin"))
+            .compare(berlin(2027, 7, 5, 9, 3)),
+        0);
+}
+
+TEST(ReminderDateFieldRules, ANewReminderStartsFiveMinutesAfterTheNextWholeMinute)
+{
+    const CalendarDate onTheMinute = berlin(2024, 3, 15, 10, 30);
+    EXPECT_EQ(ReminderDateFields::newReminderDue(onTheMinute).compare(berlin(2024, 3, 15, 10, 36)),
+              0);
+    EXPECT_EQ(ReminderDateFields::newReminderDue(onTheMinute.addingTimeInterval(59.5))
+                  .compare(berlin(2024, 3, 15, 10, 36)),
+              0);
+    EXPECT_TRUE(ReminderDateFields::isAcceptableDue(onTheMinute, onTheMinute));
+    EXPECT_FALSE(
+        ReminderDateFields::isAcceptableDue(onTheMinute.addingTimeInterval(-1), onTheMinute));
 }
 
 // The three kinds of journal entry, piece by piece as they go into the journal.

@@ -1,5 +1,6 @@
 #include "ReminderFixture.h"
 
+#include <QCalendarWidget>
 #include <QFile>
 #include <QTest>
 
@@ -7,7 +8,7 @@ namespace {
 
 using ListTest = ReminderTest;
 
-TEST_F(ListTest, NewEditorShowsNowAndEnablesSetOnlyWithAName)
+TEST_F(ListTest, NewEditorStartsFiveMinutesAfTheNextMinuteAndEnablesSetOnlyWithAName)
 {
     rc().prepareNew();
     EXPECT_TRUE(window->itemDrawer()->isOpen());
@@ -17,7 +18,7 @@ TEST_F(ListTest, NewEditorShowsNowAndEnablesSetOnlyWithAName)
     EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMonth")->text(), QStringLiteral("3"));
     EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeDay")->text(), QStringLiteral("15"));
     EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeHour")->text(), QStringLiteral("10"));
-    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMinute")->text(), QStringLiteral("30"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMinute")->text(), QStringLiteral("36"));
     EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(), QStringLiteral("Fri"));
     EXPECT_TRUE(gui().find<QCheckBox>("reminderLogSwitch")->isChecked());
     EXPECT_EQ(gui().find<QComboBox>("reminderRepeat")->currentIndex(), 0);
@@ -30,64 +31,114 @@ TEST_F(ListTest, NewEditorShowsNowAndEnablesSetOnlyWithAName)
     EXPECT_FALSE(gui().find<QPushButton>("reminderStartButton")->isEnabled());
 }
 
-struct FieldCase
-{
-    const char *field;
-    const char *typed;
-    const char *shown;
-};
-
-void PrintTo(const FieldCase &c, std::ostream *os)
-{
-    *os << c.field << " \"" << c.typed << "\"";
-}
-
-class Validation : public ReminderTest, public ::testing::WithParamInterface<FieldCase>
-{
-protected:
-    QLineEdit *field(const char *name)
-    {
-        return window->findChild<QLineEdit *>(QLatin1StringView(name));
-    }
-};
-
-TEST_P(Validation, OutOfRangeValuesAreReplacedAtOnce)
-{
-    const FieldCase &c = GetParam();
-    rc().prepareNew();
-    QLineEdit *f = field(c.field);
-    ASSERT_TRUE(f) << c.field;
-    type(f, QLatin1StringView(c.typed));
-    EXPECT_EQ(f->text(), QLatin1StringView(c.shown));
-}
-
 // The fake clock stands at Friday 15 March 2024, 10:30.
-INSTANTIATE_TEST_SUITE_P(Fields, Validation,
-                         ::testing::Values(FieldCase{"reminderDueTimeMonth", "13", "12"},
-                                           FieldCase{"reminderDueTimeMonth", "0", "1"},
-                                           FieldCase{"reminderDueTimeMonth", "", "1"},
-                                           FieldCase{"reminderDueTimeMonth", "11", "11"},
-                                           FieldCase{"reminderDueTimeYear", "2201", "2024"},
-                                           FieldCase{"reminderDueTimeYear", "2200", "2200"},
-                                           FieldCase{"reminderDueTimeYear", "-3", "2024"},
-                                           FieldCase{"reminderDueTimeDay", "32", "15"},
-                                           FieldCase{"reminderDueTimeDay", "31", "31"},
-                                           FieldCase{"reminderDueTimeDay", "", "1"},
-                                           FieldCase{"reminderDueTimeHour", "24", "23"},
-                                           FieldCase{"reminderDueTimeHour", "-1", "0"},
-                                           FieldCase{"reminderDueTimeMinute", "60", "30"},
-                                           FieldCase{"reminderDueTimeMinute", "-5", "0"},
-                                           FieldCase{"reminderDueTimeMinute", "59", "59"}));
+using DateFieldTest = ReminderTest;
 
-TEST_F(ListTest, WeekdayFollowsTheTypedDateButNotAReplacedValue)
+TEST_F(DateFieldTest, WhatIsTypedStaysAsTypedUntilTheUserHasFinished)
 {
     rc().prepareNew();
-    type(gui().find<QLineEdit>("reminderDueTimeDay"), QStringLiteral("16"));
-    EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(), QStringLiteral("Sat"));
-    type(gui().find<QLineEdit>("reminderDueTimeDay"),
-         QStringLiteral("32")); // "3" is a Sunday, "32" is replaced
-    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeDay")->text(), QStringLiteral("15"));
-    EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(), QStringLiteral("Sun"));
+    const struct
+    {
+        const char *field, *typed;
+    } cases[] = {{"reminderDueTimeMonth", "07"}, {"reminderDueTimeDay", "05"},
+                 {"reminderDueTimeDay", ""},     {"reminderDueTimeYear", "20a7"},
+                 {"reminderDueTimeMonth", "13"}, {"reminderDueTimeMinute", "60"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        type(gui().find<QLineEdit>(c.field), QLatin1StringView(c.typed));
+        EXPECT_EQ(gui().text(c.field), QLatin1StringView(c.typed));
+    }
+    EXPECT_TRUE(gui().text("reminderDueTimeWeekday").isEmpty()); // no such date
+}
+
+TEST_F(DateFieldTest, LeavingAFieldMarksAnImpossibleDateInWordsAndAFixClearsIt)
+{
+    rc().prepareNew();
+    type(gui().find<QLineEdit>("reminderDueTimeYear"), QStringLiteral("2027"));
+    type(gui().find<QLineEdit>("reminderDueTimeMonth"), QStringLiteral("2"));
+    type(gui().find<QLineEdit>("reminderDueTimeDay"), QStringLiteral("31"));
+    gui().leave("reminderDueTimeDay");
+
+    auto *problem = gui().find<QLabel>("reminderDateProblem");
+    ASSERT_TRUE(problem);
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("day 31")))
+        << problem->text().toStdString();
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeDay")->toolTip(),
+              problem->text().mid(2)); // the marked field says why, also without colour
+    EXPECT_TRUE(gui().find<QLineEdit>("reminderDueTimeMonth")->toolTip().isEmpty());
+    EXPECT_EQ(gui().text("reminderDueTimeDay"), QStringLiteral("31"));
+
+    type(gui().find<QLineEdit>("reminderDueTimeMonth"), QStringLiteral("3"));
+    gui().leave("reminderDueTimeMonth");
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_TRUE(gui().find<QLineEdit>("reminderDueTimeDay")->toolTip().isEmpty());
+    EXPECT_EQ(gui().text("reminderDueTimeWeekday"), QStringLiteral("Wed"));
+}
+
+TEST_F(DateFieldTest, SetRefusesAWrongFieldNamingItAndStoresNothing)
+{
+    const struct
+    {
+        const char *field, *typed, *named;
+    } cases[] = {
+        {"reminderDueTimeDay", "31", "day 31"}, // 31 February 2027, never 3 March
+        {"reminderDueTimeYear", "1y", "The year"},
+        {"reminderDueTimeDay", "", "The day"},
+        {"reminderDueTimeHour", "24", "The hour"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t before = sheets->alerts().size();
+        rc().prepareNew();
+        type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Buffer"));
+        type(gui().find<QLineEdit>("reminderDueTimeYear"), QStringLiteral("2027"));
+        type(gui().find<QLineEdit>("reminderDueTimeMonth"), QStringLiteral("2"));
+        type(gui().find<QLineEdit>(c.field), QLatin1StringView(c.typed));
+        gui().click("reminderStartButton");
+
+        ASSERT_EQ(sheets->alerts().size(), before + 1);
+        EXPECT_TRUE(sheets->alerts()[before].message.contains(QLatin1StringView(c.named)))
+            << sheets->alerts()[before].message.toStdString();
+        EXPECT_EQ(rc().count(), 0);
+        EXPECT_TRUE(window->itemDrawer()->isOpen());
+        EXPECT_EQ(gui().text(c.field), QLatin1StringView(c.typed));
+        EXPECT_FALSE(gui().find<QLabel>("reminderDateProblem")->isHidden());
+        rc().cancelNew();
+    }
+}
+
+TEST_F(DateFieldTest, TheCalendarPopUpFillsTheDayMonthAndYear)
+{
+    rc().prepareNew();
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Buffer"));
+    gui().click("reminderCalendarButton");
+    auto *calendar = gui().find<QCalendarWidget>("reminderCalendar");
+    ASSERT_TRUE(calendar);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
+
+    calendar->setSelectedDate(QDate(2024, 4, 2));
+    QTest::keyClick(calendar->findChild<QTableView *>(), Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(gui().text("reminderDueTimeDay"), QStringLiteral("2"));
+    EXPECT_EQ(gui().text("reminderDueTimeMonth"), QStringLiteral("4"));
+    EXPECT_EQ(gui().text("reminderDueTimeYear"), QStringLiteral("2024"));
+    EXPECT_EQ(gui().text("reminderDueTimeWeekday"), QStringLiteral("Tue"));
+    gui().click("reminderStartButton");
+    ASSERT_EQ(rc().count(), 1);
+    EXPECT_EQ(rc().reminderAt(0)->duetime(), QStringLiteral("Tue 02 Apr 2024 10:36"));
+}
+
+TEST_F(DateFieldTest, ANewReminderCanBeSetAtOnce)
+{
+    clock().advance(59); // 10:30:59: the fields show 10:36
+    rc().prepareNew();
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Buffer"));
+    gui().click("reminderStartButton");
+    EXPECT_TRUE(sheets->alerts().empty());
+    ASSERT_EQ(rc().count(), 1);
+    EXPECT_EQ(rc().reminderAt(0)->duetime(), QStringLiteral("Fri 15 Mar 2024 10:36"));
 }
 
 TEST_F(ListTest, TheCurrentMinuteIsRefusedAndTheNextAccepted)
@@ -149,11 +200,11 @@ TEST_F(ListTest, SetStoresTheEditorAndSelectsTheNewRowInItsPlace)
     EXPECT_EQ(r->repeats(), QStringLiteral("Weekly"));
     EXPECT_FALSE(r->logging());
     EXPECT_NEAR(r->entrydate().timeIntervalSinceDate(Clock::nowDate()), 0, 0.01);
-    EXPECT_EQ(r->duedate().compare(at(2024, 3, 16, 10, 30)), 0);
+    EXPECT_EQ(r->duedate().compare(at(2024, 3, 16, 10, 36)), 0);
     EXPECT_EQ(ItemTableModel::selectedRow(gui().find<QTableView>("reminderTableView")), 0);
     EXPECT_EQ(gui().find<QLabel>("reminderDescriptionField")->text(), QStringLiteral("Feed cells"));
     EXPECT_EQ(gui().find<QTableView>("reminderTableView")->model()->index(0, 0).data().toString(),
-              QStringLiteral("Sat 16 Mar 2024 10:30"));
+              QStringLiteral("Sat 16 Mar 2024 10:36"));
 
     // Same name again: both stay, each under its own key.
     add(QStringLiteral("Early"), at(2024, 3, 16, 10, 30));

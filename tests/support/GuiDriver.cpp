@@ -4,10 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 
@@ -37,10 +41,32 @@ void GuiDriver::paste(const char *field, const QString &text) const
     edit->insert(text);
 }
 
+void GuiDriver::leave(const char *field) const
+{
+    auto *edit = find<QLineEdit>(field);
+    if (!edit)
+        return;
+    // Sent straight to the field: an offscreen window need not be active to take focus.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &out);
+}
+
 void GuiDriver::click(const char *button) const
 {
-    if (auto *b = find<QAbstractButton>(button))
-        QTest::mouseClick(b, Qt::LeftButton);
+    auto *b = find<QAbstractButton>(button);
+    if (!b)
+        return;
+    // A check box takes clicks on its box and its text only, which need not reach the middle
+    // of a box stretched by its layout.
+    if (auto *box = qobject_cast<QCheckBox *>(b)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect hit = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, hit.center());
+        return;
+    }
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void GuiDriver::choose(const char *popUp, int index) const

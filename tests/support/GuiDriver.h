@@ -27,6 +27,8 @@ public:
     void type(const char *field, const QString &text) const;
     // Replaces a field's text at one stroke, as pasting does.
     void paste(const char *field, const QString &text) const;
+    // The user is done with a field and moves on (it loses the keyboard focus).
+    void leave(const char *field) const;
     void click(const char *button) const;
     // Picks an entry of a pop-up as the user does (the pop-up reports it as activated).
     void choose(const char *popUp, int index) const;

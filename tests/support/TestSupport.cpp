@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace testsupport {
 
@@ -12,6 +13,12 @@ void AppTest::SetUp()
     ASSERT_TRUE(m_home->isValid());
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", m_home->path().toLocal8Bit());
+    // QSettings finds its folder once per process; each test gets its own under its HOME.
+    const QString config = m_home->path() + QStringLiteral("/.config");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, config);
+        QSettings::setPath(format, QSettings::SystemScope, config + QStringLiteral("/system"));
+    }
     m_clock = std::make_unique<FakeClock>(
         CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, QTimeZone("Europe/Berlin"))
             .timeIntervalSinceReferenceDate(),

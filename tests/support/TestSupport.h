@@ -20,7 +20,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace testsupport {
 
 // Every test runs with its own empty HOME and a fake clock that only moves when told.
-// The fake clock starts at 2024-03-15 10:30:00 in Europe/Berlin.
+// The fake clock starts at 2024-03-15 10:30:00 in Europe/Berlin. QSettings reads and writes
+// under that HOME too, never the user's own settings.
 class AppTest : public ::testing::Test
 {
 protected:
