@@ -8,6 +8,7 @@
 #include "common/StoreFile.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
+#include "journal/JournalAutosave.h"
 #include "journal/JournalExport.h"
 #include "journal/JournalTextView.h"
 
@@ -79,7 +80,7 @@ void LabjournalController::awakeFromNib()
         view->setImportsGraphics(true);
     restoreLabjournal();
     tools = installJournalTools(
-        labjournalTextView, tabView, [this] { return storeLabjournal(); }, this);
+        labjournalTextView, tabView, [this] { return storeLabjournal(true); }, this);
 
     nc = &NotificationCenter::defaultCenter();
     nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeLabjournal(); });
@@ -140,7 +141,7 @@ bool LabjournalController::moveAside(const QString &from, const QString &reason)
     return false;
 }
 
-bool LabjournalController::storeLabjournal()
+bool LabjournalController::storeLabjournal(bool inBackground)
 {
     auto fail = [](const QString &why) {
         StoreFile::reportFailure(
@@ -152,6 +153,12 @@ bool LabjournalController::storeLabjournal()
                                    "as it is"));
     if (!QDir().mkpath(StoreFile::dataFolder()))
         return fail(QStringLiteral("cannot create the folder \"%1\"").arg(StoreFile::dataFolder()));
+    // Autosave: the files go to disk on a worker thread. Every other save waits for a running
+    // one and then writes the journal as it is now, so that nothing is lost at quit.
+    if (inBackground && tools.autosave)
+        return tools.autosave->writeInBackground(storePath(), fail);
+    if (tools.autosave)
+        tools.autosave->finishBackgroundSave();
     const rtf::BundleResult result = rtf::writeRtfd(labjournalTextView->document(), storePath());
     if (!result.ok)
         return fail(result.error);

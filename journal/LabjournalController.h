@@ -45,7 +45,7 @@ public:
     void awakeFromNib();
 
     // Writes the journal to the store. A failure is shown to the user; false then.
-    bool storeLabjournal();
+    bool storeLabjournal(bool inBackground = false); // autosave: files written on a worker
     // Focus, then "\r\r<stamp>\r" in front of the journal's final character. Not saved.
     void quickEntry();
 
