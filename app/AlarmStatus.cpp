@@ -112,8 +112,8 @@ void AlarmStatus::tick()
     m_lastSound = now;
     if (experimentWaits && experiments->soundAlarm)
         experiments->soundAlarm();
-    else if (reminderWaits && reminders->playAlarm)
-        reminders->playAlarm();
+    else if (reminderWaits && reminders->soundAlarm)
+        reminders->soundAlarm();
 }
 
 QString AlarmStatus::toolTipText(const QString &nextName, const QString &remaining, bool waiting)

@@ -2,6 +2,7 @@
 
 #include "common/DesktopAttention.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
 #include "common/StoreFile.h"
 
 #include <QApplication>
@@ -18,8 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-const QString ApplicationLifecycle::willTerminateName =
-    QStringLiteral("NSApplicationWillTerminateNotification");
+const QString ApplicationLifecycle::willTerminateName = Notifications::kWillTerminate;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
 #include "common/Sheets.h"
+#include "common/WindowActivation.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -21,8 +23,6 @@
 
 namespace {
 
-using ViewOutlet = QWidget *CorvantimbleController::*;
-
 // The five pages, in the order their identifiers and titles are compared.
 struct Page
 {
@@ -30,27 +30,20 @@ struct Page
     QLatin1StringView kind;      // the tail of the page's notification names
     QLatin1StringView title;     // the title that shows the page
     QLatin1StringView menuTitle; // the title of its new-item menu entry; empty for none
-    ViewOutlet newView;          // put into the drawer by the new-item command
-    ViewOutlet editView;         // by the edit command; none where edit does nothing
     bool hasItemCommands;        // edit, delete, finish, next and previous post anything
 };
 
 const std::array<Page, 5> kPages = {{
     {QLatin1StringView("experiments"), QLatin1StringView("Experiment"),
-     QLatin1StringView("Experiments"), QLatin1StringView("New Experiment"),
-     &CorvantimbleController::drawerExperiment, &CorvantimbleController::drawerExperiment, true},
+     QLatin1StringView("Experiments"), QLatin1StringView("New Experiment"), true},
     {QLatin1StringView("todos"), QLatin1StringView("ToDo"), QLatin1StringView("To Do List"),
-     QLatin1StringView("New To Do Item"), &CorvantimbleController::drawerToDo,
-     &CorvantimbleController::drawerToDo, true},
+     QLatin1StringView("New To Do Item"), true},
     {QLatin1StringView("reminders"), QLatin1StringView("Reminder"), QLatin1StringView("Reminders"),
-     QLatin1StringView("New Reminder"), &CorvantimbleController::drawerReminder,
-     &CorvantimbleController::drawerReminder, true},
+     QLatin1StringView("New Reminder"), true},
     {QLatin1StringView("protocols"), QLatin1StringView("Protocol"), QLatin1StringView("Protocols"),
-     QLatin1StringView("New Protocol"), &CorvantimbleController::drawerProtocol,
-     &CorvantimbleController::drawerProtocol, true},
+     QLatin1StringView("New Protocol"), true},
     {QLatin1StringView("labjournal"), QLatin1StringView("Labjournal"),
-     QLatin1StringView("Labjournal"), QLatin1StringView(),
-     &CorvantimbleController::drawerQuickEntry, nullptr, false},
+     QLatin1StringView("Labjournal"), QLatin1StringView(), false},
 }};
 
 constexpr int kExperiments = 0;
@@ -75,7 +68,7 @@ QString notificationName(const char *command, int page)
     return QLatin1StringView(command) + kPages[page].kind;
 }
 
-// The summary menu: titles at wake-up, in order. Entry 0 is "Start..." with the new-item
+// The summary menu: titles at the start, in order. Entry 0 is "Start..." with the new-item
 // submenu; the empty titles are blank lines, not separators.
 const std::array<const char *, 13> kDockTitles = {
     "Start...", "", "Next to finish:", "   None", "   -", "", "To do:", "   -",
@@ -88,17 +81,20 @@ struct DockLine
 {
     int index;
     DockItems items;
-    QStringView key;
+    QLatin1StringView key;
     QStringView prefix;
     QStringView suffix;
 };
 const std::array<DockLine, 6> kDockLines = {{
-    {3, &CorvantimbleController::dockMenuItemsExperiments, u"name", u"   ", u""},
-    {4, &CorvantimbleController::dockMenuItemsExperiments, u"remaining", u"   ", u" remaining"},
-    {7, &CorvantimbleController::dockMenuItemsToDos, u"name1", u"   \u2022 ", u""},
-    {8, &CorvantimbleController::dockMenuItemsToDos, u"name2", u"   \u2022 ", u""},
-    {11, &CorvantimbleController::dockMenuItemsReminders, u"name", u"   ", u""},
-    {12, &CorvantimbleController::dockMenuItemsReminders, u"date", u"   ", u""},
+    {3, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockName, u"   ", u""},
+    {4, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockRemaining, u"   ",
+     u" remaining"},
+    {7, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockFirstToDo, u"   \u2022 ",
+     u""},
+    {8, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockSecondToDo, u"   \u2022 ",
+     u""},
+    {11, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockName, u"   ", u""},
+    {12, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockDate, u"   ", u""},
 }};
 
 // A menu entry shows its text as typed: '&' would otherwise mark a mnemonic.
@@ -112,32 +108,28 @@ const char kUpdatesMarker[] = "updates";
 
 } // namespace
 
-CorvantimbleController::CorvantimbleController(QObject *parent) : QObject(parent)
+CorvantimbleController::CorvantimbleController(const Widgets &widgets, QObject *parent)
+    : QObject(parent), m_currentDay(widgets.currentDay), m_currentTime(widgets.currentTime),
+      m_itemDrawer(widgets.itemDrawer), m_tabView(widgets.tabView),
+      m_dockSubMenu(widgets.dockSubMenu), m_mainWindow(widgets.mainWindow)
 {
     isApplicationActive = [] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
-    activateApplication = [this] {
-        if (!mainWindow)
-            return;
-        if (mainWindow->isMinimized())
-            mainWindow->showNormal();
-        mainWindow->show();
-        mainWindow->raise();
-        mainWindow->activateWindow();
-    };
+    activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
     openUrl = [](const QUrl &url) { VersionCheck::openUrl(url); };
     m_clockTimer = new LoopTimer(this);
     m_versionReportTimer = new LoopTimer(this);
+    start();
 }
 
 CorvantimbleController::~CorvantimbleController()
 {
-    if (nc)
-        nc->removeObserver(this);
+    if (m_nc)
+        m_nc->removeObserver(this);
     // The tray lets go of the menu before the menu goes.
     m_trayIcon.reset();
-    dynamicDockMenu.reset();
+    m_dynamicDockMenu.reset();
 }
 
 const void *CorvantimbleController::updatesContext()
@@ -145,16 +137,26 @@ const void *CorvantimbleController::updatesContext()
     return kUpdatesMarker;
 }
 
-void CorvantimbleController::awakeFromNib()
+void CorvantimbleController::setEditorViews(const QString &pageIdentifier, QWidget *newView,
+                                            QWidget *editView)
 {
-    nc = &NotificationCenter::defaultCenter();
-    // Registered before any page controller wakes and posts its first dock items.
-    nc->addObserver(this, QStringLiteral("updateDockItemsExperiments"),
-                    [this](const QVariant &items) { updateDockItemsExperiments(items); });
-    nc->addObserver(this, QStringLiteral("updateDockItemsToDos"),
-                    [this](const QVariant &items) { updateDockItemsToDos(items); });
-    nc->addObserver(this, QStringLiteral("updateDockItemsReminders"),
-                    [this](const QVariant &items) { updateDockItemsReminders(items); });
+    const int page = pageWhere(&Page::identifier, pageIdentifier);
+    if (page < 0)
+        return;
+    m_newViews[page] = newView;
+    m_editViews[page] = editView;
+}
+
+void CorvantimbleController::start()
+{
+    m_nc = &NotificationCenter::defaultCenter();
+    // Registered before any page exists and posts its first dock items.
+    m_nc->addObserver(this, Notifications::kDockItemsExperiments,
+                      [this](const QVariant &items) { updateDockItemsExperiments(items); });
+    m_nc->addObserver(this, Notifications::kDockItemsToDos,
+                      [this](const QVariant &items) { updateDockItemsToDos(items); });
+    m_nc->addObserver(this, Notifications::kDockItemsReminders,
+                      [this](const QVariant &items) { updateDockItemsReminders(items); });
     dockMenuCounter = 0;
     dockMenuItemsExperiments.clear();
     dockMenuItemsToDos.clear();
@@ -168,20 +170,20 @@ void CorvantimbleController::awakeFromNib()
 
 void CorvantimbleController::buildDockMenu()
 {
-    dynamicDockMenu = std::make_unique<QMenu>();
-    dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
+    m_dynamicDockMenu = std::make_unique<QMenu>();
+    m_dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
     // The entries have no action: apart from "Start..." they only show text.
     for (const char *title : kDockTitles)
-        dynamicDockMenu->addAction(QString::fromUtf8(title));
-    if (dockSubMenu)
-        dynamicDockMenu->actions().constFirst()->setMenu(dockSubMenu);
+        m_dynamicDockMenu->addAction(QString::fromUtf8(title));
+    if (m_dockSubMenu)
+        m_dynamicDockMenu->actions().constFirst()->setMenu(m_dockSubMenu);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_trayIcon =
         std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
     m_trayIcon->setToolTip(QStringLiteral("Corvantimble"));
-    m_trayIcon->setContextMenu(dynamicDockMenu.get());
+    m_trayIcon->setContextMenu(m_dynamicDockMenu.get());
     // A click on the icon itself brings the window forward; the menu is on the other button.
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -193,25 +195,24 @@ void CorvantimbleController::buildDockMenu()
 
 void CorvantimbleController::post(const QString &name)
 {
-    // Commands only come once the interface is awake; before that there is nobody to tell.
-    if (nc)
-        nc->post(name);
+    if (m_nc)
+        m_nc->post(name);
 }
 
 QString CorvantimbleController::selectedTabIdentifier() const
 {
-    if (!tabView || !tabView->currentWidget())
+    if (!m_tabView || !m_tabView->currentWidget())
         return {};
-    return tabView->currentWidget()->property("identifier").toString();
+    return m_tabView->currentWidget()->property("identifier").toString();
 }
 
 void CorvantimbleController::selectTab(const QString &identifier)
 {
-    if (!tabView)
+    if (!m_tabView)
         return;
-    for (int i = 0; i < tabView->count(); ++i) {
-        if (tabView->widget(i)->property("identifier").toString() == identifier) {
-            tabView->setCurrentIndex(i);
+    for (int i = 0; i < m_tabView->count(); ++i) {
+        if (m_tabView->widget(i)->property("identifier").toString() == identifier) {
+            m_tabView->setCurrentIndex(i);
             return;
         }
     }
@@ -233,8 +234,8 @@ void CorvantimbleController::routePageCommand(Command command)
 
     // The drawer holds the editor before the post: the page controller opens it in there.
     if (command == Command::New || command == Command::Edit) {
-        if (QWidget *view = editorView(page, command); view && itemDrawer)
-            itemDrawer->setContentView(view);
+        if (QWidget *view = editorView(page, command); view && m_itemDrawer)
+            m_itemDrawer->setContentView(view);
     }
     static const char *const prefixes[] = {"newItem",    "editItem", "deleteItem",
                                            "finishItem", "nextItem", "previousItem"};
@@ -243,9 +244,9 @@ void CorvantimbleController::routePageCommand(Command command)
 
 QWidget *CorvantimbleController::editorView(int page, Command command) const
 {
-    const ViewOutlet outlet =
-        command == Command::New ? kPages[page].newView : kPages[page].editView;
-    return outlet ? this->*outlet : nullptr;
+    if (!kPages[page].hasItemCommands && command != Command::New)
+        return nullptr;
+    return command == Command::New ? m_newViews[page] : m_editViews[page];
 }
 
 void CorvantimbleController::newItem()
@@ -282,8 +283,8 @@ void CorvantimbleController::newItemForPage(int page, bool activate)
 {
     if (activate && activateApplication)
         activateApplication();
-    if (QWidget *view = editorView(page, Command::New); view && itemDrawer)
-        itemDrawer->setContentView(view);
+    if (QWidget *view = editorView(page, Command::New); view && m_itemDrawer)
+        m_itemDrawer->setContentView(view);
     post(notificationName("newItem", page));
 }
 
@@ -321,8 +322,7 @@ void CorvantimbleController::quickLabjournalEntry()
     if (isApplicationActive && !isApplicationActive() && activateApplication)
         activateApplication();
     selectTab(QStringLiteral("labjournal"));
-    // The observers listen for this spelling.
-    post(QStringLiteral("quickLabournalEntry"));
+    post(Notifications::kQuickLabjournalEntry);
 }
 
 void CorvantimbleController::showTabViewItem(const QString &title)
@@ -334,20 +334,20 @@ void CorvantimbleController::showTabViewItem(const QString &title)
 
 void CorvantimbleController::nextTabViewItem()
 {
-    if (!tabView || tabView->count() == 0)
+    if (!m_tabView || m_tabView->count() == 0)
         return;
-    const int i = tabView->currentIndex();
-    const int n = tabView->count();
-    tabView->setCurrentIndex(i < n - 1 ? i + 1 : 0);
+    const int i = m_tabView->currentIndex();
+    const int n = m_tabView->count();
+    m_tabView->setCurrentIndex(i < n - 1 ? i + 1 : 0);
 }
 
 void CorvantimbleController::previousTabViewItem()
 {
-    if (!tabView || tabView->count() == 0)
+    if (!m_tabView || m_tabView->count() == 0)
         return;
-    const int i = tabView->currentIndex();
-    const int n = tabView->count();
-    tabView->setCurrentIndex(i > 0 ? i - 1 : n - 1);
+    const int i = m_tabView->currentIndex();
+    const int n = m_tabView->count();
+    m_tabView->setCurrentIndex(i > 0 ? i - 1 : n - 1);
 }
 
 void CorvantimbleController::updateDockItemsExperiments(const QVariant &items)
@@ -376,8 +376,8 @@ void CorvantimbleController::updateDockMenu()
         ++dockMenuCounter;
         return;
     }
-    if (dynamicDockMenu) {
-        const QList<QAction *> entries = dynamicDockMenu->actions();
+    if (m_dynamicDockMenu) {
+        const QList<QAction *> entries = m_dynamicDockMenu->actions();
         for (const DockLine &line : kDockLines) {
             const QVariantMap &items = this->*line.items;
             const auto value = items.constFind(line.key.toString());
@@ -396,10 +396,10 @@ void CorvantimbleController::updateDockMenu()
 void CorvantimbleController::updateCurrentDateAndTime()
 {
     m_currentDate = Clock::nowDate();
-    if (currentDay)
-        currentDay->setText(m_currentDate.format(QStringLiteral("%A")));
-    if (currentTime)
-        currentTime->setText(m_currentDate.format(QStringLiteral("%H:%M:%S")));
+    if (m_currentDay)
+        m_currentDay->setText(m_currentDate.format(QStringLiteral("%A")));
+    if (m_currentTime)
+        m_currentTime->setText(m_currentDate.format(QStringLiteral("%H:%M:%S")));
 }
 
 void CorvantimbleController::checkForUpdatesAtStartup()
@@ -419,7 +419,7 @@ void CorvantimbleController::checkForUpdatesAtStartup()
 void CorvantimbleController::reportNewVersion(const QString &title, const QString &message)
 {
     QPointer<CorvantimbleController> self(this);
-    Sheets::instance().beginAlert(mainWindow, title, QStringLiteral("Visit Web Site"),
+    Sheets::instance().beginAlert(m_mainWindow, title, QStringLiteral("Visit Web Site"),
                                   QStringLiteral("Cancel"), QString(), message,
                                   [self](int returnCode) {
                                       if (self)
@@ -443,7 +443,7 @@ void CorvantimbleController::openWebPage(const QUrl &url)
     }
     // Without a host there is no page to open; say so rather than do nothing.
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("No Web Site Configured"), QStringLiteral("OK"), QString(),
+        m_mainWindow, QStringLiteral("No Web Site Configured"), QStringLiteral("OK"), QString(),
         QString(),
         QStringLiteral("The address of the maker's web site has not been set, so there is no "
                        "page to open. To use the web links and the version check at start, "

@@ -33,22 +33,26 @@ class CorvantimbleController : public QObject
     Q_OBJECT
 
 public:
-    explicit CorvantimbleController(QObject *parent = nullptr);
+    // The main window's widgets the shell works with.
+    struct Widgets
+    {
+        QWidget *mainWindow = nullptr; // brought to the front by the activating commands
+        Drawer *itemDrawer = nullptr;
+        QTabWidget *tabView = nullptr;
+        QLabel *currentDay = nullptr;
+        QLabel *currentTime = nullptr;
+        QMenu *dockSubMenu = nullptr; // the "Start..." submenu of the summary menu
+    };
+
+    // Registers the observers of the pages' dock items, builds the summary menu (and the tray
+    // icon where the desktop has a tray), starts the version check in the background and the
+    // clock. Created before the pages, so that it hears their first dock items.
+    explicit CorvantimbleController(const Widgets &widgets, QObject *parent = nullptr);
     ~CorvantimbleController() override;
 
-    // Outlets, set by MainWindow before awakeFromNib().
-    QLabel *currentDay = nullptr;
-    QLabel *currentTime = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QTabWidget *tabView = nullptr;
-    QWidget *drawerExperiment = nullptr;
-    QWidget *drawerToDo = nullptr;
-    QWidget *drawerReminder = nullptr;
-    QWidget *drawerProtocol = nullptr;
-    QWidget *drawerLabjournal = nullptr; // connected, never read
-    QWidget *drawerQuickEntry = nullptr;
-    QMenu *dockSubMenu = nullptr;
-    QWidget *mainWindow = nullptr; // brought to the front by the activating commands
+    // The drawer views a page offers the commands: new item and edit (null where edit shows
+    // none). Pages are named by their identifier ("experiments", ...).
+    void setEditorViews(const QString &pageIdentifier, QWidget *newView, QWidget *editView);
 
     // Whether the application is the active one, and bringing it to the front. They default
     // to the window system; tests replace them to watch the activation.
@@ -57,11 +61,6 @@ public:
 
     // Opens an address in the user's web browser; defaults to QDesktopServices::openUrl.
     std::function<void(const QUrl &)> openUrl;
-
-    // Once every outlet is set: registers the observers, builds the summary menu (and the
-    // tray icon where the desktop has a tray), starts the version check in the background
-    // and the clock.
-    void awakeFromNib();
 
     // The application quits when its main window is closed.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
@@ -76,9 +75,9 @@ public:
     // Dock-items notifications since the summary lines were last rewritten (0 to 6).
     qint32 dockMenuCounter = 0;
 
-    // The summary menu: the same object every time, null before awakeFromNib(). Its 13
+    // The summary menu: the same object every time. Its 13
     // entries are also what the window's "Summary" menu shows.
-    QMenu *applicationDockMenu() const { return dynamicDockMenu.get(); }
+    QMenu *applicationDockMenu() const { return m_dynamicDockMenu.get(); }
     // The tray icon, or null where the desktop has no tray.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
 
@@ -88,7 +87,7 @@ public:
     // them by hand.
     LoopTimer *clockTimer() const { return m_clockTimer; }
     LoopTimer *versionReportTimer() const { return m_versionReportTimer; }
-    // The start-up check; null before awakeFromNib().
+    // The start-up check.
     VersionCheck *versionCheck() const { return m_versionCheck; }
 
     // The context of the version report's sheet: compared by identity in sheetDidEnd().
@@ -147,12 +146,23 @@ private:
     void selectTab(const QString &identifier);
     void post(const QString &name);
     QWidget *editorView(int page, Command command) const;
+    void start();
 
     void buildDockMenu();
     void openWebPage(const QUrl &url);
 
-    NotificationCenter *nc = nullptr;
-    std::unique_ptr<QMenu> dynamicDockMenu;
+    QLabel *m_currentDay = nullptr;
+    QLabel *m_currentTime = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QTabWidget *m_tabView = nullptr;
+    QMenu *m_dockSubMenu = nullptr;
+    QWidget *m_mainWindow = nullptr;
+    // Each page's drawer views, in the order of the page table.
+    QWidget *m_newViews[5] = {};
+    QWidget *m_editViews[5] = {};
+
+    NotificationCenter *m_nc = nullptr;
+    std::unique_ptr<QMenu> m_dynamicDockMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     CalendarDate m_currentDate;
     LoopTimer *m_clockTimer = nullptr;         // child of this

@@ -7,17 +7,17 @@
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/EditorKeys.h"
+#include "common/PageHost.h"
 #include "common/StoreFile.h"
 #include "common/UserTextLabels.h"
 #include "experiments/ExperimentController.h"
-#include "journal/JournalTextView.h"
+#include "journal/Journal.h"
 #include "journal/LabjournalController.h"
-#include "projects/ProjectController.h"
+#include "projects/ProjectList.h"
 #include "projects/ProjectsWindow.h"
 #include "protocols/ProtocolController.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
-#include "ui_ExperimentFinishedPanel.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -26,7 +26,10 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -42,27 +45,18 @@ void setStandardShortcut(QAction *action, QKeySequence::StandardKey key, const c
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()),
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_lifecycle(std::make_unique<ApplicationLifecycle>())
 {
-    ui->setupUi(this);
-    ui->itemDrawer->close();
-    m_experimentFinishedPanel = new QDialog(this);
-    m_experimentFinishedUi = std::make_unique<Ui::ExperimentFinishedPanel>();
-    m_experimentFinishedUi->setupUi(m_experimentFinishedPanel);
-    ui->tabView->setCurrentIndex(0);
-    // The journal view takes pictures in: it replaces the plain text edit of the interface
-    // file before any controller is handed it.
-    ui->labjournalTextView = JournalTextView::replace(ui->labjournalTextView);
+    m_ui->setupUi(this);
+    m_ui->itemDrawer->close();
     // Store failures (an unreadable file moved aside, a write that failed) are shown to the
-    // user here; the controllers' constructors may already report one.
+    // user here; the pages' stores may already report one while they load.
     StoreFile::setFailureReporter(
         [this](const QString &message) { statusBar()->showMessage(message); });
 
-    createControllers();
-    connectOutlets();
-    connectActions();
-    awakeControllers();
+    connectPages();
+    connectShellActions();
     addShellMenus();
     DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
     // Names and descriptions are shown as typed, never as markup.
@@ -73,183 +67,100 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // Controllers go first: their teardown may still look at the widgets they were given.
-    // The page controllers are reset here as well, before the shell.
+    // The pages go first, while the widgets they were built into and the journal and project
+    // list they use still exist; the shell last. Of the pages the journal's goes first: its
+    // saving as the user types must not see the other pages' widgets go.
     StoreFile::setFailureReporter(nullptr);
-    m_protocols.reset(); // Protocols page
+    m_labjournal.reset();
+    m_protocols.reset();
     m_experiments.reset();
     m_toDos.reset();
-    m_projects.reset();
     m_reminders.reset();
-    m_labjournal.reset();
+    delete m_projectsWindow;
+    m_projectList.reset();
+    m_journal.reset();
     m_corvantimble.reset();
 }
 
 Drawer *MainWindow::itemDrawer() const
 {
-    return ui->itemDrawer;
+    return m_ui->itemDrawer;
 }
 
-void MainWindow::createControllers()
+QDialog *MainWindow::experimentFinishedPanel() const
 {
-    // Each controller's constructor is its init: the page controllers load their stores here.
-    m_corvantimble = std::make_unique<CorvantimbleController>();
-    m_experiments = std::make_unique<ExperimentController>();
-    m_toDos = std::make_unique<ToDoController>();
-    m_reminders = std::make_unique<ReminderController>();
-    m_protocols = std::make_unique<ProtocolController>(); // Protocols page
-    m_labjournal = std::make_unique<LabjournalController>();
-    m_projects = std::make_unique<ProjectController>();
+    return m_experiments->finishedPanel();
 }
 
-void MainWindow::connectOutlets()
+ProjectController *MainWindow::projectController() const
 {
-    CorvantimbleController *c = m_corvantimble.get();
-    c->currentDay = ui->currentDay;
-    c->currentTime = ui->currentTime;
-    c->itemDrawer = ui->itemDrawer;
-    c->tabView = ui->tabView;
-    c->drawerExperiment = ui->drawerExperiment;
-    c->drawerToDo = ui->drawerToDo;
-    c->drawerReminder = ui->drawerReminder;
-    c->drawerProtocol = ui->drawerProtocol;
-    c->drawerLabjournal = ui->drawerLabjournal;
-    c->drawerQuickEntry = ui->drawerQuickEntry;
-    c->dockSubMenu = ui->dockSubMenu;
-    c->mainWindow = this;
-
-    // The page controllers get their outlets here, the same way.
-    ExperimentController *e = m_experiments.get();
-    e->mainWindow = this;
-    e->itemDrawer = ui->itemDrawer;
-    e->drawerExperiment = ui->drawerExperiment;
-    e->descriptionField = ui->descriptionField;
-    e->drawerTitle = ui->drawerTitle;
-    e->experimentName = ui->experimentName;
-    e->experimentDescription = ui->experimentDescription;
-    e->experimentEndTimeHour = ui->experimentEndTimeHour;
-    e->experimentEndTimeMinute = ui->experimentEndTimeMinute;
-    e->experimentDayDuration = ui->experimentDayDuration;
-    e->experimentHourDuration = ui->experimentHourDuration;
-    e->experimentMinuteDuration = ui->experimentMinuteDuration;
-    e->experimentStepperDays = ui->experimentStepperDays;
-    e->experimentStepperHours = ui->experimentStepperHours;
-    e->experimentStepperMinutes = ui->experimentStepperMinutes;
-    e->experimentProject = ui->experimentProject;
-    e->experimentLogSwitch = ui->experimentLogSwitch;
-    e->experimentStartButton = ui->experimentStartButton;
-    e->experimentCancelButton = ui->experimentCancelButton;
-    e->experimentTableView = ui->experimentTableView;
-    e->timeDisplayPopUp = ui->timeDisplayPopUp;
-    e->nextToFinishExperiment = ui->nextToFinishExperiment;
-    e->nextToFinishProgressBar = ui->nextToFinishProgressBar;
-    e->nextToFinishStartTime = ui->nextToFinishStartTime;
-    e->nextToFinishStopTime = ui->nextToFinishStopTime;
-    e->nextToFinishTitle = ui->nextToFinishTitle;
-    e->experimentFinishedPanel = m_experimentFinishedPanel;
-    e->finishedExpName = m_experimentFinishedUi->finishedExpName;
-    e->finishedStoptime = m_experimentFinishedUi->finishedStoptime;
-    e->finishedDuration = m_experimentFinishedUi->finishedDuration;
-    e->finishedLogging = m_experimentFinishedUi->finishedLogging;
-    e->finishedCloseButton = m_experimentFinishedUi->finishedCloseButton;
-    e->labjournalTextView = ui->labjournalTextView;
-    e->statusBar = ui->statusbar;
-
-    ToDoController *t = m_toDos.get();
-    t->mainWindow = this;
-    t->itemDrawer = ui->itemDrawer;
-    t->loadEditor(ui->drawerToDo);
-    t->drawerTitle = ui->drawerToDoTitle;
-    t->descriptionField = ui->toDoDescriptionField;
-    t->tableViewSortButton = ui->tableViewSortButton;
-    t->toDoTableView = ui->toDoTableView;
-    t->labjournalTextView = ui->labjournalTextView;
-
-    ReminderController *r = m_reminders.get();
-    r->mainWindow = this;
-    r->itemDrawer = ui->itemDrawer;
-    r->drawerReminder = ui->drawerReminder;
-    r->descriptionField = ui->reminderDescriptionField;
-    r->reminderTableView = ui->reminderTableView;
-    r->tableViewSortButton = ui->reminderSortButton;
-    r->labjournalTextView = ui->labjournalTextView;
-    r->installInterface(); // the editor and the due sheet, with their outlets
-    LabjournalController *j = m_labjournal.get();
-    j->mainWindow = this;
-    j->tabView = ui->tabView;
-    j->labjournalTextView = ui->labjournalTextView;
-
-    // The project table lives in a window of its own; the list fills the editors' pop-ups.
-    m_projectsWindow = new ProjectsWindow(this);
-    m_projectsWindow->connectController(m_projects.get());
-    m_projects->experimentProject = ui->experimentProject;
-    m_projects->toDoProject = t->toDoProject;
-    m_projects->reminderProject = r->reminderProject;
-
-    // Protocols page: its own page and editor, the shared project list, the status bar.
-    m_protocols->install(ui->protocolsPage, ui->drawerProtocol, ui->itemDrawer,
-                         ui->labjournalTextView, this);
-    m_protocols->setProjectModel(ui->experimentProject->model());
-    m_protocols->showStatus = [this](const QString &message) { statusBar()->showMessage(message); };
+    return m_projectsWindow->controller();
 }
 
-void MainWindow::connectActions()
+void MainWindow::addPage(QWidget *page, const QString &title)
 {
-    CorvantimbleController *c = m_corvantimble.get();
+    m_ui->tabView->addTab(page, title);
+}
 
-    setStandardShortcut(ui->actionNewItem, QKeySequence::New, "Ctrl+N");
-    setStandardShortcut(ui->actionQuit, QKeySequence::Quit, "Ctrl+Q");
-    setStandardShortcut(ui->actionNextPage, QKeySequence::NextChild, "Ctrl+Tab");
-    setStandardShortcut(ui->actionPreviousPage, QKeySequence::PreviousChild, "Ctrl+Shift+Tab");
-    ui->actionQuit->setMenuRole(QAction::QuitRole);
+void MainWindow::connectPages()
+{
+    // The shell first: it hears the dock items each page posts as it starts.
+    m_corvantimble = std::make_unique<CorvantimbleController>(
+        CorvantimbleController::Widgets{this, m_ui->itemDrawer, m_ui->tabView, m_ui->currentDay,
+                                        m_ui->currentTime, m_ui->dockSubMenu});
+    CorvantimbleController *shell = m_corvantimble.get();
+    const PageHost host{this, m_ui->itemDrawer, m_ui->statusbar, m_ui->tabView};
+    m_journal = std::make_unique<Journal>();
+    m_projectList = std::make_unique<ProjectList>();
 
-    connect(ui->actionNewItem, &QAction::triggered, c, &CorvantimbleController::newItem);
-    connect(ui->actionEditItem, &QAction::triggered, c, &CorvantimbleController::editItem);
-    connect(ui->actionDeleteItem, &QAction::triggered, c, &CorvantimbleController::deleteItem);
-    connect(ui->actionFinishItem, &QAction::triggered, c, &CorvantimbleController::finishItem);
-    connect(ui->actionNextItem, &QAction::triggered, c, &CorvantimbleController::nextItem);
-    connect(ui->actionPreviousItem, &QAction::triggered, c, &CorvantimbleController::previousItem);
-    connect(ui->actionQuickLabjournalEntry, &QAction::triggered, c,
-            &CorvantimbleController::quickLabjournalEntry);
+    // The pages, in tab order. Each builds its own widgets and loads its store.
+    m_experiments =
+        std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
+    m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
+    m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
+    m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
+    m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
+    m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
-    // These two commands read the title of the entry that sent them.
-    for (QAction *a : {ui->actionNewExperiment, ui->actionNewToDo, ui->actionNewReminder,
-                       ui->actionNewProtocol}) {
-        connect(a, &QAction::triggered, c, [c, a] { c->newItemFromMenu(a->text()); });
+    {
+        // Filling the tab view is no turning of pages: nobody hears of it.
+        const QSignalBlocker quietTabs(m_ui->tabView);
+        addPage(m_experiments->page(), QStringLiteral("Experiments"));
+        addPage(m_toDos->page(), QStringLiteral("To Do List"));
+        addPage(m_reminders->page(), QStringLiteral("Reminders"));
+        addPage(m_protocols->page(), QStringLiteral("Protocols"));
+        addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
+        m_ui->tabView->setCurrentIndex(0);
     }
-    for (QAction *a : {ui->actionShowExperiments, ui->actionShowToDos, ui->actionShowReminders,
-                       ui->actionShowProtocols, ui->actionShowLabjournal}) {
-        connect(a, &QAction::triggered, c, [c, a] { c->showTabViewItem(a->text()); });
-    }
-    connect(ui->actionNextPage, &QAction::triggered, c, &CorvantimbleController::nextTabViewItem);
-    connect(ui->actionPreviousPage, &QAction::triggered, c,
-            &CorvantimbleController::previousTabViewItem);
 
-    connect(ui->actionDockNewExperiment, &QAction::triggered, c,
-            &CorvantimbleController::newExperimentFromDockMenu);
-    connect(ui->actionDockNewToDo, &QAction::triggered, c,
-            &CorvantimbleController::newToDoFromDockMenu);
-    connect(ui->actionDockNewReminder, &QAction::triggered, c,
-            &CorvantimbleController::newReminderFromDockMenu);
-    connect(ui->actionDockNewProtocol, &QAction::triggered, c,
-            &CorvantimbleController::newProtocolFromDockMenu);
+    // The drawer views, and which of them the shell's new and edit commands show.
+    for (QWidget *view :
+         {m_experiments->editorView(), m_toDos->editorView(), m_reminders->editorView(),
+          m_protocols->editorView(), m_labjournal->drawerView(), m_labjournal->quickEntryView()})
+        m_ui->itemDrawer->stack()->addWidget(view);
+    shell->setEditorViews(QStringLiteral("experiments"), m_experiments->editorView(),
+                          m_experiments->editorView());
+    shell->setEditorViews(QStringLiteral("todos"), m_toDos->editorView(), m_toDos->editorView());
+    shell->setEditorViews(QStringLiteral("reminders"), m_reminders->editorView(),
+                          m_reminders->editorView());
+    shell->setEditorViews(QStringLiteral("protocols"), m_protocols->editorView(),
+                          m_protocols->editorView());
+    shell->setEditorViews(QStringLiteral("labjournal"), m_labjournal->quickEntryView(), nullptr);
 
+    // The project list's window, from the Page menu.
     auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
     showProjects->setObjectName(QStringLiteral("actionShowProjects"));
     addAction(showProjects);
-    ui->menuPage->addSeparator();
-    ui->menuPage->addAction(showProjects);
+    m_ui->menuPage->addSeparator();
+    m_ui->menuPage->addAction(showProjects);
     connect(showProjects, &QAction::triggered, m_projectsWindow, &ProjectsWindow::showAndRaise);
-
-    connect(ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
-            &ApplicationLifecycle::requestQuit);
 
     // The journal's commands, in the File menu above Quit.
     LabjournalController *j = m_labjournal.get();
     auto journalAction = [this](const char *name, const QString &text) {
         auto *action = new QAction(text, this);
         action->setObjectName(QLatin1StringView(name));
-        ui->menuFile->insertAction(ui->actionQuit, action);
+        m_ui->menuFile->insertAction(m_ui->actionQuit, action);
         return action;
     };
     QAction *exportLog =
@@ -257,16 +168,19 @@ void MainWindow::connectActions()
     QAction *printLog =
         journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
     QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
-    ui->menuFile->insertSeparator(ui->actionQuit);
+    m_ui->menuFile->insertSeparator(m_ui->actionQuit);
     setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
     setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
     connect(exportLog, &QAction::triggered, j, &LabjournalController::exportLog);
     connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 
+    // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
+    // preferences) go below, one call each.
+
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; the pages redraw and write their stores after it changed them.
-    installCalendar(this, ui->menuFile, ui->actionQuit,
+    installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
                     std::make_unique<PageCalendarStores>(
                         m_toDos->calendarStore(), m_reminders->calendarStore(),
                         [t = m_toDos.get()] {
@@ -280,17 +194,51 @@ void MainWindow::connectActions()
                         }));
 }
 
-void MainWindow::awakeControllers()
+void MainWindow::connectShellActions()
 {
-    // The shell wakes first, so that it already listens for the dock items that the to-do
-    // controller posts during its own wake-up.
-    m_corvantimble->awakeFromNib();
-    // Then the page controllers, in any order.
-    m_experiments->awakeFromNib();
-    m_toDos->awakeFromNib();
-    m_reminders->awakeFromNib();
-    m_projects->awakeFromNib();
-    m_labjournal->awakeFromNib();
+    CorvantimbleController *c = m_corvantimble.get();
+
+    setStandardShortcut(m_ui->actionNewItem, QKeySequence::New, "Ctrl+N");
+    setStandardShortcut(m_ui->actionQuit, QKeySequence::Quit, "Ctrl+Q");
+    setStandardShortcut(m_ui->actionNextPage, QKeySequence::NextChild, "Ctrl+Tab");
+    setStandardShortcut(m_ui->actionPreviousPage, QKeySequence::PreviousChild, "Ctrl+Shift+Tab");
+    m_ui->actionQuit->setMenuRole(QAction::QuitRole);
+
+    connect(m_ui->actionNewItem, &QAction::triggered, c, &CorvantimbleController::newItem);
+    connect(m_ui->actionEditItem, &QAction::triggered, c, &CorvantimbleController::editItem);
+    connect(m_ui->actionDeleteItem, &QAction::triggered, c, &CorvantimbleController::deleteItem);
+    connect(m_ui->actionFinishItem, &QAction::triggered, c, &CorvantimbleController::finishItem);
+    connect(m_ui->actionNextItem, &QAction::triggered, c, &CorvantimbleController::nextItem);
+    connect(m_ui->actionPreviousItem, &QAction::triggered, c,
+            &CorvantimbleController::previousItem);
+    connect(m_ui->actionQuickLabjournalEntry, &QAction::triggered, c,
+            &CorvantimbleController::quickLabjournalEntry);
+
+    // These two commands read the title of the entry that sent them.
+    for (QAction *a : {m_ui->actionNewExperiment, m_ui->actionNewToDo, m_ui->actionNewReminder,
+                       m_ui->actionNewProtocol}) {
+        connect(a, &QAction::triggered, c, [c, a] { c->newItemFromMenu(a->text()); });
+    }
+    for (QAction *a :
+         {m_ui->actionShowExperiments, m_ui->actionShowToDos, m_ui->actionShowReminders,
+          m_ui->actionShowProtocols, m_ui->actionShowLabjournal}) {
+        connect(a, &QAction::triggered, c, [c, a] { c->showTabViewItem(a->text()); });
+    }
+    connect(m_ui->actionNextPage, &QAction::triggered, c, &CorvantimbleController::nextTabViewItem);
+    connect(m_ui->actionPreviousPage, &QAction::triggered, c,
+            &CorvantimbleController::previousTabViewItem);
+
+    connect(m_ui->actionDockNewExperiment, &QAction::triggered, c,
+            &CorvantimbleController::newExperimentFromDockMenu);
+    connect(m_ui->actionDockNewToDo, &QAction::triggered, c,
+            &CorvantimbleController::newToDoFromDockMenu);
+    connect(m_ui->actionDockNewReminder, &QAction::triggered, c,
+            &CorvantimbleController::newReminderFromDockMenu);
+    connect(m_ui->actionDockNewProtocol, &QAction::triggered, c,
+            &CorvantimbleController::newProtocolFromDockMenu);
+
+    connect(m_ui->actionQuit, &QAction::triggered, m_lifecycle.get(),
+            &ApplicationLifecycle::requestQuit);
 }
 
 void MainWindow::addShellMenus()
@@ -302,7 +250,7 @@ void MainWindow::addShellMenus()
     QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
     summary->setObjectName(QStringLiteral("summaryMenu"));
     if (QMenu *dock = c->applicationDockMenu()) {
-        dock->addAction(m_protocols->runMenu()->menuAction()); // Protocols page
+        dock->addAction(m_protocols->runMenu()->menuAction()); // "Run Protocol"
         summary->addActions(dock->actions());
     }
 

@@ -7,22 +7,23 @@ class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
 class ExperimentController;
-class QDialog;
-class ToDoController;
-class ReminderController;
+class Journal;
 class LabjournalController;
 class ProjectController;
+class ProjectList;
 class ProjectsWindow;
 class ProtocolController;
+class QDialog;
+class ReminderController;
+class ToDoController;
 
 namespace Ui {
 class MainWindow;
-class ExperimentFinishedPanel;
 }
 
-// The main window: loads the interface file, creates the controllers, hands each its
-// outlets, wakes them all once every outlet is set, and connects the menu commands. The
-// caller shows the window.
+// The main window: the shell's frame (clock, tab view, drawer, menus), the pages created and
+// connected in connectPages(), the journal and the project list they share. The caller shows
+// the window.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -34,39 +35,45 @@ public:
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
     ApplicationLifecycle *lifecycle() const { return m_lifecycle.get(); }
     Drawer *itemDrawer() const;
+    Journal *journal() const { return m_journal.get(); }
+    ProjectList *projectList() const { return m_projectList.get(); }
+
+    // The pages.
     ExperimentController *experimentController() const { return m_experiments.get(); }
-    // The finished sheet of the Experiments page (a panel of its own interface file).
-    QDialog *experimentFinishedPanel() const { return m_experimentFinishedPanel; }
+    // The finished sheet of the Experiments page.
+    QDialog *experimentFinishedPanel() const;
     ToDoController *toDoController() const { return m_toDos.get(); }
     ReminderController *reminderController() const { return m_reminders.get(); }
     LabjournalController *labjournalController() const { return m_labjournal.get(); }
-    ProjectController *projectController() const { return m_projects.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
+    ProjectController *projectController() const;
     ProtocolController *protocolController() const { return m_protocols.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createControllers();
-    void connectOutlets();
-    void connectActions();
-    void awakeControllers();
+    // Creates the pages over the shared journal and project list, puts their views in the tab
+    // view and the drawer, and connects the menu commands: the one place where the window
+    // and its pages meet.
+    void connectPages();
+    // Puts a page's view in the tab view under its title.
+    void addPage(QWidget *page, const QString &title);
+    // The shell's commands in the File, Item and Page menus.
+    void connectShellActions();
     // The summary (tray) menu and the Help menu with the web links, added to the menu bar.
     void addShellMenus();
 
-    std::unique_ptr<Ui::MainWindow> ui;
+    std::unique_ptr<Ui::MainWindow> m_ui;
     std::unique_ptr<ApplicationLifecycle> m_lifecycle;
-    // The page controllers (experiments, to-dos, reminders, projects, journal) sit beside
-    // this one: a member here, one block in each of the four steps of the constructor.
     std::unique_ptr<CorvantimbleController> m_corvantimble;
+    // Shared by the pages: pages add entries to the journal and file items under the list.
+    std::unique_ptr<Journal> m_journal;
+    std::unique_ptr<ProjectList> m_projectList;
     std::unique_ptr<ExperimentController> m_experiments;
-    std::unique_ptr<Ui::ExperimentFinishedPanel> m_experimentFinishedUi;
-    QDialog *m_experimentFinishedPanel = nullptr; // child of the window
     std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ReminderController> m_reminders;
+    std::unique_ptr<ProtocolController> m_protocols;
     std::unique_ptr<LabjournalController> m_labjournal;
-    std::unique_ptr<ProjectController> m_projects;
     ProjectsWindow *m_projectsWindow = nullptr; // a child window, shown from the Page menu
-    std::unique_ptr<ProtocolController> m_protocols; // Protocols page
 };

@@ -42,7 +42,7 @@ int Scripting::priorityIndex(const QString &priority)
 
 qint64 Scripting::maxExperimentSeconds()
 {
-    return ExperimentController::kMaxLengthSeconds;
+    return ExperimentLength::kMaxSeconds;
 }
 
 QString Scripting::startExperiment(const QString &name, qint64 seconds, const QString &project,

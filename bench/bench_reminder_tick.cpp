@@ -6,6 +6,9 @@
 #include "common/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
+#include "common/PageHost.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 
@@ -39,8 +42,9 @@ void BM_ReminderTick(benchmark::State &state)
     const bench::AppEnvironment environment;
     writeStore(int(state.range(0)), environment.start());
     {
-        ReminderController controller;
-        controller.awakeFromNib();
+        ProjectList projects;
+        Journal journal;
+        ReminderController controller(PageHost{}, &projects, &journal);
         controller.ticker()->stop();
         // The clock stands still: moved on, the reminders would fall due and the tick stop
         // at the first of them.

@@ -8,8 +8,11 @@
 #include "common/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
+#include "common/PageHost.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,7 +37,7 @@ void writeStore(int n, double now)
         entries.emplace_back(e->startdate(), e.get());
         records.push_back(std::move(e));
     }
-    StoreFile(ExperimentController::storeFileName).write(encodeStore<Experiment>(entries));
+    StoreFile(ExperimentController::kStoreFileName).write(encodeStore<Experiment>(entries));
 }
 
 // step: how far the clock moves between ticks; a minute makes every time text change.
@@ -48,25 +51,16 @@ void runTicks(benchmark::State &state, double step)
     writeStore(int(state.range(0)), Clock::current().now());
 
     QWidget window;
-    QTableView table(&window);
-    table.setProperty("columnIdentifiers",
-                      QStringList{"name", "description", "project", "remaining", "duration"});
-    QLabel title, name, description, startTime, stopTime;
-    QProgressBar progress;
-    ExperimentController controller;
-    controller.mainWindow = &window;
-    controller.experimentTableView = &table;
-    controller.nextToFinishTitle = &title;
-    controller.nextToFinishExperiment = &name;
-    controller.descriptionField = &description;
-    controller.nextToFinishStartTime = &startTime;
-    controller.nextToFinishStopTime = &stopTime;
-    controller.nextToFinishProgressBar = &progress;
-    controller.awakeFromNib();
+    ProjectList projects;
+    Journal journal;
+    ExperimentController controller(PageHost{&window, nullptr, nullptr}, &projects, &journal);
     controller.ticker()->stop();
-    table.resize(800, 400);
-    window.show();
-    table.selectRow(0);
+    // The page alone, shown as in the window.
+    QWidget *page = controller.page();
+    auto *table = page->findChild<QTableView *>(QStringLiteral("experimentTableView"));
+    page->resize(800, 400);
+    page->show();
+    table->selectRow(0);
     QCoreApplication::processEvents();
     if (controller.experimentCount() != state.range(0))
         state.SkipWithError("the store did not load");

@@ -24,16 +24,20 @@ int journalInsertionPosition(const QTextDocument *doc)
     return length > 0 ? length - 1 : 0;
 }
 
-void appendJournalEntry(QTextEdit *journal, const QStringList &pieces)
+QTextCursor appendJournalEntry(QTextDocument *journal, const QStringList &pieces)
 {
-    QTextCursor cursor(journal->document());
-    cursor.setPosition(journalInsertionPosition(journal->document()));
-    journal->setTextCursor(cursor);
+    QTextCursor cursor(journal);
+    cursor.setPosition(journalInsertionPosition(journal));
     cursor.beginEditBlock();
-    if (!endsWithBreak(journal->document(), journal->document()->characterCount() - 1))
+    if (!endsWithBreak(journal, journal->characterCount() - 1))
         cursor.insertText(QStringLiteral("\r"));
     for (const QString &piece : pieces)
         cursor.insertText(piece);
     cursor.endEditBlock();
-    journal->setTextCursor(cursor);
+    return cursor;
+}
+
+void appendJournalEntry(QTextEdit *journal, const QStringList &pieces)
+{
+    journal->setTextCursor(appendJournalEntry(journal->document(), pieces));
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QTextCursor;
 class QTextDocument;
 class QTextEdit;
 
@@ -21,6 +22,9 @@ class QTextEdit;
 // The whole entry is one undo step. Saving is the caller's business: the item controllers
 // post "saveLabjournal" afterwards; the quick entry does not.
 void appendJournalEntry(QTextEdit *journal, const QStringList &pieces);
+// The same on the journal's document alone (the Journal, which no view owns); the cursor
+// after the last piece is returned for the view that shows it.
+QTextCursor appendJournalEntry(QTextDocument *journal, const QStringList &pieces);
 
 // The position described above, counting characters as the journal does (a paragraph break
 // is one character).

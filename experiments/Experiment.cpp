@@ -249,3 +249,15 @@ bool Experiment::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
     setElapsedRemainingProgress();
     return true;
 }
+
+QStringList Experiment::journalEntry(const CalendarDate &now) const
+{
+    const QString run = dayHourMinuteText(-startdate().timeIntervalSinceDate(now));
+    const QString stamp = now.format(QStringLiteral("%a %d %B %Y %H:%M"));
+    const QString end = QStringLiteral(" \r");
+    return {QStringLiteral("\r\r") + stamp + QStringLiteral(" \t") + name() + end,
+            QStringLiteral("Project:\t\t ") + project() + end,
+            QStringLiteral("Started at:\t\t ") + starttime() + end,
+            QStringLiteral("Duration:\t\t ") + run + end,
+            QStringLiteral("Description:\t ") + description() + end};
+}

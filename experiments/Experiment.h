@@ -3,6 +3,7 @@
 #include "common/CalendarDate.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ArchiveDates;
@@ -74,6 +75,10 @@ public:
 
     // Every field by its name, as the table's column identifiers ask for it.
     QVariant valueForKey(const QString &key) const;
+
+    // The journal entry of the finished experiment, logged at now: the pieces in the order
+    // they go in.
+    QStringList journalEntry(const CalendarDate &now) const;
 
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     // Reads the seven archived items through the setters and refreshes the record.

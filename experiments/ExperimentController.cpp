@@ -4,9 +4,10 @@
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/SheetsQueue.h"
@@ -14,6 +15,13 @@
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
+#include "common/WindowActivation.h"
+#include "experiments/ExperimentsLog.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
+#include "ui_ExperimentEditor.h"
+#include "ui_ExperimentFinishedPanel.h"
+#include "ui_ExperimentsPage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -30,7 +38,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTextEdit>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <algorithm>
@@ -39,7 +46,7 @@
 #include <functional>
 #include <limits>
 
-const QString ExperimentController::storeFileName =
+const QString ExperimentController::kStoreFileName =
     QStringLiteral("Current Experiments.corvantimble");
 
 namespace {
@@ -50,9 +57,6 @@ const QString kDeleteItem = QStringLiteral("deleteItemExperiment");
 const QString kFinishItem = QStringLiteral("finishItemExperiment");
 const QString kNextItem = QStringLiteral("nextItemExperiment");
 const QString kPreviousItem = QStringLiteral("previousItemExperiment");
-const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
-const QString kDockItems = QStringLiteral("updateDockItemsExperiments");
-const QString kSaveLabjournal = QStringLiteral("saveLabjournal");
 // Protocol runs: a step asks for an experiment, hears its key back and later hears when the
 // experiment's finished sheet was closed (or the experiment was deleted). Keys travel as
 // seconds since the reference date.
@@ -85,69 +89,44 @@ void selectText(QLineEdit *field)
     field->setFocus(Qt::OtherFocusReason);
 }
 
-// A length in whole days, hours and minutes, each truncated toward zero.
-struct Split
-{
-    qint64 days, hours, minutes;
-};
-
-Split splitSeconds(double seconds)
-{
-    const auto days = qint64(seconds / 86400.0);
-    const auto hours = qint64((seconds - double(days) * 86400.0) / 3600.0);
-    const auto minutes = qint64((seconds - double(days) * 86400.0 - double(hours) * 3600.0) / 60.0);
-    return {days, hours, minutes};
-}
-
-qint64 totalSeconds(qint64 days, qint64 hours, qint64 minutes)
-{
-    return days * 86400 + hours * 3600 + minutes * 60;
-}
+using ExperimentLength::Length;
 
 } // namespace
 
-ExperimentController::ExperimentController(QObject *parent)
-    : QObject(parent), m_store(storeFileName),
+ExperimentController::ExperimentController(const PageHost &host, ProjectList *projects,
+                                           Journal *journal, QObject *parent)
+    : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
+      m_statusBar(host.statusBar), m_pageUi(std::make_unique<Ui::ExperimentsPage>()),
+      m_editorUi(std::make_unique<Ui::ExperimentEditor>()),
+      m_panelUi(std::make_unique<Ui::ExperimentFinishedPanel>()), m_journal(journal),
+      m_store(kStoreFileName),
       m_session({QStringLiteral("New Experiment:"), QStringLiteral("Start"),
                  QStringLiteral("Edit Experiment:"), QStringLiteral("Update")})
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
-        qInfo("Restoring experiments");
+        qCInfo(lcExperiments, "Restoring experiments");
     // Changed on disk by another program: shown as it is there now.
     m_store.watch(&Experiment::sortExperiments, [this] {
-        if (experimentTableView)
-            ItemTableModel::clearSelection(experimentTableView);
+        if (m_experimentTableView)
+            ItemTableModel::clearSelection(m_experimentTableView);
         reloadTable();
     });
 
-    isApplicationActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
-    activateApplication = [this] {
-        if (!mainWindow)
-            return;
-        if (mainWindow->isMinimized())
-            mainWindow->showNormal();
-        mainWindow->raise();
-        mainWindow->activateWindow();
-    };
+    isApplicationActive = [this] { return WindowActivation::isActive(m_mainWindow); };
+    activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
     soundAlarm = [this] {
         if (m_alertSound)
             m_alertSound->play();
     };
-}
 
-ExperimentController::~ExperimentController()
-{
-    if (nc)
-        nc->removeObserver(this);
-}
+    buildInterface();
+    ProjectPopUp::bind(m_experimentProject, projects);
 
-void ExperimentController::awakeFromNib()
-{
-    m_session.drawer = itemDrawer;
-    m_session.editorView = drawerExperiment;
-    m_session.title = drawerTitle;
-    m_session.startButton = experimentStartButton;
-    m_session.nameField = experimentName;
+    m_session.drawer = m_itemDrawer;
+    m_session.editorView = m_drawerExperiment;
+    m_session.title = m_drawerTitle;
+    m_session.startButton = m_experimentStartButton;
+    m_session.nameField = m_experimentName;
     m_session.clearFields = [this] { clearFields(); };
     m_session.forgetItem = [this] {
         m_objectBeingEdited = nullptr;
@@ -155,8 +134,8 @@ void ExperimentController::awakeFromNib()
     };
 
     // The table.
-    if (experimentTableView) {
-        m_model = ItemTableModel::attach(experimentTableView);
+    if (m_experimentTableView) {
+        m_model = ItemTableModel::attach(m_experimentTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
                                    Experiment *e = m_store.recordAt(row);
@@ -172,55 +151,54 @@ void ExperimentController::awakeFromNib()
                                                                           : m_tickNow);
                                    return e->valueForKey(identifier);
                                });
-        connect(experimentTableView, &QTableView::doubleClicked, this,
+        connect(m_experimentTableView, &QTableView::doubleClicked, this,
                 &ExperimentController::tableViewDoubleClicked);
     }
-    if (timeDisplayPopUp)
-        connect(timeDisplayPopUp, &QComboBox::activated, this,
+    if (m_timeDisplayPopUp)
+        connect(m_timeDisplayPopUp, &QComboBox::activated, this,
                 &ExperimentController::setTimeDisplay);
 
     // The editor: the five number fields report the user's typing, the steppers their clicks.
     for (QLineEdit *field :
-         {experimentDayDuration, experimentHourDuration, experimentMinuteDuration,
-          experimentEndTimeHour, experimentEndTimeMinute}) {
-        if (field)
-            connect(field, &QLineEdit::textEdited, this,
-                    [this, field] { controlTextDidChange(field); });
+         {m_experimentDayDuration, m_experimentHourDuration, m_experimentMinuteDuration,
+          m_experimentEndTimeHour, m_experimentEndTimeMinute}) {
+        connect(field, &QLineEdit::textEdited, this,
+                [this, field] { controlTextDidChange(field); });
     }
-    if (experimentStepperDays)
-        connect(experimentStepperDays, &QSpinBox::valueChanged, this,
+    if (m_experimentStepperDays)
+        connect(m_experimentStepperDays, &QSpinBox::valueChanged, this,
                 &ExperimentController::stepperDays);
-    if (experimentStepperHours)
-        connect(experimentStepperHours, &QSpinBox::valueChanged, this,
+    if (m_experimentStepperHours)
+        connect(m_experimentStepperHours, &QSpinBox::valueChanged, this,
                 &ExperimentController::stepperHours);
-    if (experimentStepperMinutes)
-        connect(experimentStepperMinutes, &QSpinBox::valueChanged, this,
+    if (m_experimentStepperMinutes)
+        connect(m_experimentStepperMinutes, &QSpinBox::valueChanged, this,
                 &ExperimentController::stepperMinutes);
-    if (experimentStartButton)
-        connect(experimentStartButton, &QPushButton::clicked, this,
+    if (m_experimentStartButton)
+        connect(m_experimentStartButton, &QPushButton::clicked, this,
                 &ExperimentController::newExperiment);
-    if (experimentCancelButton)
-        connect(experimentCancelButton, &QPushButton::clicked, this,
+    if (m_experimentCancelButton)
+        connect(m_experimentCancelButton, &QPushButton::clicked, this,
                 &ExperimentController::cancelNew);
     installMoreTimeCommands();
-    if (finishedCloseButton)
-        connect(finishedCloseButton, &QPushButton::clicked, this,
+    if (m_finishedCloseButton)
+        connect(m_finishedCloseButton, &QPushButton::clicked, this,
                 &ExperimentController::closeFinishedSheet);
-
-    m_counter = 0;
 
     m_alertSound = std::make_unique<Sound>(QStringLiteral("Temple.aiff"));
 
-    nc = &NotificationCenter::defaultCenter();
-    nc->addObserver(this, kNewItem, [this](const QVariant &) { prepareNew(); });
-    nc->addObserver(this, kEditItem, [this](const QVariant &) { prepareEdit(); });
-    nc->addObserver(this, kDeleteItem, [this](const QVariant &) { deleteExperiment(); });
-    nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
-    nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
-    nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
-    nc->addObserver(this, kWillTerminate, [this](const QVariant &) { storeExperiments(); });
-    nc->addObserver(this, kStartForProtocol,
-                    [this](const QVariant &request) { startRequestedExperiment(request.toMap()); });
+    m_nc = &NotificationCenter::defaultCenter();
+    m_nc->addObserver(this, kNewItem, [this](const QVariant &) { prepareNew(); });
+    m_nc->addObserver(this, kEditItem, [this](const QVariant &) { prepareEdit(); });
+    m_nc->addObserver(this, kDeleteItem, [this](const QVariant &) { deleteExperiment(); });
+    m_nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
+    m_nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
+    m_nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate,
+                      [this](const QVariant &) { storeExperiments(); });
+    m_nc->addObserver(this, kStartForProtocol, [this](const QVariant &request) {
+        startRequestedExperiment(request.toMap());
+    });
 
     m_sheetTimer = new LoopTimer(this);
     m_dueSheets = std::make_unique<SheetsQueue>(
@@ -233,6 +211,56 @@ void ExperimentController::awakeFromNib()
         });
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { updateExperiments(); });
+}
+
+ExperimentController::~ExperimentController()
+{
+    if (m_nc)
+        m_nc->removeObserver(this);
+    delete m_page;
+    delete m_drawerExperiment;
+    delete m_experimentFinishedPanel;
+}
+
+void ExperimentController::buildInterface()
+{
+    m_page = new QWidget;
+    m_pageUi->setupUi(m_page);
+    m_experimentTableView = m_pageUi->experimentTableView;
+    m_timeDisplayPopUp = m_pageUi->timeDisplayPopUp;
+    m_nextToFinishTitle = m_pageUi->nextToFinishTitle;
+    m_nextToFinishExperiment = m_pageUi->nextToFinishExperiment;
+    m_descriptionField = m_pageUi->descriptionField;
+    m_nextToFinishStartTime = m_pageUi->nextToFinishStartTime;
+    m_nextToFinishStopTime = m_pageUi->nextToFinishStopTime;
+    m_nextToFinishProgressBar = m_pageUi->nextToFinishProgressBar;
+
+    m_drawerExperiment = new QWidget;
+    m_editorUi->setupUi(m_drawerExperiment);
+    m_drawerTitle = m_editorUi->drawerTitle;
+    m_experimentName = m_editorUi->experimentName;
+    m_experimentDescription = m_editorUi->experimentDescription;
+    m_experimentProject = m_editorUi->experimentProject;
+    m_experimentDayDuration = m_editorUi->experimentDayDuration;
+    m_experimentHourDuration = m_editorUi->experimentHourDuration;
+    m_experimentMinuteDuration = m_editorUi->experimentMinuteDuration;
+    m_experimentStepperDays = m_editorUi->experimentStepperDays;
+    m_experimentStepperHours = m_editorUi->experimentStepperHours;
+    m_experimentStepperMinutes = m_editorUi->experimentStepperMinutes;
+    m_experimentEndTimeHour = m_editorUi->experimentEndTimeHour;
+    m_experimentEndTimeMinute = m_editorUi->experimentEndTimeMinute;
+    m_experimentLogSwitch = m_editorUi->experimentLogSwitch;
+    m_experimentStartButton = m_editorUi->experimentStartButton;
+    m_experimentCancelButton = m_editorUi->experimentCancelButton;
+
+    // The finished sheet is a window-modal panel over the main window.
+    m_experimentFinishedPanel = new QDialog(m_mainWindow);
+    m_panelUi->setupUi(m_experimentFinishedPanel);
+    m_finishedExpName = m_panelUi->finishedExpName;
+    m_finishedStoptime = m_panelUi->finishedStoptime;
+    m_finishedDuration = m_panelUi->finishedDuration;
+    m_finishedLogging = m_panelUi->finishedLogging;
+    m_finishedCloseButton = m_panelUi->finishedCloseButton;
 }
 
 // --- Store and table -----------------------------------------------------------------------
@@ -255,19 +283,18 @@ void ExperimentController::reloadTable()
 
 int ExperimentController::selectedRow() const
 {
-    return experimentTableView ? ItemTableModel::selectedRow(experimentTableView) : -1;
+    return m_experimentTableView ? ItemTableModel::selectedRow(m_experimentTableView) : -1;
 }
 
 void ExperimentController::selectRow(int row)
 {
-    if (experimentTableView)
-        ItemTableModel::selectRow(experimentTableView, row);
+    ItemTableModel::selectRow(m_experimentTableView, row);
 }
 
 void ExperimentController::showStatus(const QString &message)
 {
-    if (statusBar)
-        statusBar->showMessage(message);
+    if (m_statusBar)
+        m_statusBar->showMessage(message);
 }
 
 void ExperimentController::setTimeDisplay(int index)
@@ -282,12 +309,12 @@ void ExperimentController::setTimeDisplay(int index)
 
 void ExperimentController::nextExperiment()
 {
-    TableNavigation::selectNext(experimentTableView);
+    TableNavigation::selectNext(m_experimentTableView);
 }
 
 void ExperimentController::previousExperiment()
 {
-    TableNavigation::selectPrevious(experimentTableView);
+    TableNavigation::selectPrevious(m_experimentTableView);
 }
 
 void ExperimentController::tableViewDoubleClicked()
@@ -306,7 +333,7 @@ void ExperimentController::deleteExperiment()
     Sound::beep();
     QPointer<ExperimentController> self(this);
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
         QStringLiteral("Don't Delete"), QString(),
         QStringLiteral("Are you sure you want to delete the selected experiment?"),
         [self, key](int returnCode) {
@@ -326,9 +353,9 @@ void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate 
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
-    if (nc)
-        nc->post(kExperimentDeleted,
-                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
+    if (m_nc)
+        m_nc->post(kExperimentDeleted,
+                   QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::finishExperiment()
@@ -366,17 +393,14 @@ void ExperimentController::cancelNew()
 void ExperimentController::clearFields()
 {
     const CalendarDate now = Clock::nowDate();
-    if (experimentName)
-        experimentName->setText(QString());
-    if (experimentDescription)
-        experimentDescription->setText(QString());
-    ProjectPopUp::selectFirst(experimentProject);
-    setIntValue(experimentEndTimeHour, now.hourOfDay());
-    setIntValue(experimentEndTimeMinute, now.minuteOfHour());
+    m_experimentName->setText(QString());
+    m_experimentDescription->setText(QString());
+    ProjectPopUp::selectFirst(m_experimentProject);
+    setIntValue(m_experimentEndTimeHour, now.hourOfDay());
+    setIntValue(m_experimentEndTimeMinute, now.minuteOfHour());
     setLengthFields(0, 0, 0);
-    if (experimentLogSwitch)
-        experimentLogSwitch->setChecked(true);
-    selectText(experimentName);
+    m_experimentLogSwitch->setChecked(true);
+    selectText(m_experimentName);
     checkStartButton();
 }
 
@@ -384,37 +408,35 @@ QStringList ExperimentController::lengthFieldTexts() const
 {
     QStringList texts;
     for (const QLineEdit *field :
-         {experimentDayDuration, experimentHourDuration, experimentMinuteDuration})
+         {m_experimentDayDuration, m_experimentHourDuration, m_experimentMinuteDuration})
         texts << (field ? field->text() : QString());
     return texts;
 }
 
 void ExperimentController::setLengthFields(qint64 days, qint64 hours, qint64 minutes)
 {
-    setIntValue(experimentDayDuration, days);
-    setIntValue(experimentHourDuration, hours);
-    setIntValue(experimentMinuteDuration, minutes);
-    setStepper(experimentStepperDays, days);
-    setStepper(experimentStepperHours, hours);
-    setStepper(experimentStepperMinutes, minutes);
+    setIntValue(m_experimentDayDuration, days);
+    setIntValue(m_experimentHourDuration, hours);
+    setIntValue(m_experimentMinuteDuration, minutes);
+    setStepper(m_experimentStepperDays, days);
+    setStepper(m_experimentStepperHours, hours);
+    setStepper(m_experimentStepperMinutes, minutes);
 }
 
 void ExperimentController::populateFields(const Experiment &record)
 {
     // In edit mode the length fields show the time still to run.
-    const Split left = splitSeconds(record.stopdate().timeIntervalSinceNow());
-    if (experimentName)
-        experimentName->setText(record.name());
-    if (experimentDescription)
-        experimentDescription->setText(record.description());
-    ProjectPopUp::selectTitle(experimentProject, record.project());
+    const Length left = ExperimentLength::split(record.stopdate().timeIntervalSinceNow());
+    m_experimentName->setText(record.name());
+    m_experimentDescription->setText(record.description());
+    ProjectPopUp::selectTitle(m_experimentProject, record.project());
     setLengthFields(left.days, left.hours, left.minutes);
     m_lengthShownForEdit = lengthFieldTexts();
-    setIntValue(experimentEndTimeHour, record.stopdate().hourOfDay());
-    setIntValue(experimentEndTimeMinute, record.stopdate().minuteOfHour());
-    if (experimentLogSwitch)
-        experimentLogSwitch->setChecked(record.logging());
-    selectText(experimentName);
+    setIntValue(m_experimentEndTimeHour, record.stopdate().hourOfDay());
+    setIntValue(m_experimentEndTimeMinute, record.stopdate().minuteOfHour());
+    if (m_experimentLogSwitch)
+        m_experimentLogSwitch->setChecked(record.logging());
+    selectText(m_experimentName);
 }
 
 void ExperimentController::newExperiment()
@@ -439,26 +461,30 @@ void ExperimentController::newExperiment()
         reloadTable();
         selectRow(m_store.rowOfKey(key));
     }
-    m_counter = 0;
+    m_nextToFinish.restart();
     cancelNew();
     reloadTable();
 }
 
+Length ExperimentController::typedLength() const
+{
+    return {intValue(m_experimentDayDuration), intValue(m_experimentHourDuration),
+            intValue(m_experimentMinuteDuration)};
+}
+
 void ExperimentController::extractFields(Experiment &record, const CalendarDate &startDate)
 {
-    if (experimentName)
-        record.setName(experimentName->text());
-    if (experimentDescription)
-        record.setDescription(experimentDescription->text());
-    record.setProject(ProjectPopUp::selectedTitle(experimentProject));
+    record.setName(m_experimentName->text());
+    record.setDescription(m_experimentDescription->text());
+    record.setProject(ProjectPopUp::selectedTitle(m_experimentProject));
     record.setStartdate(startDate);
-    const int days = intValue(experimentDayDuration);
-    const int hours = intValue(experimentHourDuration);
-    const int minutes = intValue(experimentMinuteDuration);
-    record.setTime(double(std::min(totalSeconds(days, hours, minutes), kMaxLengthSeconds)));
-    record.setDuration(QString::asprintf("%dd %02dh %02dm", days, hours, minutes));
+    const Length length = typedLength();
+    record.setTime(
+        double(std::min(ExperimentLength::totalSeconds(length), ExperimentLength::kMaxSeconds)));
+    record.setDuration(QString::asprintf("%dd %02dh %02dm", int(length.days), int(length.hours),
+                                         int(length.minutes)));
     record.setElapsedRemainingProgress();
-    record.setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
+    record.setLogging(m_experimentLogSwitch->isChecked());
     storeExperiments();
 }
 
@@ -469,24 +495,20 @@ void ExperimentController::extractUpdatedFields()
     if (!record)
         return;
     const double run = record->startdate().timeIntervalSinceNow(); // minus the time run
-    if (experimentName)
-        record->setName(experimentName->text());
-    if (experimentDescription)
-        record->setDescription(experimentDescription->text());
-    record->setProject(ProjectPopUp::selectedTitle(experimentProject));
+    if (m_experimentName)
+        record->setName(m_experimentName->text());
+    if (m_experimentDescription)
+        record->setDescription(m_experimentDescription->text());
+    record->setProject(ProjectPopUp::selectedTitle(m_experimentProject));
     // The length fields show the time left cut to whole minutes: unless the user changed
     // them, the stop stays where it was instead of moving up to a minute earlier.
     if (lengthFieldTexts() != m_lengthShownForEdit) {
-        const qint64 entered =
-            std::min(totalSeconds(intValue(experimentDayDuration), intValue(experimentHourDuration),
-                                  intValue(experimentMinuteDuration)),
-                     kMaxLengthSeconds);
-        const double total = double(entered) - run;
+        const double total = ExperimentLength::updatedTotal(typedLength(), -run);
         record->setTime(total);
         record->setDuration(dayHourMinuteText(total));
     }
     record->setElapsedRemainingProgress();
-    record->setLogging(experimentLogSwitch && experimentLogSwitch->isChecked());
+    record->setLogging(m_experimentLogSwitch->isChecked());
     sortKeys();
     reloadTable();
     selectRow(m_store.rowOfKey(m_objectBeingEditedKey));
@@ -495,25 +517,18 @@ void ExperimentController::extractUpdatedFields()
 
 void ExperimentController::checkStartButton()
 {
-    if (!experimentStartButton)
-        return;
-    const qint64 days = intValue(experimentDayDuration);
-    const qint64 hours = intValue(experimentHourDuration);
-    const qint64 minutes = intValue(experimentMinuteDuration);
-    const bool positive = days > 0 || hours > 0 || minutes > 0;
-    experimentStartButton->setEnabled(positive &&
-                                      totalSeconds(days, hours, minutes) <= kMaxLengthSeconds);
+    m_experimentStartButton->setEnabled(ExperimentLength::isStartable(typedLength()));
 }
 
 void ExperimentController::controlTextDidChange(QLineEdit *field)
 {
     if (!field)
         return;
-    if (field == experimentDayDuration || field == experimentHourDuration ||
-        field == experimentMinuteDuration) {
-        updateTimeFields(1);
-    } else if (field == experimentEndTimeHour || field == experimentEndTimeMinute) {
-        updateTimeFields(2);
+    if (field == m_experimentDayDuration || field == m_experimentHourDuration ||
+        field == m_experimentMinuteDuration) {
+        updateTimeFields(ChangedFields::Length);
+    } else if (field == m_experimentEndTimeHour || field == m_experimentEndTimeMinute) {
+        updateTimeFields(ChangedFields::EndTime);
     } else {
         return;
     }
@@ -522,103 +537,76 @@ void ExperimentController::controlTextDidChange(QLineEdit *field)
 
 void ExperimentController::stepperDays()
 {
-    if (experimentStepperDays)
-        setIntValue(experimentDayDuration, experimentStepperDays->value());
-    updateTimeFields(1);
+    setIntValue(m_experimentDayDuration, m_experimentStepperDays->value());
+    updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
 void ExperimentController::stepperHours()
 {
-    if (experimentStepperHours)
-        setIntValue(experimentHourDuration, experimentStepperHours->value());
-    updateTimeFields(1);
+    setIntValue(m_experimentHourDuration, m_experimentStepperHours->value());
+    updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
 void ExperimentController::stepperMinutes()
 {
-    if (experimentStepperMinutes)
-        setIntValue(experimentMinuteDuration, experimentStepperMinutes->value());
-    updateTimeFields(1);
+    setIntValue(m_experimentMinuteDuration, m_experimentStepperMinutes->value());
+    updateTimeFields(ChangedFields::Length);
     checkStartButton();
 }
 
-void ExperimentController::updateTimeFields(int mode)
+void ExperimentController::updateTimeFields(ChangedFields changed)
 {
     const CalendarDate now = Clock::nowDate();
-    if (mode == 1) {
-        qint64 days = intValue(experimentDayDuration);
-        qint64 hours = intValue(experimentHourDuration);
-        qint64 minutes = intValue(experimentMinuteDuration);
-        if (minutes > 59) {
-            hours += minutes / 60;
-            minutes %= 60;
-        }
-        if (hours > 23) {
-            days += hours / 24;
-            hours %= 24;
-        }
-        // Beyond the longest length the fields stop at it, so the count of seconds always
-        // fits.
-        if (totalSeconds(days, hours, minutes) > kMaxLengthSeconds) {
-            const Split max = splitSeconds(double(kMaxLengthSeconds));
-            days = max.days;
-            hours = max.hours;
-            minutes = max.minutes;
-        }
-        const CalendarDate end = now.dateByAdding(0, 0, int(days), int(hours), int(minutes), 0);
-        setIntValue(experimentEndTimeHour, end.hourOfDay());
-        setIntValue(experimentEndTimeMinute, end.minuteOfHour());
-        setLengthFields(days, hours, minutes);
-    } else if (mode == 2) {
-        int hour = intValue(experimentEndTimeHour);
-        int minute = intValue(experimentEndTimeMinute);
-        if (minute > 59)
-            minute %= 60;
-        if (hour > 23)
-            hour %= 24;
-        setIntValue(experimentEndTimeHour, hour);
-        setIntValue(experimentEndTimeMinute, minute);
-        const int end = hour * 60 + minute;
-        const int present = now.hourOfDay() * 60 + now.minuteOfHour();
-        const int diff = end > present ? end - present : 1440 - present + end;
-        setIntValue(experimentHourDuration, diff / 60);
-        setIntValue(experimentMinuteDuration, diff % 60);
-        setStepper(experimentStepperHours, diff / 60);
-        setStepper(experimentStepperMinutes, diff % 60);
-        // Days already at the limit: the length stops at the longest one instead.
-        if (totalSeconds(intValue(experimentDayDuration), diff / 60, diff % 60) > kMaxLengthSeconds)
-            updateTimeFields(1);
+    if (changed == ChangedFields::Length) {
+        const Length length = ExperimentLength::normalized(typedLength());
+        const ExperimentLength::TimeOfDay end = ExperimentLength::endOf(now, length);
+        setIntValue(m_experimentEndTimeHour, end.hour);
+        setIntValue(m_experimentEndTimeMinute, end.minute);
+        setLengthFields(length.days, length.hours, length.minutes);
+        return;
     }
+    const ExperimentLength::TimeOfDay end = ExperimentLength::wrapped(
+        intValue(m_experimentEndTimeHour), intValue(m_experimentEndTimeMinute));
+    setIntValue(m_experimentEndTimeHour, end.hour);
+    setIntValue(m_experimentEndTimeMinute, end.minute);
+    const Length length = ExperimentLength::untilEnd(now, end, intValue(m_experimentDayDuration));
+    setIntValue(m_experimentHourDuration, length.hours);
+    setIntValue(m_experimentMinuteDuration, length.minutes);
+    setStepper(m_experimentStepperHours, length.hours);
+    setStepper(m_experimentStepperMinutes, length.minutes);
+    // Days already at the limit: the length stops at the longest one instead.
+    if (ExperimentLength::totalSeconds(length) > ExperimentLength::kMaxSeconds)
+        updateTimeFields(ChangedFields::Length);
 }
 
 // --- Ticker and finished sheet -------------------------------------------------------------
 
 void ExperimentController::setPanel(const QString &title, const Experiment &record)
 {
-    if (nextToFinishTitle)
-        nextToFinishTitle->setText(title);
-    if (nextToFinishExperiment)
-        nextToFinishExperiment->setText(record.name());
-    if (descriptionField)
-        descriptionField->setText(record.description());
+    if (m_nextToFinishTitle)
+        m_nextToFinishTitle->setText(title);
+    if (m_nextToFinishExperiment)
+        m_nextToFinishExperiment->setText(record.name());
+    if (m_descriptionField)
+        m_descriptionField->setText(record.description());
     // With seconds shown, the clock times carry them too (a stop on another day keeps its date).
     const auto withSeconds = [](const QString &text, const CalendarDate &date) {
         if (!Experiment::showSeconds() || date.isNull() || text != Experiment::clockText(date))
             return text;
         return text + QString::asprintf(":%02d", date.secondOfMinute());
     };
-    if (nextToFinishStartTime)
-        nextToFinishStartTime->setText(withSeconds(record.starttime(), record.startdate()));
-    if (nextToFinishStopTime)
-        nextToFinishStopTime->setText(withSeconds(record.stoptime(), record.stopdate()));
-    if (nextToFinishProgressBar) {
+    if (m_nextToFinishStartTime)
+        m_nextToFinishStartTime->setText(withSeconds(record.starttime(), record.startdate()));
+    if (m_nextToFinishStopTime)
+        m_nextToFinishStopTime->setText(withSeconds(record.stoptime(), record.stopdate()));
+    if (m_nextToFinishProgressBar) {
         // Past its stop an experiment is over 100 percent; the bar shows it full.
         const float progress = record.progress();
         const int value = progress > 0 ? int(std::min(progress, 100.0f)) : 0;
-        nextToFinishProgressBar->setValue(std::clamp(value, nextToFinishProgressBar->minimum(),
-                                                     nextToFinishProgressBar->maximum()));
+        m_nextToFinishProgressBar->setValue(std::clamp(value, m_nextToFinishProgressBar->minimum(),
+                                                       m_nextToFinishProgressBar->maximum()));
     }
 }
 
@@ -634,23 +622,23 @@ void ExperimentController::updateExperiments()
     const int row = selectedRow();
 
     if (m_store.isEmpty()) {
-        if (nextToFinishTitle)
-            nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+        if (m_nextToFinishTitle)
+            m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
         // A plain empty state: no start, and no stop time that looks like one.
-        if (nextToFinishExperiment)
-            nextToFinishExperiment->setText(QStringLiteral("No experiment running"));
-        if (descriptionField)
-            descriptionField->setText(QString());
-        if (nextToFinishStartTime)
-            nextToFinishStartTime->setText(QString());
-        if (nextToFinishStopTime)
-            nextToFinishStopTime->setText(QString());
-        if (nextToFinishProgressBar)
-            nextToFinishProgressBar->setValue(0);
-        if (nc)
-            nc->post(kDockItems,
-                     QVariantMap{{QStringLiteral("name"), QStringLiteral("-")},
-                                 {QStringLiteral("remaining"), QStringLiteral("None")}});
+        if (m_nextToFinishExperiment)
+            m_nextToFinishExperiment->setText(QStringLiteral("No experiment running"));
+        if (m_descriptionField)
+            m_descriptionField->setText(QString());
+        if (m_nextToFinishStartTime)
+            m_nextToFinishStartTime->setText(QString());
+        if (m_nextToFinishStopTime)
+            m_nextToFinishStopTime->setText(QString());
+        if (m_nextToFinishProgressBar)
+            m_nextToFinishProgressBar->setValue(0);
+        if (m_nc)
+            m_nc->post(Notifications::kDockItemsExperiments,
+                       QVariantMap{{Notifications::kDockName, QStringLiteral("-")},
+                                   {Notifications::kDockRemaining, QStringLiteral("None")}});
         reloadTable();
         return;
     }
@@ -678,14 +666,14 @@ void ExperimentController::updateExperiments()
             activateApplication();
         // A window manager may refuse to raise a window the user did not click. The
         // notification offers the sheet's answers.
-        if (!wasActive && mainWindow && !finishedNotification(m_store.keyAt(i))) {
+        if (!wasActive && m_mainWindow && !finishedNotification(m_store.keyAt(i))) {
             const CalendarDate key = m_store.keyAt(i);
             QString body = record->name();
             if (!record->project().isEmpty())
                 body += QStringLiteral("\nProject: ") + record->project();
             m_finishedNotices.emplace_back(
                 key, std::make_unique<ActionNotification>(
-                         mainWindow, QStringLiteral("Experiment finished"), body,
+                         m_mainWindow, QStringLiteral("Experiment finished"), body,
                          QList<ActionNotification::Action>{
                              {QStringLiteral("log"), QStringLiteral("Log to Journal")},
                              {QStringLiteral("finish"), QStringLiteral("Finish Without Logging")}},
@@ -701,27 +689,20 @@ void ExperimentController::updateExperiments()
     m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);
-    if (nc)
-        nc->post(kDockItems,
-                 QVariantMap{{QStringLiteral("name"), QString(first->name())},
-                             {QStringLiteral("remaining"), QString(first->remaining())}});
+    if (m_nc)
+        m_nc->post(Notifications::kDockItemsExperiments,
+                   QVariantMap{{Notifications::kDockName, QString(first->name())},
+                               {Notifications::kDockRemaining, QString(first->remaining())}});
 
-    if (row > 0) {
-        if (Experiment *shown = m_store.recordAt(row)) {
-            shown->setElapsedRemainingProgress(m_tickNow);
-            setPanel(QStringLiteral("Running:"), *shown);
-        }
-        if (m_counter > 19) {
-            m_counter = 0;
-            selectRow(0);
-        } else if (!m_session.isEditing()) {
-            ++m_counter;
-        }
-    } else {
-        // Nothing or the first row selected (also at the first tick after a start): the
-        // panel shows the next experiment to finish.
-        setPanel(QStringLiteral("Next to finish:"), *first);
+    const NextToFinish::Choice shown = m_nextToFinish.tick(row, m_session.isEditing());
+    if (Experiment *record = m_store.recordAt(shown.panelRow)) {
+        if (shown.running)
+            record->setElapsedRemainingProgress(m_tickNow);
+        setPanel(shown.running ? QStringLiteral("Running:") : QStringLiteral("Next to finish:"),
+                 *record);
     }
+    if (shown.selectFirst)
+        selectRow(0);
     reloadTable();
 }
 
@@ -779,18 +760,19 @@ void ExperimentController::openFinishedSheet(const Experiment *record, bool byHa
     const CalendarDate key = m_store.keyAt(row);
     const CalendarDate now = Clock::nowDate();
     const double elapsed = -record->startdate().timeIntervalSinceNow();
-    if (finishedLogging)
-        finishedLogging->setChecked(record->logging());
-    if (finishedExpName)
-        finishedExpName->setText(record->name());
-    if (finishedDuration)
-        finishedDuration->setText(QStringLiteral("Total duration: ") + dayHourMinuteText(elapsed));
-    if (finishedStoptime)
-        finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
-    if (experimentFinishedPanel)
-        cancelButton(experimentFinishedPanel)->setVisible(byHand);
+    if (m_finishedLogging)
+        m_finishedLogging->setChecked(record->logging());
+    if (m_finishedExpName)
+        m_finishedExpName->setText(record->name());
+    if (m_finishedDuration)
+        m_finishedDuration->setText(QStringLiteral("Total duration: ") +
+                                    dayHourMinuteText(elapsed));
+    if (m_finishedStoptime)
+        m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
+    if (m_experimentFinishedPanel)
+        cancelButton(m_experimentFinishedPanel)->setVisible(byHand);
     m_openSheetKey = key;
-    const int result = Sheets::instance().runModal(experimentFinishedPanel);
+    const int result = Sheets::instance().runModal(m_experimentFinishedPanel);
     m_openSheetKey = CalendarDate();
     if (result == Sheets::RefusedReturn)
         return;
@@ -827,15 +809,15 @@ void ExperimentController::finishSheetDidEnd(const CalendarDate &key)
     const Experiment *record = m_store.recordAt(row);
     if (!record)
         return;
-    if (finishedLogging && finishedLogging->isChecked())
+    if (m_finishedLogging && m_finishedLogging->isChecked())
         registerInLabjournal(*record);
     m_store.removeAt(row);
     reloadTable();
     storeExperiments();
     // After the removal: an observer may start the next experiment right away.
-    if (nc)
-        nc->post(kFinishedSheetClosed,
-                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
+    if (m_nc)
+        m_nc->post(kFinishedSheetClosed,
+                   QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::startRequestedExperiment(const QVariantMap &request)
@@ -847,7 +829,7 @@ void ExperimentController::startRequestedExperiment(const QVariantMap &request)
     record->setProject(request.value(QStringLiteral("project")).toString());
     record->setStartdate(key);
     const qint64 seconds = std::clamp<qint64>(request.value(QStringLiteral("seconds")).toLongLong(),
-                                              0, kMaxLengthSeconds);
+                                              0, ExperimentLength::kMaxSeconds);
     record->setTime(double(seconds));
     record->setDuration(QString::asprintf("%dd %02dh %02dm", int(seconds / 86400),
                                           int(seconds % 86400 / 3600), int(seconds % 3600 / 60)));
@@ -855,29 +837,20 @@ void ExperimentController::startRequestedExperiment(const QVariantMap &request)
     sortKeys();
     reloadTable();
     storeExperiments();
-    if (nc)
-        nc->post(kStartedForProtocol,
-                 QVariantMap{{QStringLiteral("request"), request.value(QStringLiteral("request"))},
-                             {QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
+    if (m_nc)
+        m_nc->post(
+            kStartedForProtocol,
+            QVariantMap{{QStringLiteral("request"), request.value(QStringLiteral("request"))},
+                        {QStringLiteral("key"), key.timeIntervalSinceReferenceDate()}});
 }
 
 void ExperimentController::registerInLabjournal(const Experiment &record)
 {
-    if (!labjournalTextView)
+    if (!m_journal)
         return;
-    const double elapsed = -record.startdate().timeIntervalSinceNow();
-    const QString run = dayHourMinuteText(elapsed);
-    const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
-    const QString end = QStringLiteral(" \r");
-    appendJournalEntry(
-        labjournalTextView,
-        {QStringLiteral("\r\r") + stamp + QStringLiteral(" \t") + record.name() + end,
-         QStringLiteral("Project:\t\t ") + record.project() + end,
-         QStringLiteral("Started at:\t\t ") + record.starttime() + end,
-         QStringLiteral("Duration:\t\t ") + run + end,
-         QStringLiteral("Description:\t ") + record.description() + end});
-    if (nc)
-        nc->post(kSaveLabjournal);
+    m_journal->append(record.journalEntry(Clock::nowDate()));
+    if (m_nc)
+        m_nc->post(Notifications::kSaveLabjournal);
 }
 
 // --- Scripting -----------------------------------------------------------------------------
@@ -920,7 +893,7 @@ void ExperimentController::startExperiment(const QString &name, const QString &d
     record->setDescription(description);
     record->setProject(project);
     record->setStartdate(key);
-    seconds = std::clamp<qint64>(seconds, 1, kMaxLengthSeconds);
+    seconds = std::clamp<qint64>(seconds, 1, ExperimentLength::kMaxSeconds);
     record->setTime(double(seconds));
     record->setDuration(durationText(seconds));
     record->setElapsedRemainingProgress();
@@ -959,8 +932,8 @@ void ExperimentController::answerFinished(const CalendarDate &key, bool log)
     if (!record)
         return;
     if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
-        if (finishedLogging)
-            finishedLogging->setChecked(log);
+        if (m_finishedLogging)
+            m_finishedLogging->setChecked(log);
         closeFinishedSheet();
         return;
     }
@@ -1002,8 +975,8 @@ void ExperimentController::dropFinishedNotification(const CalendarDate &key)
 void ExperimentController::installMoreTimeCommands()
 {
     // On the finished sheet, left of OK.
-    if (experimentFinishedPanel && finishedCloseButton) {
-        auto *row = experimentFinishedPanel->findChild<QHBoxLayout *>(
+    if (m_experimentFinishedPanel && m_finishedCloseButton) {
+        auto *row = m_experimentFinishedPanel->findChild<QHBoxLayout *>(
             QStringLiteral("finishedButtonLayout"));
         const struct
         {
@@ -1015,7 +988,7 @@ void ExperimentController::installMoreTimeCommands()
             {"finishedRestartButton", "Restart", &ExperimentController::restartExperiment},
         };
         for (const auto &b : buttons) {
-            auto *button = new QPushButton(QLatin1StringView(b.title), experimentFinishedPanel);
+            auto *button = new QPushButton(QLatin1StringView(b.title), m_experimentFinishedPanel);
             button->setObjectName(QLatin1StringView(b.name));
             button->setAutoDefault(false);
             const auto command = b.command;
@@ -1024,7 +997,7 @@ void ExperimentController::installMoreTimeCommands()
                     (this->*command)(m_openSheetKey);
             });
             if (row)
-                row->insertWidget(row->indexOf(finishedCloseButton), button);
+                row->insertWidget(row->indexOf(m_finishedCloseButton), button);
         }
     }
 
@@ -1044,15 +1017,15 @@ void ExperimentController::installMoreTimeCommands()
         if (const CalendarDate key = selectedKey(); !key.isNull())
             restartExperiment(key);
     });
-    if (experimentTableView) {
+    if (m_experimentTableView) {
         // Shortcuts while the Experiments page is shown.
         for (QAction *a : {m_addFiveMinutesAction, m_restartAction})
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        if (QWidget *page = experimentTableView->parentWidget())
+        if (QWidget *page = m_experimentTableView->parentWidget())
             page->addActions({m_addFiveMinutesAction, m_restartAction});
     }
-    if (mainWindow) {
-        if (auto *menu = mainWindow->findChild<QMenu *>(QStringLiteral("menuItem"))) {
+    if (m_mainWindow) {
+        if (auto *menu = m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem"))) {
             QAction *before = nullptr;
             for (QAction *a : menu->actions())
                 if (a->objectName() == QLatin1String("actionFinishItem"))
@@ -1082,7 +1055,7 @@ void ExperimentController::addFiveMinutes(const CalendarDate &key)
     const double length = record->finished() || run >= record->time()
                               ? run + double(kAddSeconds)
                               : record->time() + double(kAddSeconds);
-    replaceRecord(key, key, std::min(std::ceil(length), double(kMaxLengthSeconds)));
+    replaceRecord(key, key, std::min(std::ceil(length), double(ExperimentLength::kMaxSeconds)));
 }
 
 void ExperimentController::restartExperiment(const CalendarDate &key)

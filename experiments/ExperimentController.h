@@ -4,8 +4,12 @@
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
+#include "experiments/ExperimentLength.h"
+#include "experiments/NextToFinish.h"
 
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -19,6 +23,7 @@ class Drawer;
 class ActionNotification;
 class QAction;
 class ItemTableModel;
+class Journal;
 class LoopTimer;
 class SheetsQueue;
 class NotificationCenter;
@@ -30,66 +35,43 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
+class ProjectList;
 class QTableView;
-class QTextEdit;
 class QWidget;
 class Sound;
+struct PageHost;
+
+namespace Ui {
+class ExperimentsPage;
+class ExperimentEditor;
+class ExperimentFinishedPanel;
+} // namespace Ui
 
 // The Experiments page: the store of running experiments (keyed by start date, rows in stop
 // order), the experiment table, the editor in the drawer, the one-second ticker with its
 // alarm, and the finished sheet that logs an experiment to the journal and removes it.
 //
-// Other controllers reach it only through notifications ("newItemExperiment", ...).
+// Other pages reach it only through notifications ("newItemExperiment", ...; the protocol
+// runs' "startExperimentForProtocol").
 class ExperimentController : public QObject
 {
     Q_OBJECT
 
 public:
-    static const QString storeFileName; // "Current Experiments.corvantimble"
+    static const QString kStoreFileName; // "Current Experiments.corvantimble"
 
-    // The longest length the editor accepts: the last whole minute below 2^31 seconds, so
-    // that the count of seconds always fits a 32-bit signed integer.
-    static constexpr qint64 kMaxLengthSeconds = 35791394LL * 60;
-
-    // Loads the store; logs "Restoring experiments" when a dictionary was read.
-    explicit ExperimentController(QObject *parent = nullptr);
+    // Loads the store (logs "Restoring experiments" when a dictionary was read), builds the
+    // page from its interface files and starts the ticker. The editor's pop-up shows the
+    // project list; finished experiments are logged to the journal.
+    ExperimentController(const PageHost &host, ProjectList *projects, Journal *journal,
+                         QObject *parent = nullptr);
     ~ExperimentController() override;
 
-    // Outlets, set by MainWindow before awakeFromNib().
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QWidget *drawerExperiment = nullptr;
-    QLabel *descriptionField = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *experimentName = nullptr;
-    QLineEdit *experimentDescription = nullptr;
-    QLineEdit *experimentEndTimeHour = nullptr;
-    QLineEdit *experimentEndTimeMinute = nullptr;
-    QLineEdit *experimentDayDuration = nullptr;
-    QLineEdit *experimentHourDuration = nullptr;
-    QLineEdit *experimentMinuteDuration = nullptr;
-    QSpinBox *experimentStepperDays = nullptr;
-    QSpinBox *experimentStepperHours = nullptr;
-    QSpinBox *experimentStepperMinutes = nullptr;
-    QComboBox *experimentProject = nullptr;
-    QCheckBox *experimentLogSwitch = nullptr;
-    QPushButton *experimentStartButton = nullptr;
-    QPushButton *experimentCancelButton = nullptr;
-    QTableView *experimentTableView = nullptr;
-    QComboBox *timeDisplayPopUp = nullptr;
-    QLabel *nextToFinishExperiment = nullptr;
-    QProgressBar *nextToFinishProgressBar = nullptr;
-    QLabel *nextToFinishStartTime = nullptr;
-    QLabel *nextToFinishStopTime = nullptr;
-    QLabel *nextToFinishTitle = nullptr;
-    QWidget *experimentFinishedPanel = nullptr;
-    QLabel *finishedExpName = nullptr;
-    QLabel *finishedStoptime = nullptr;
-    QLabel *finishedDuration = nullptr;
-    QCheckBox *finishedLogging = nullptr;
-    QPushButton *finishedCloseButton = nullptr;
-    QTextEdit *labjournalTextView = nullptr;
-    QStatusBar *statusBar = nullptr; // where the editor says why it closed
+    // The page's own widgets: the tab page, the editor view for the drawer and the finished
+    // sheet. The main window puts the first two in place.
+    QWidget *page() const { return m_page; }
+    QWidget *editorView() const { return m_drawerExperiment; }
+    QDialog *finishedPanel() const { return m_experimentFinishedPanel; }
 
     // Bringing the application forward when an experiment finishes, and the alarm. They
     // default to the main window and the bundled sound; tests replace them to watch.
@@ -97,21 +79,20 @@ public:
     std::function<void()> activateApplication;
     std::function<void()> soundAlarm;
 
-    // Once every outlet is set: table, observers, alarm sound, ticker.
-    void awakeFromNib();
-
     // The store as the table shows it (row 0 finishes next).
     int experimentCount() const { return m_store.count(); }
     const Experiment *experimentAt(int row) const { return m_store.recordAt(row); }
-    int counter() const { return m_counter; }
-    bool experimentBeingEdited() const { return m_session.isEditing(); }
+    int counter() const { return m_nextToFinish.ticksAway(); }
+    bool isEditing() const { return m_session.isEditing(); }
 
     // The one-second ticker and the delayed opening of the finished sheet.
     LoopTimer *ticker() const { return m_ticker; }
     LoopTimer *sheetTimer() const { return m_sheetTimer; }
 
+    // Which fields of the editor the user changed: the other side follows.
+    enum class ChangedFields { Length, EndTime };
     // Scripting (command line, D-Bus): no editor, no sheet; the selection stays on its record.
-    // Starts an experiment of `seconds` (1 to kMaxLengthSeconds) from now.
+    // Starts an experiment of `seconds` (1 to ExperimentLength::kMaxSeconds) from now.
     void startExperiment(const QString &name, const QString &description, const QString &project,
                          qint64 seconds, bool log);
     // Ends the first running experiment of that name as its finished sheet does when
@@ -162,7 +143,7 @@ public slots:
     void stepperDays();
     void stepperHours();
     void stepperMinutes();
-    void updateTimeFields(int mode);
+    void updateTimeFields(ChangedFields changed);
 
     // Ticker and finished sheet.
     void updateExperiments();
@@ -191,15 +172,58 @@ private:
     void selectRow(int row);
     void showStatus(const QString &message);
     void setLengthFields(qint64 days, qint64 hours, qint64 minutes);
+    ExperimentLength::Length typedLength() const;
+    void buildInterface();
+
+    // The widgets of the interface files.
+    QPointer<QWidget> m_drawerExperiment;
+    QLabel *m_descriptionField = nullptr;
+    QLabel *m_drawerTitle = nullptr;
+    QLineEdit *m_experimentName = nullptr;
+    QLineEdit *m_experimentDescription = nullptr;
+    QLineEdit *m_experimentEndTimeHour = nullptr;
+    QLineEdit *m_experimentEndTimeMinute = nullptr;
+    QLineEdit *m_experimentDayDuration = nullptr;
+    QLineEdit *m_experimentHourDuration = nullptr;
+    QLineEdit *m_experimentMinuteDuration = nullptr;
+    QSpinBox *m_experimentStepperDays = nullptr;
+    QSpinBox *m_experimentStepperHours = nullptr;
+    QSpinBox *m_experimentStepperMinutes = nullptr;
+    QComboBox *m_experimentProject = nullptr;
+    QCheckBox *m_experimentLogSwitch = nullptr;
+    QPushButton *m_experimentStartButton = nullptr;
+    QPushButton *m_experimentCancelButton = nullptr;
+    QTableView *m_experimentTableView = nullptr;
+    QComboBox *m_timeDisplayPopUp = nullptr;
+    QLabel *m_nextToFinishExperiment = nullptr;
+    QProgressBar *m_nextToFinishProgressBar = nullptr;
+    QLabel *m_nextToFinishStartTime = nullptr;
+    QLabel *m_nextToFinishStopTime = nullptr;
+    QLabel *m_nextToFinishTitle = nullptr;
+    QPointer<QDialog> m_experimentFinishedPanel;
+    QLabel *m_finishedExpName = nullptr;
+    QLabel *m_finishedStoptime = nullptr;
+    QLabel *m_finishedDuration = nullptr;
+    QCheckBox *m_finishedLogging = nullptr;
+    QPushButton *m_finishedCloseButton = nullptr;
+
+    QWidget *m_mainWindow = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QStatusBar *m_statusBar = nullptr; // where the editor says why it closed
+    QPointer<QWidget> m_page;          // the page owns its widgets
+    std::unique_ptr<Ui::ExperimentsPage> m_pageUi;
+    std::unique_ptr<Ui::ExperimentEditor> m_editorUi;
+    std::unique_ptr<Ui::ExperimentFinishedPanel> m_panelUi;
+    Journal *m_journal = nullptr;
     QStringList lengthFieldTexts() const;
 
     ItemStore<Experiment> m_store;
-    NotificationCenter *nc = nullptr;
+    NotificationCenter *m_nc = nullptr;
     ItemTableModel *m_model = nullptr;
     LoopTimer *m_ticker = nullptr;
     LoopTimer *m_sheetTimer = nullptr;
     std::unique_ptr<Sound> m_alertSound;
-    int m_counter = 0;
+    NextToFinish m_nextToFinish;
     EditorSession m_session;
     // The record being edited, by its key: the record itself may leave the store meanwhile.
     CalendarDate m_objectBeingEditedKey;

@@ -7,6 +7,14 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+QList<JournalAutosave *> &instances()
+{
+    static QList<JournalAutosave *> list; // GUI thread only
+    return list;
+}
+} // namespace
+
 JournalAutosave::JournalAutosave(QTextEdit *journal, std::function<bool()> save, QObject *parent)
     : QObject(parent), m_journal(journal), m_save(std::move(save)), m_quiet(new QTimer(this)),
       m_writer(rtf::writeSnapshot)
@@ -19,10 +27,12 @@ JournalAutosave::JournalAutosave(QTextEdit *journal, std::function<bool()> save,
     // One worker: writes of the one bundle never overlap.
     m_pool.setMaxThreadCount(1);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { completed(true); });
+    instances().append(this);
 }
 
 JournalAutosave::~JournalAutosave()
 {
+    instances().removeOne(this);
     m_watcher.disconnect(this);
     m_pool.waitForDone();
 }
@@ -116,6 +126,12 @@ bool JournalAutosave::finishBackgroundSave()
         return true;
     m_watcher.waitForFinished();
     return completed(false);
+}
+
+void JournalAutosave::finishAllBackgroundSaves()
+{
+    for (JournalAutosave *a : std::as_const(instances()))
+        a->finishBackgroundSave();
 }
 
 bool JournalAutosave::isWriting() const

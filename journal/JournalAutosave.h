@@ -57,6 +57,9 @@ public:
     // dropped, the caller writing the journal as it is now. Returns whether the write that
     // ran (if any) succeeded.
     bool finishBackgroundSave();
+    // finishBackgroundSave for every autosave there is: what a save that writes the journal
+    // itself calls first.
+    static void finishAllBackgroundSaves();
     // Whether a background write runs.
     bool isWriting() const;
 

@@ -101,21 +101,6 @@ QByteArray incomingPicture(const QMimeData *source)
 
 JournalTextView::JournalTextView(QWidget *parent) : QTextEdit(parent) {}
 
-JournalTextView *JournalTextView::replace(QTextEdit *placeholder)
-{
-    QWidget *parent = placeholder->parentWidget();
-    auto *view = new JournalTextView(parent);
-    view->setObjectName(placeholder->objectName());
-    view->setSizePolicy(placeholder->sizePolicy());
-    view->setAcceptRichText(placeholder->acceptRichText());
-    view->setReadOnly(placeholder->isReadOnly());
-    view->setTabChangesFocus(placeholder->tabChangesFocus());
-    if (parent && parent->layout())
-        delete parent->layout()->replaceWidget(placeholder, view);
-    delete placeholder;
-    return view;
-}
-
 bool JournalTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     if (dynamic_cast<const JournalMimeData *>(source))

@@ -19,10 +19,6 @@ public:
     void setImportsGraphics(bool on) { m_importsGraphics = on; }
     bool importsGraphics() const { return m_importsGraphics; }
 
-    // Puts a journal view in the place of a text edit built by the interface file (same
-    // parent, layout slot, object name and settings) and deletes the old one.
-    static JournalTextView *replace(QTextEdit *placeholder);
-
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;

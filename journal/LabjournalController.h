@@ -1,51 +1,47 @@
 #pragma once
 
+#include "journal/JournalTextView.h"
 #include "journal/JournalTools.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class Journal;
 class NotificationCenter;
 class QPrinter;
-class QTabWidget;
 class QTextDocument;
-class QTextEdit;
 class QWidget;
+struct PageHost;
 
-// The lab journal: the rich text of the shared journal view, restored from
-// "Current Labjournal.rtfd" in the data folder at wake-up and written back on
-// "saveLabjournal" and at termination. Offers time-stamped quick entries, clearing, export
-// to a bundle of the user's choice, and printing reflowed at the paper's width.
-//
-// The journal's content lives in the view, which the experiment, to-do and reminder
-// controllers write into as well (appendJournalEntry); this controller owns nothing else.
+namespace Ui {
+class LabjournalPage;
+class QuickEntryView;
+class LabjournalDrawerView;
+} // namespace Ui
+
+// The Labjournal page: shows and edits the journal's document in a text view that takes
+// pictures in, adds time-stamped quick entries, clears the journal, exports it to a bundle of
+// the user's choice and prints it reflowed at the paper's width. The journal itself (its
+// document, its store) is the Journal's.
 class LabjournalController : public QObject
 {
     Q_OBJECT
 
 public:
-    static const QString header;        // "Corvantimble Logbook \r\r"
-    static const QString storeFileName; // "Current Labjournal.rtfd"
-
-    explicit LabjournalController(QObject *parent = nullptr);
+    LabjournalController(const PageHost &host, Journal *journal, QObject *parent = nullptr);
     ~LabjournalController() override;
 
-    // Outlets, set by MainWindow before awakeFromNib().
-    QWidget *mainWindow = nullptr;
-    QTabWidget *tabView = nullptr; // connected, never read
-    QTextEdit *labjournalTextView = nullptr;
-
-    // The store: $HOME/Documents/Corvantimble Data/Current Labjournal.rtfd.
-    static QString storePath();
-
-    // Switches graphics import on, restores the journal (or starts it with the header) and
-    // registers the observers.
-    void awakeFromNib();
+    // The tab page, and the drawer views: the quick entry's (the page's new-item view) and
+    // the page's own, which no command shows.
+    QWidget *page() const { return m_page; }
+    QWidget *quickEntryView() const { return m_quickEntryView; }
+    QWidget *drawerView() const { return m_drawerView; }
 
     // Writes the journal to the store. A failure is shown to the user; false then.
-    bool storeLabjournal(bool inBackground = false); // autosave: files written on a worker
+    bool storeLabjournal();
     // Focus, then "\r\r<stamp>\r" in front of the journal's final character. Not saved.
     void quickEntry();
 
@@ -72,12 +68,17 @@ public slots:
     void printLabjournal();
 
 private:
-    void restoreLabjournal();
-    bool moveAside(const QString &from, const QString &reason);
-
-    NotificationCenter *nc = nullptr;
+    QWidget *m_window;
+    Journal *m_journal;
+    std::unique_ptr<Ui::LabjournalPage> m_pageUi;
+    std::unique_ptr<Ui::QuickEntryView> m_quickEntryUi;
+    std::unique_ptr<Ui::LabjournalDrawerView> m_drawerUi;
+    // The page owns its widgets.
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_quickEntryView;
+    QPointer<QWidget> m_drawerView;
+    QPointer<JournalTextView> m_view; // in the page
+    NotificationCenter *m_nc = nullptr;
     std::unique_ptr<QPrinter> m_printer;
-    JournalTools tools; // format bar, find bar, autosave
-    // An unreadable journal that could not be moved aside: saving would overwrite it.
-    bool m_saveBlocked = false;
+    JournalTools m_tools; // format bar, find bar, autosave
 };

@@ -1,96 +1,68 @@
 #include "projects/ProjectController.h"
 
-#include "common/StoreArchive.h"
+#include "projects/ProjectList.h"
 #include "projects/ProjectTableModel.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QtDebug>
-#include <algorithm>
-#include <optional>
-#include <vector>
 
-namespace {
-
-// The names of a project list archive, or nothing (with the reason); the same reading as
-// every other reader of the list.
-std::optional<QStringList> decodeProjectList(const QByteArray &data, QString *error)
+ProjectController::ProjectController(ProjectList *projects, QTableView *table,
+                                     QAbstractButton *deleteButton, QObject *parent)
+    : QObject(parent), m_projects(projects), m_table(table), m_deleteButton(deleteButton)
 {
-    return decodeStringList(data, error);
-}
-
-QByteArray encodeProjectList(const QStringList &names, QString *error)
-{
-    return encodeStringList(names, error);
-}
-
-void sortCaseInsensitively(QStringList &names)
-{
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-}
-
-} // namespace
-
-ProjectController::ProjectController(QObject *parent)
-    : QObject(parent), m_file(QLatin1String(kStoreFileName))
-{
-    StoreFile::ReadResult read = m_file.read();
-    if (read.status == StoreFile::ReadStatus::Read) {
-        QString error;
-        if (std::optional<QStringList> names = decodeProjectList(read.data, &error)) {
-            m_projectArray = std::move(*names);
-            sortCaseInsensitively(m_projectArray);
-            qInfo().noquote() << QStringLiteral("Restoring projectlist");
-            return;
-        }
-        m_file.moveAside(error);
+    if (m_table) {
+        m_model = new ProjectTableModel(this, m_table);
+        m_table->setModel(m_model);
+        m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_table->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::SelectedClicked);
+        m_table->horizontalHeader()->setStretchLastSection(true);
+        m_table->verticalHeader()->hide();
+        connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &ProjectController::tableViewClick);
     }
-    // No list (first run, or a file that could not be read and was moved aside): start
-    // with the one default project and store it at once.
-    m_projectArray.reserve(10);
-    m_projectArray.append(QStringLiteral("General"));
-    storeProjects();
+    // The table follows the list, whoever changed it.
+    for (auto signal : {&ProjectList::rowsInserted, &ProjectList::rowsRemoved})
+        connect(m_projects, signal, this, &ProjectController::reloadTable);
+    connect(m_projects, &ProjectList::dataChanged, this, &ProjectController::reloadTable);
+    connect(m_projects, &ProjectList::modelReset, this, &ProjectController::reloadTable);
+    tableViewClick();
 }
 
 ProjectController::~ProjectController() = default;
 
-void ProjectController::awakeFromNib()
+const QStringList &ProjectController::projectArray() const
 {
-    if (projectTableView) {
-        m_model = new ProjectTableModel(this, projectTableView);
-        projectTableView->setModel(m_model);
-        projectTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-        projectTableView->setSelectionMode(QAbstractItemView::SingleSelection);
-        projectTableView->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                          QAbstractItemView::EditKeyPressed |
-                                          QAbstractItemView::SelectedClicked);
-        projectTableView->horizontalHeader()->setStretchLastSection(true);
-        projectTableView->verticalHeader()->hide();
-        connect(projectTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &ProjectController::tableViewClick);
-    }
-    tableViewClick();
-    populateProjects();
+    return m_projects->names();
+}
+
+int ProjectController::numberOfRowsInTableView() const
+{
+    return m_projects->count();
+}
+
+QString ProjectController::objectValueForRow(int row) const
+{
+    return m_projects->names().value(row);
 }
 
 int ProjectController::selectedRow() const
 {
-    if (!projectTableView || !projectTableView->selectionModel())
+    if (!m_table || !m_table->selectionModel())
         return -1;
-    const QModelIndexList rows = projectTableView->selectionModel()->selectedRows();
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void ProjectController::selectRow(int row)
 {
-    if (!projectTableView || !projectTableView->selectionModel() || !m_model)
+    if (!m_table || !m_table->selectionModel() || !m_model)
         return;
-    QItemSelectionModel *selection = projectTableView->selectionModel();
+    QItemSelectionModel *selection = m_table->selectionModel();
     if (row < 0 || row >= m_model->rowCount()) {
         selection->clearSelection();
         selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
@@ -99,7 +71,7 @@ void ProjectController::selectRow(int row)
     const QModelIndex index = m_model->index(row, 0);
     selection->setCurrentIndex(index,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    projectTableView->scrollTo(index);
+    m_table->scrollTo(index);
 }
 
 void ProjectController::reloadTable()
@@ -110,14 +82,9 @@ void ProjectController::reloadTable()
 
 void ProjectController::newProject()
 {
-    m_projectArray.append(QStringLiteral("Untitled project"));
-    reloadTable();
-    // The last row, chosen before sorting: it holds the new project only when no name sorts
-    // after it.
+    m_projects->addProject();
+    // The last row: it holds the new project only when no name sorts after it.
     selectRow(numberOfRowsInTableView() - 1);
-    sortProjectList();
-    storeProjects();
-    populateProjects();
 }
 
 void ProjectController::deleteProject()
@@ -125,66 +92,17 @@ void ProjectController::deleteProject()
     const int row = selectedRow();
     if (row < 0 || row >= numberOfRowsInTableView())
         return;
-    m_projectArray.removeAt(row);
-    reloadTable();
+    m_projects->removeProject(row);
     selectRow(numberOfRowsInTableView() - 1);
-    sortProjectList();
-    storeProjects();
-    populateProjects();
 }
 
 void ProjectController::setObjectValueForRow(const QString &value, int row)
 {
-    if (row < 0 || row >= numberOfRowsInTableView())
-        return;
-    const QString name = value.isNull() ? QStringLiteral("") : value;
-    // Exact comparison: a change of letter case is a rename.
-    if (name == m_projectArray.at(row))
-        return;
-    m_projectArray[row] = name;
-    sortProjectList();
-    storeProjects();
-    populateProjects();
-    reloadTable();
+    m_projects->renameProject(row, value);
 }
 
 void ProjectController::tableViewClick()
 {
-    if (projectDeleteButton)
-        projectDeleteButton->setEnabled(selectedRow() >= 0);
-}
-
-void ProjectController::populateProjects()
-{
-    const QList<QComboBox *> popUps{experimentProject, toDoProject, reminderProject};
-    for (QComboBox *popUp : popUps) {
-        if (popUp)
-            popUp->clear();
-    }
-    for (const QString &name : std::as_const(m_projectArray)) {
-        for (QComboBox *popUp : popUps) {
-            if (popUp)
-                popUp->addItem(name);
-        }
-    }
-}
-
-void ProjectController::sortProjectList()
-{
-    sortCaseInsensitively(m_projectArray);
-    reloadTable();
-}
-
-void ProjectController::storeProjects()
-{
-    qInfo().noquote() << QStringLiteral("Storing projectlist in %1 ...").arg(m_file.path());
-    QString error;
-    const QByteArray bytes = encodeProjectList(m_projectArray, &error);
-    if (bytes.isEmpty()) {
-        StoreFile::reportFailure(
-            QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
-        return;
-    }
-    // A failed write is logged and shown by the store file; the list stays in memory.
-    m_file.write(bytes);
+    if (m_deleteButton)
+        m_deleteButton->setEnabled(selectedRow() >= 0);
 }

@@ -6,36 +6,17 @@
 #include <QAction>
 #include <QKeySequence>
 
-ProjectsWindow::ProjectsWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::ProjectsWindow>())
+ProjectsWindow::ProjectsWindow(ProjectList *projects, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::ProjectsWindow>())
 {
-    ui->setupUi(this);
-}
+    m_ui->setupUi(this);
+    m_controller =
+        new ProjectController(projects, m_ui->projectTableView, m_ui->projectDeleteButton, this);
+    ProjectController *controller = m_controller;
 
-ProjectsWindow::~ProjectsWindow() = default;
-
-QTableView *ProjectsWindow::projectTableView() const
-{
-    return ui->projectTableView;
-}
-
-QPushButton *ProjectsWindow::projectAddButton() const
-{
-    return ui->projectAddButton;
-}
-
-QPushButton *ProjectsWindow::projectDeleteButton() const
-{
-    return ui->projectDeleteButton;
-}
-
-void ProjectsWindow::connectController(ProjectController *controller)
-{
-    controller->projectTableView = ui->projectTableView;
-    controller->projectDeleteButton = ui->projectDeleteButton;
-    connect(ui->projectAddButton, &QPushButton::clicked, controller,
+    connect(m_ui->projectAddButton, &QPushButton::clicked, controller,
             &ProjectController::newProject);
-    connect(ui->projectDeleteButton, &QPushButton::clicked, controller,
+    connect(m_ui->projectDeleteButton, &QPushButton::clicked, controller,
             &ProjectController::deleteProject);
 
     // Keys of this window. A cell being edited takes Delete for its own text first.
@@ -52,6 +33,23 @@ void ProjectsWindow::connectController(ProjectController *controller)
     close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addActions({add, remove, close});
+}
+
+ProjectsWindow::~ProjectsWindow() = default;
+
+QTableView *ProjectsWindow::projectTableView() const
+{
+    return m_ui->projectTableView;
+}
+
+QPushButton *ProjectsWindow::projectAddButton() const
+{
+    return m_ui->projectAddButton;
+}
+
+QPushButton *ProjectsWindow::projectDeleteButton() const
+{
+    return m_ui->projectDeleteButton;
 }
 
 void ProjectsWindow::showAndRaise()

@@ -4,12 +4,14 @@
 #include "common/Clock.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
 #include "protocols/ProtocolText.h"
 #include "ui_ProtocolEditor.h"
 #include "ui_ProtocolsPage.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -69,7 +72,8 @@ CalendarDate keyFrom(const QVariant &object)
 
 } // namespace
 
-ProtocolController::ProtocolController(QObject *parent)
+ProtocolController::ProtocolController(const PageHost &host, ProjectList *projects,
+                                       Journal *journal, QObject *parent)
     : QObject(parent), m_session({QStringLiteral("New protocol:"), QStringLiteral("Add"),
                                   QStringLiteral("Edit protocol:"), QStringLiteral("Update")})
 {
@@ -81,7 +85,7 @@ ProtocolController::ProtocolController(QObject *parent)
     m_runner.appendJournal = [this](const QStringList &pieces) {
         if (!m_journal)
             return;
-        appendJournalEntry(m_journal, pieces);
+        m_journal->append(pieces);
         if (nc)
             nc->post(kSaveLabjournal);
     };
@@ -101,51 +105,49 @@ ProtocolController::ProtocolController(QObject *parent)
     m_runMenu->setObjectName(QStringLiteral("runProtocolMenu"));
     m_runMenu->menuAction()->setObjectName(QStringLiteral("actionRunProtocol"));
     rebuildRunMenu();
+    showStatus = [statusBar = host.statusBar](const QString &message) {
+        if (statusBar)
+            statusBar->showMessage(message);
+    };
+    buildInterface(host.drawer, journal, host.window);
+    if (projects)
+        ProjectPopUp::bind(m_editor->protocolProject, projects);
 }
 
 ProtocolController::~ProtocolController()
 {
     if (nc)
         nc->removeObserver(this);
+    // The page owns its widgets.
+    delete m_pageView;
+    delete m_editorView;
     m_runner.changed = nullptr;
     // The table outlives this page in the window's teardown: it must not ask for rows here.
     if (m_model)
         m_model->setDataSource([] { return 0; }, [](int, const QString &) { return QVariant(); });
 }
 
-void ProtocolController::install(QWidget *tabPage, QWidget *drawerView, Drawer *drawer,
-                                 QTextEdit *journal, QWidget *mainWindow)
+void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidget *mainWindow)
 {
     m_mainWindow = mainWindow;
     m_journal = journal;
 
+    // The tab page carries the identifier the shell routes by; the editor view has the name
+    // the drawer knows it by.
     m_page = std::make_unique<Ui::ProtocolsPage>();
-    m_pageView = new QWidget(tabPage);
+    m_pageView = new QWidget;
+    m_pageView->setObjectName(QStringLiteral("protocolsPage"));
+    m_pageView->setProperty("identifier", QStringLiteral("protocols"));
     m_page->setupUi(m_pageView);
-    if (QLayout *layout = tabPage->layout()) {
-        // The empty page's placeholder goes; the page takes its place.
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (item->widget())
-                item->widget()->hide();
-            delete item;
-        }
-        layout->addWidget(m_pageView);
-    }
 
     m_editor = std::make_unique<Ui::ProtocolEditor>();
-    m_editorView = new QWidget(drawerView);
+    m_editorView = new QWidget;
+    m_editorView->setObjectName(QStringLiteral("drawerProtocol"));
     m_editor->setupUi(m_editorView);
-    if (QLayout *layout = drawerView->layout()) {
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (item->widget())
-                item->widget()->hide();
-            delete item;
-        }
-        layout->addWidget(m_editorView);
-    }
     // The drawer's stack sizes itself to its largest view: this editor must not force the
     // other editors' drawer to grow.
-    drawerView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_editorView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    QWidget *drawerView = m_editorView;
 
     QTableView *table = m_page->protocolTableView;
     table->setProperty("columnIdentifiers", kColumns);
@@ -229,12 +231,6 @@ void ProtocolController::install(QWidget *tabPage, QWidget *drawerView, Drawer *
     reloadTable();
     reloadRuns();
     observe();
-}
-
-void ProtocolController::setProjectModel(QAbstractItemModel *projects)
-{
-    if (m_editor && projects)
-        m_editor->protocolProject->setModel(projects);
 }
 
 void ProtocolController::observe()

@@ -14,11 +14,12 @@
 #include <memory>
 
 class Drawer;
+class Journal;
 class LoopTimer;
+class ProjectList;
+struct PageHost;
 class NotificationCenter;
-class QAbstractItemModel;
 class QMenu;
-class QTextEdit;
 class QWidget;
 
 namespace Ui {
@@ -38,16 +39,13 @@ class ProtocolController : public QObject
     Q_OBJECT
 
 public:
-    // Loads the protocols and the runs under way.
-    explicit ProtocolController(QObject *parent = nullptr);
+    // Loads the protocols and the runs under way, builds the page and its editor from their
+    // interface files and listens for the commands and the experiments. The editor's pop-up
+    // shows the project list; runs write their steps to the journal.
+    ProtocolController(const PageHost &host, ProjectList *projects, Journal *journal,
+                       QObject *parent = nullptr);
     ~ProtocolController() override;
 
-    // Builds the page into `tabPage` and the editor into `drawerView` (the drawer's
-    // protocol view), then listens for the commands and the experiments.
-    void install(QWidget *tabPage, QWidget *drawerView, Drawer *drawer, QTextEdit *journal,
-                 QWidget *mainWindow);
-    // The shared project list, as the other editors' pop-ups show it.
-    void setProjectModel(QAbstractItemModel *projects);
     // "Run Protocol": one entry per stored protocol, kept up to date.
     QMenu *runMenu() const { return m_runMenu.get(); }
 
@@ -59,7 +57,8 @@ public:
 
     ProtocolStore &store() { return m_store; }
     ProtocolRunner &runner() { return m_runner; }
-    QWidget *pageView() const { return m_pageView; }
+    // The tab page and the editor view for the drawer; the main window puts them in place.
+    QWidget *page() const { return m_pageView; }
     QWidget *editorView() const { return m_editorView; }
     int selectedRow() const;
     void selectRow(int row);
@@ -98,6 +97,7 @@ public slots:
     void stopSelectedRun();
 
 private:
+    void buildInterface(Drawer *drawer, Journal *journal, QWidget *mainWindow);
     void observe();
     void reloadTable();
     void reloadRuns();
@@ -120,10 +120,10 @@ private:
     NotificationCenter *nc = nullptr;
     std::unique_ptr<Ui::ProtocolsPage> m_page;
     std::unique_ptr<Ui::ProtocolEditor> m_editor;
-    QWidget *m_pageView = nullptr;
-    QWidget *m_editorView = nullptr;
+    QPointer<QWidget> m_pageView;
+    QPointer<QWidget> m_editorView;
     QWidget *m_mainWindow = nullptr;
-    QTextEdit *m_journal = nullptr;
+    Journal *m_journal = nullptr;
     QPointer<ItemTableModel> m_model; // owned by the table view, which may outlive this
     std::unique_ptr<QMenu> m_runMenu;
     LoopTimer *m_resumeTimer = nullptr;

@@ -5,6 +5,8 @@
 #include "common/StringCompare.h"
 #include "common/TextNumbers.h"
 
+#include <iterator>
+
 const QString Reminder::kEntrytimeFormat = QStringLiteral("%a %d/%m/%y %I:%M");
 const QString Reminder::kDuetimeFormat = QStringLiteral("%a %d %b %Y %H:%M");
 
@@ -117,4 +119,47 @@ bool Reminder::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
         return false;
     updateProgress();
     return true;
+}
+
+QStringList Reminder::journalEntry(const CalendarDate &now) const
+{
+    const QString stamp = now.format(QStringLiteral("%a %d %B %Y %H:%M"));
+    const QString entered = entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
+    return {QStringLiteral("\r\r") + stamp + QStringLiteral(" \tElapsed: ") + name() +
+                QStringLiteral(" \r"),
+            QStringLiteral("Project:\t\t ") + project() + QStringLiteral(" \r"),
+            QStringLiteral("Entered at:\t\t ") + entered + QStringLiteral(" \r"),
+            QStringLiteral("Description:\t ") + description() + QStringLiteral(" \r")};
+}
+
+namespace {
+
+struct RepeatStep
+{
+    int years, months, days;
+};
+
+// What each repeat choice adds to the previous due date.
+constexpr RepeatStep kRepeatSteps[] = {
+    {0, 0, 0},                                    // 0: not repeated
+    {0, 0, 1},  {0, 0, 2}, {0, 0, 7}, {0, 0, 14}, // days and weeks
+    {0, 0, 21}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},  // three weeks, months
+    {0, 4, 0},  {0, 6, 0}, {1, 0, 0},             // months, a year
+};
+static_assert(std::size(kRepeatSteps) == Reminder::kLastRepeatIndex + 1);
+
+} // namespace
+
+CalendarDate Reminder::nextDueDate(const CalendarDate &due, int repeatIndex)
+{
+    if (repeatIndex < 1 || repeatIndex > kLastRepeatIndex)
+        return due;
+    const RepeatStep &step = kRepeatSteps[repeatIndex];
+    return due.dateByAdding(step.years, step.months, step.days, 0, 0, 0);
+}
+
+QString Reminder::dockDateText(const CalendarDate &due)
+{
+    return QString::asprintf("%d-%d-%d %d:%02d", due.dayOfMonth(), due.monthOfYear(),
+                             due.yearOfCommonEra(), due.hourOfDay(), due.minuteOfHour());
 }

@@ -3,6 +3,7 @@
 #include "common/CalendarDate.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ArchiveDates;
@@ -49,11 +50,24 @@ public:
     void updateProgress(double now);
 
     static QString convertShortTime(double seconds);
+
+    // The last of the editor's repeat choices (0 is "not repeated").
+    static constexpr int kLastRepeatIndex = 11;
+    // The due date after the one given, for a repeat choice from 1 to kLastRepeatIndex (a
+    // day, two days, a week, two weeks, three weeks, a month, two, three, four and six
+    // months, a year), added as calendar units in the due date's own zone; the same date for
+    // any other choice.
+    static CalendarDate nextDueDate(const CalendarDate &due, int repeatIndex);
+    // The summary menu's text of a due date: day-month-year hour:minute, "5-3-2007 9:05".
+    static QString dockDateText(const CalendarDate &due);
     int sortRemindersOnDuedate(const Reminder &other) const;
     int sortRemindersOnEntrydate(const Reminder &other) const;
     int sortRemindersOnProject(const Reminder &other) const;
 
     QVariant valueForKey(const QString &key) const;
+
+    // The journal entry of the reminder that came due, logged at now.
+    QStringList journalEntry(const CalendarDate &now) const;
 
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);

@@ -4,9 +4,10 @@
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/SheetsQueue.h"
@@ -14,8 +15,14 @@
 #include "common/TableNavigation.h"
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
+#include "common/WindowActivation.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
+#include "reminders/ReminderDateFields.h"
+#include "reminders/RemindersLog.h"
 #include "ui_ReminderDuePanel.h"
 #include "ui_ReminderEditor.h"
+#include "ui_RemindersPage.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,7 +35,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextEdit>
 #include <QtDebug>
 
 const QString ReminderController::kStoreFileName = QStringLiteral("Current Reminders.corvantimble");
@@ -41,113 +47,77 @@ constexpr int kSheetDelayMsec = 300;
 using TextFields::intValue;
 using TextFields::setIntValue;
 
-struct RepeatStep
-{
-    int years, months, days;
-};
-
-// What each repeat choice adds to the previous due date.
-constexpr RepeatStep kRepeatSteps[] = {
-    {0, 0, 0},                                    // 0: not repeated
-    {0, 0, 1},  {0, 0, 2}, {0, 0, 7}, {0, 0, 14}, // days and weeks
-    {0, 0, 21}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},  // three weeks, months
-    {0, 4, 0},  {0, 6, 0}, {1, 0, 0},             // months, a year
-};
-
 } // namespace
 
-ReminderController::ReminderController(QObject *parent)
-    : QObject(parent), m_store(kStoreFileName),
+ReminderController::ReminderController(const PageHost &host, ProjectList *projects,
+                                       Journal *journal, QObject *parent)
+    : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
+      m_pageUi(std::make_unique<Ui::RemindersPage>()), m_journal(journal), m_store(kStoreFileName),
+      m_editorUi(std::make_unique<Ui::ReminderEditor>()),
+      m_panelUi(std::make_unique<Ui::ReminderDuePanel>()),
       m_session({QStringLiteral("New Reminder:"), QStringLiteral("Set"),
                  QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
     // Changed on disk by another program: shown as it is there now, in the chosen order.
     m_store.watch(&Reminder::sortRemindersOnDuedate, [this] {
-        if (reminderTableView)
-            ItemTableModel::clearSelection(reminderTableView);
+        if (m_reminderTableView)
+            ItemTableModel::clearSelection(m_reminderTableView);
         setTableViewDisplay();
         reloadTable();
     });
-}
 
-ReminderController::~ReminderController()
-{
-    if (nc)
-        nc->removeObserver(this);
-}
+    m_page = new QWidget;
+    m_pageUi->setupUi(m_page);
+    m_reminderTableView = m_pageUi->reminderTableView;
+    m_tableViewSortButton = m_pageUi->reminderSortButton;
+    m_descriptionField = m_pageUi->reminderDescriptionField;
 
-// ---------------------------------------------------------------------------------------------
-// Set-up
+    m_drawerReminder = new QWidget;
+    m_editorUi->setupUi(m_drawerReminder);
+    m_drawerTitle = m_editorUi->drawerReminderTitle;
+    m_reminderName = m_editorUi->reminderName;
+    m_reminderDescription = m_editorUi->reminderDescription;
+    m_reminderDueTimeYear = m_editorUi->reminderDueTimeYear;
+    m_reminderDueTimeMonth = m_editorUi->reminderDueTimeMonth;
+    m_reminderDueTimeDay = m_editorUi->reminderDueTimeDay;
+    m_reminderDueTimeWeekday = m_editorUi->reminderDueTimeWeekday;
+    m_reminderDueTimeHour = m_editorUi->reminderDueTimeHour;
+    m_reminderDueTimeMinute = m_editorUi->reminderDueTimeMinute;
+    m_reminderRepeat = m_editorUi->reminderRepeat;
+    m_reminderProject = m_editorUi->reminderProject;
+    m_reminderLogSwitch = m_editorUi->reminderLogSwitch;
+    m_reminderStartButton = m_editorUi->reminderStartButton;
+    m_reminderCancelButton = m_editorUi->reminderCancelButton;
+    ProjectPopUp::bind(m_reminderProject, projects);
 
-void ReminderController::installInterface()
-{
-    if (m_editorView)
-        return;
-    m_editorView = new QWidget(drawerReminder);
-    m_editorUi = std::make_unique<Ui::ReminderEditor>();
-    m_editorUi->setupUi(m_editorView);
-    if (drawerReminder) {
-        if (auto *box = qobject_cast<QBoxLayout *>(drawerReminder->layout()))
-            box->insertWidget(0, m_editorView);
-    }
-    drawerTitle = m_editorUi->drawerReminderTitle;
-    reminderName = m_editorUi->reminderName;
-    reminderDescription = m_editorUi->reminderDescription;
-    reminderDueTimeYear = m_editorUi->reminderDueTimeYear;
-    reminderDueTimeMonth = m_editorUi->reminderDueTimeMonth;
-    reminderDueTimeDay = m_editorUi->reminderDueTimeDay;
-    reminderDueTimeWeekday = m_editorUi->reminderDueTimeWeekday;
-    reminderDueTimeHour = m_editorUi->reminderDueTimeHour;
-    reminderDueTimeMinute = m_editorUi->reminderDueTimeMinute;
-    reminderRepeat = m_editorUi->reminderRepeat;
-    reminderProject = m_editorUi->reminderProject;
-    reminderLogSwitch = m_editorUi->reminderLogSwitch;
-    reminderStartButton = m_editorUi->reminderStartButton;
-    reminderCancelButton = m_editorUi->reminderCancelButton;
-
-    reminderFinishedPanel = new QDialog(mainWindow);
-    m_panelUi = std::make_unique<Ui::ReminderDuePanel>();
-    m_panelUi->setupUi(reminderFinishedPanel);
-    reminderFinishedPanel->hide();
-    finishedTitle = m_panelUi->finishedTitle;
-    finishedReminderName = m_panelUi->finishedReminderName;
-    finishedDuetime = m_panelUi->finishedDuetime;
-    finishedRepeat = m_panelUi->finishedRepeat;
-    finishedLogging = m_panelUi->finishedLogging;
-    finishedCloseButton = m_panelUi->finishedCloseButton;
+    // The due sheet is a window-modal panel over the main window.
+    m_reminderFinishedPanel = new QDialog(m_mainWindow);
+    m_panelUi->setupUi(m_reminderFinishedPanel);
+    m_reminderFinishedPanel->hide();
+    m_finishedTitle = m_panelUi->finishedTitle;
+    m_finishedReminderName = m_panelUi->finishedReminderName;
+    m_finishedDuetime = m_panelUi->finishedDuetime;
+    m_finishedRepeat = m_panelUi->finishedRepeat;
+    m_finishedLogging = m_panelUi->finishedLogging;
+    m_finishedCloseButton = m_panelUi->finishedCloseButton;
     installSnoozeButton();
-}
 
-void ReminderController::awakeFromNib()
-{
-    installInterface();
-
-    m_session.drawer = itemDrawer;
-    m_session.editorView = drawerReminder;
-    m_session.title = drawerTitle;
-    m_session.startButton = reminderStartButton;
-    m_session.nameField = reminderName;
+    m_session.drawer = m_itemDrawer;
+    m_session.editorView = m_drawerReminder;
+    m_session.title = m_drawerTitle;
+    m_session.startButton = m_reminderStartButton;
+    m_session.nameField = m_reminderName;
     m_session.clearFields = [this] { clearFields(); };
-    m_session.forgetItem = [this] { objectBeingEdited = CalendarDate(); };
+    m_session.forgetItem = [this] { m_objectBeingEdited = CalendarDate(); };
 
-    alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
-    if (!playAlarm)
-        playAlarm = [this] { alertSound->play(); };
-    if (!activateApplication) {
-        activateApplication = [this] {
-            if (!mainWindow)
-                return;
-            mainWindow->show();
-            mainWindow->raise();
-            mainWindow->activateWindow();
-        };
-    }
-    if (!isWindowActive)
-        isWindowActive = [this] { return mainWindow && mainWindow->isActiveWindow(); };
+    m_alertSound = new Sound(QStringLiteral("Temple.aiff"), this);
+    soundAlarm = [this] { m_alertSound->play(); };
+    activateApplication = [this] { WindowActivation::activate(m_mainWindow); };
+    isApplicationActive = [this] { return WindowActivation::isActive(m_mainWindow); };
 
-    if (reminderTableView) {
-        m_model = ItemTableModel::attach(reminderTableView);
+    if (m_reminderTableView) {
+        m_model = ItemTableModel::attach(m_reminderTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
                                    const Reminder *r = m_store.recordAt(row);
@@ -159,45 +129,46 @@ void ReminderController::awakeFromNib()
                        ? QVariant(m_store.keyAt(row).timeIntervalSinceReferenceDate())
                        : QVariant();
         });
-        reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
-        reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-        connect(reminderTableView, &QTableView::doubleClicked, this,
+        m_reminderTableView->horizontalHeader()->setSortIndicatorShown(true);
+        m_reminderTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        connect(m_reminderTableView, &QTableView::doubleClicked, this,
                 &ReminderController::tableViewDoubleClicked);
-        connect(reminderTableView, &QTableView::clicked, this, &ReminderController::tableViewClick);
+        connect(m_reminderTableView, &QTableView::clicked, this,
+                &ReminderController::tableViewClick);
         // The first three columns (due, entered, project) are the three orders of the sort
         // pop-up: a header click sorts by it and the pop-up follows; elsewhere the arrow stays.
-        connect(reminderTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        connect(m_reminderTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this](int column) {
-                    const int orders = tableViewSortButton ? tableViewSortButton->count() : 0;
+                    const int orders = m_tableViewSortButton ? m_tableViewSortButton->count() : 0;
                     if (column >= 0 && column < std::min(orders, 3)) {
-                        tableViewSortButton->setCurrentIndex(column);
+                        m_tableViewSortButton->setCurrentIndex(column);
                         setTableViewDisplay();
                         return;
                     }
-                    reminderTableView->horizontalHeader()->setSortIndicator(
-                        tableViewSortButton ? tableViewSortButton->currentIndex() : 0,
+                    m_reminderTableView->horizontalHeader()->setSortIndicator(
+                        m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0,
                         Qt::AscendingOrder);
                 });
     }
-    if (tableViewSortButton) {
-        connect(tableViewSortButton, &QComboBox::activated, this,
+    if (m_tableViewSortButton) {
+        connect(m_tableViewSortButton, &QComboBox::activated, this,
                 &ReminderController::setTableViewDisplay);
     }
     for (QLineEdit *field :
-         {reminderName, reminderDescription, reminderDueTimeYear, reminderDueTimeMonth,
-          reminderDueTimeDay, reminderDueTimeHour, reminderDueTimeMinute}) {
+         {m_reminderName, m_reminderDescription, m_reminderDueTimeYear, m_reminderDueTimeMonth,
+          m_reminderDueTimeDay, m_reminderDueTimeHour, m_reminderDueTimeMinute}) {
         connect(field, &QLineEdit::textEdited, this,
                 [this, field] { controlTextDidChange(field); });
     }
-    connect(reminderStartButton, &QPushButton::clicked, this, &ReminderController::newReminder);
-    connect(reminderCancelButton, &QPushButton::clicked, this, &ReminderController::cancelNew);
-    connect(finishedCloseButton, &QPushButton::clicked, this,
+    connect(m_reminderStartButton, &QPushButton::clicked, this, &ReminderController::newReminder);
+    connect(m_reminderCancelButton, &QPushButton::clicked, this, &ReminderController::cancelNew);
+    connect(m_finishedCloseButton, &QPushButton::clicked, this,
             &ReminderController::closeFinishedSheet);
 
     clearFields();
     tableViewClick();
 
-    nc = &NotificationCenter::defaultCenter();
+    m_nc = &NotificationCenter::defaultCenter();
     const std::pair<const char *, void (ReminderController::*)()> observed[] = {
         {"newItemReminder", &ReminderController::prepareNew},
         {"editItemReminder", &ReminderController::prepareEdit},
@@ -205,11 +176,12 @@ void ReminderController::awakeFromNib()
         {"finishItemReminder", &ReminderController::finishReminder},
         {"nextItemReminder", &ReminderController::nextReminder},
         {"previousItemReminder", &ReminderController::previousReminder},
-        {"NSApplicationWillTerminateNotification", &ReminderController::storeReminders},
     };
     for (const auto &[name, method] : observed)
-        nc->addObserver(this, QLatin1StringView(name),
-                        [this, method](const QVariant &) { (this->*method)(); });
+        m_nc->addObserver(this, QLatin1StringView(name),
+                          [this, method](const QVariant &) { (this->*method)(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate,
+                      [this](const QVariant &) { storeReminders(); });
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
@@ -221,6 +193,15 @@ void ReminderController::awakeFromNib()
                                                     return true;
                                                 });
     m_ticker->start(kTickMsec, [this] { updateReminders(); });
+}
+
+ReminderController::~ReminderController()
+{
+    if (m_nc)
+        m_nc->removeObserver(this);
+    delete m_page;
+    delete m_drawerReminder;
+    delete m_reminderFinishedPanel;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,13 +219,12 @@ Reminder *ReminderController::reminderForKey(const CalendarDate &key) const
 
 int ReminderController::selectedRow() const
 {
-    return reminderTableView ? ItemTableModel::selectedRow(reminderTableView) : -1;
+    return m_reminderTableView ? ItemTableModel::selectedRow(m_reminderTableView) : -1;
 }
 
 void ReminderController::selectRowOfKey(const CalendarDate &key)
 {
-    if (reminderTableView)
-        ItemTableModel::selectRow(reminderTableView, m_store.rowOfKey(key));
+    ItemTableModel::selectRow(m_reminderTableView, m_store.rowOfKey(key));
 }
 
 void ReminderController::reloadTable()
@@ -260,7 +240,7 @@ void ReminderController::removeReminder(const CalendarDate &key)
 
 void ReminderController::setTableViewDisplay()
 {
-    const int index = tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+    const int index = m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0;
     ItemStore<Reminder>::Comparator order = nullptr;
     switch (index) {
     case 0:
@@ -277,18 +257,18 @@ void ReminderController::setTableViewDisplay()
     }
     m_store.sortKeys(order);
     // The column of the order is marked in the header; the selection stays on its reminder.
-    if (reminderTableView)
-        reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
+    if (m_reminderTableView)
+        m_reminderTableView->horizontalHeader()->setSortIndicator(index, Qt::AscendingOrder);
     reloadTable();
     tableViewClick();
 }
 
 void ReminderController::tableViewClick()
 {
-    if (!descriptionField)
+    if (!m_descriptionField)
         return;
     const Reminder *r = m_store.recordAt(selectedRow());
-    descriptionField->setText(r ? r->description() : QStringLiteral("-"));
+    m_descriptionField->setText(r ? r->description() : QStringLiteral("-"));
 }
 
 void ReminderController::tableViewDoubleClicked()
@@ -298,12 +278,12 @@ void ReminderController::tableViewDoubleClicked()
 
 void ReminderController::nextReminder()
 {
-    TableNavigation::selectNext(reminderTableView);
+    TableNavigation::selectNext(m_reminderTableView);
 }
 
 void ReminderController::previousReminder()
 {
-    TableNavigation::selectPrevious(reminderTableView);
+    TableNavigation::selectPrevious(m_reminderTableView);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,7 +299,7 @@ void ReminderController::prepareEdit()
     const int row = selectedRow();
     const Reminder *r = m_store.recordAt(row);
     m_session.prepareEdit(r != nullptr, [this, r, row] {
-        objectBeingEdited = m_store.keyAt(row);
+        m_objectBeingEdited = m_store.keyAt(row);
         populateFields(r);
     });
 }
@@ -331,145 +311,129 @@ void ReminderController::cancelNew()
 
 void ReminderController::setFieldsToDate(const CalendarDate &date)
 {
-    setIntValue(reminderDueTimeYear, date.yearOfCommonEra());
-    setIntValue(reminderDueTimeMonth, date.monthOfYear());
-    setIntValue(reminderDueTimeDay, date.dayOfMonth());
-    setIntValue(reminderDueTimeHour, date.hourOfDay());
-    setIntValue(reminderDueTimeMinute, date.minuteOfHour());
-    reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
+    setIntValue(m_reminderDueTimeYear, date.yearOfCommonEra());
+    setIntValue(m_reminderDueTimeMonth, date.monthOfYear());
+    setIntValue(m_reminderDueTimeDay, date.dayOfMonth());
+    setIntValue(m_reminderDueTimeHour, date.hourOfDay());
+    setIntValue(m_reminderDueTimeMinute, date.minuteOfHour());
+    m_reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
 }
 
 void ReminderController::clearFields()
 {
     const CalendarDate now = Clock::nowDate();
-    reminderName->clear();
-    reminderDescription->clear();
-    reminderRepeat->setCurrentIndex(0);
-    ProjectPopUp::selectFirst(reminderProject);
+    m_reminderName->clear();
+    m_reminderDescription->clear();
+    m_reminderRepeat->setCurrentIndex(0);
+    ProjectPopUp::selectFirst(m_reminderProject);
     setFieldsToDate(now);
-    reminderLogSwitch->setChecked(true);
-    reminderName->selectAll();
+    m_reminderLogSwitch->setChecked(true);
+    m_reminderName->selectAll();
     checkStartButton();
 }
 
 void ReminderController::populateFields(const Reminder *reminder)
 {
-    reminderName->setText(reminder->name());
-    reminderDescription->setText(reminder->description());
-    reminderRepeat->setCurrentIndex(reminder->repeatIndex());
-    ProjectPopUp::selectTitle(reminderProject, reminder->project());
+    m_reminderName->setText(reminder->name());
+    m_reminderDescription->setText(reminder->description());
+    m_reminderRepeat->setCurrentIndex(reminder->repeatIndex());
+    ProjectPopUp::selectTitle(m_reminderProject, reminder->project());
     setFieldsToDate(reminder->duedate());
-    reminderLogSwitch->setChecked(reminder->logging());
-    reminderName->selectAll();
+    m_reminderLogSwitch->setChecked(reminder->logging());
+    m_reminderName->selectAll();
 }
 
 void ReminderController::checkStartButton()
 {
-    reminderStartButton->setEnabled(!reminderName->text().isEmpty());
+    m_reminderStartButton->setEnabled(!m_reminderName->text().isEmpty());
 }
 
 void ReminderController::controlTextDidChange(QLineEdit *field)
 {
-    const CalendarDate now = Clock::nowDate();
-    const int value = intValue(field);
-    // Each date field: the replacement when above, the replacement when below its range.
-    struct Bounds
-    {
-        QLineEdit *field;
-        bool above, below;
-        int whenAbove, whenBelow;
+    using ReminderDateFields::Field;
+    const std::pair<QLineEdit *, Field> dateFields[] = {
+        {m_reminderDueTimeYear, Field::Year},     {m_reminderDueTimeMonth, Field::Month},
+        {m_reminderDueTimeDay, Field::Day},       {m_reminderDueTimeHour, Field::Hour},
+        {m_reminderDueTimeMinute, Field::Minute},
     };
-    const Bounds bounds[] = {
-        {reminderDueTimeYear, value > 2200, value < 0, now.yearOfCommonEra(),
-         now.yearOfCommonEra()},
-        {reminderDueTimeMonth, value > 12, value <= 0, 12, 1},
-        {reminderDueTimeDay, value > 31, value <= 0, now.dayOfMonth(), 1},
-        {reminderDueTimeHour, value > 23, value < 0, 23, 0},
-        {reminderDueTimeMinute, value > 59, value < 0, now.minuteOfHour(), 0},
-    };
-    for (const Bounds &b : bounds) {
-        if (field != b.field)
+    for (const auto &[dateField, which] : dateFields) {
+        if (field != dateField)
             continue;
-        if (b.above) {
-            setIntValue(field, b.whenAbove);
+        if (const std::optional<int> replaced =
+                ReminderDateFields::replacement(which, intValue(field), Clock::nowDate())) {
+            setIntValue(field, *replaced);
             return;
         }
-        if (b.below) {
-            setIntValue(field, b.whenBelow);
-            return;
-        }
-        updateTimeFields(1);
+        showWeekday();
         checkStartButton();
         return;
     }
-    if (field == reminderName)
+    if (field == m_reminderName)
         checkStartButton();
 }
 
 CalendarDate ReminderController::dateFromFields() const
 {
-    return CalendarDate::fromFields(intValue(reminderDueTimeYear), intValue(reminderDueTimeMonth),
-                                    intValue(reminderDueTimeDay), intValue(reminderDueTimeHour),
-                                    intValue(reminderDueTimeMinute), 0,
-                                    Clock::current().systemTimeZone());
+    return CalendarDate::fromFields(
+        intValue(m_reminderDueTimeYear), intValue(m_reminderDueTimeMonth),
+        intValue(m_reminderDueTimeDay), intValue(m_reminderDueTimeHour),
+        intValue(m_reminderDueTimeMinute), 0, Clock::current().systemTimeZone());
 }
 
-int ReminderController::updateTimeFields(int mode)
+bool ReminderController::acceptDueTime()
 {
     const CalendarDate due = dateFromFields();
     const CalendarDate now = Clock::nowDate();
-    if (mode == 0) {
-        if (due.timeIntervalSinceDate(now) >= 0) {
-            reminderDueTimeWeekday->setText(due.format(QStringLiteral("%a")));
-            return 1;
-        }
-        qInfo().noquote() << now.description();
-        qInfo().noquote() << due.description();
-        setFieldsToDate(now);
-        return 0;
+    if (ReminderDateFields::isAcceptableDue(due, now)) {
+        showWeekday();
+        return true;
     }
-    if (mode == 1) {
-        reminderDueTimeWeekday->setText(due.format(QStringLiteral("%a")));
-        return 1;
-    }
-    return 0;
+    qCInfo(lcReminders).noquote() << now.description();
+    qCInfo(lcReminders).noquote() << due.description();
+    setFieldsToDate(now);
+    return false;
+}
+
+void ReminderController::showWeekday()
+{
+    m_reminderDueTimeWeekday->setText(dateFromFields().format(QStringLiteral("%a")));
 }
 
 void ReminderController::extractFields(Reminder *reminder)
 {
-    reminder->setName(reminderName->text());
-    reminder->setDescription(reminderDescription->text());
-    reminder->setProject(ProjectPopUp::selectedTitle(reminderProject));
-    reminder->setRepeats(reminderRepeat->currentText());
-    reminder->setRepeatIndex(reminderRepeat->currentIndex());
+    reminder->setName(m_reminderName->text());
+    reminder->setDescription(m_reminderDescription->text());
+    reminder->setProject(ProjectPopUp::selectedTitle(m_reminderProject));
+    reminder->setRepeats(m_reminderRepeat->currentText());
+    reminder->setRepeatIndex(m_reminderRepeat->currentIndex());
     reminder->setDuedate(dateFromFields());
     reminder->updateProgress();
-    reminder->setLogging(reminderLogSwitch->isChecked());
+    reminder->setLogging(m_reminderLogSwitch->isChecked());
 }
 
 void ReminderController::newReminder()
 {
     const CalendarDate now = Clock::nowDate();
-    if (m_session.isEditing() && !reminderForKey(objectBeingEdited)) {
+    if (m_session.isEditing() && !reminderForKey(m_objectBeingEdited)) {
         // Deleted, or finished without repeat, while the editor was open: nothing to update,
         // and the record is not brought back.
         cancelNew();
         Sound::beep();
         Sheets::instance().beginAlert(
-            mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
+            m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
             QStringLiteral("This reminder no longer exists; the changes were not stored."), {});
         tableViewClick();
         return;
     }
-    if (updateTimeFields(0) != 1) {
+    if (!acceptDueTime()) {
         Sound::beep();
         Sheets::instance().beginAlert(
-            mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
+            m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
             QStringLiteral("Please select a due time in the future..."), {});
         return;
     }
     if (m_session.isEditing()) {
-        const CalendarDate key = objectBeingEdited;
+        const CalendarDate key = m_objectBeingEdited;
         extractFields(reminderForKey(key));
         setTableViewDisplay();
         selectRowOfKey(key);
@@ -499,7 +463,7 @@ void ReminderController::deleteReminder()
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
     Sheets::instance().beginAlert(
-        mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
+        m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
         QStringLiteral("Don't Delete"), QString(),
         QStringLiteral("Are you sure you want to delete the selected reminder?"),
         [this, key](int code) { deleteSheetDidEnd(code, key); });
@@ -522,7 +486,7 @@ void ReminderController::finishReminder()
         return;
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
-    Sheets::instance().beginAlert(mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"),
+    Sheets::instance().beginAlert(m_mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"),
                                   QStringLiteral("Cancel"), QStringLiteral("No"),
                                   QStringLiteral("Do you want to log the due reminder item?"),
                                   [this, key](int code) { finishSheetDidEnd(code, key); });
@@ -531,17 +495,11 @@ void ReminderController::finishReminder()
 // ---------------------------------------------------------------------------------------------
 // Time side
 
-QString ReminderController::dockDateText(const CalendarDate &due)
-{
-    return QString::asprintf("%d-%d-%d %d:%02d", due.dayOfMonth(), due.monthOfYear(),
-                             due.yearOfCommonEra(), due.hourOfDay(), due.minuteOfHour());
-}
-
 void ReminderController::postDockItems(const QString &name, const QString &date)
 {
-    if (nc)
-        nc->post(QStringLiteral("updateDockItemsReminders"),
-                 QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("date"), date}});
+    if (m_nc)
+        m_nc->post(Notifications::kDockItemsReminders,
+                   QVariantMap{{Notifications::kDockName, name}, {Notifications::kDockDate, date}});
 }
 
 void ReminderController::updateReminders()
@@ -569,20 +527,20 @@ void ReminderController::updateReminders()
         drawAttention(r);
         if (!rang && activateApplication)
             activateApplication();
-        if (!rang && playAlarm)
-            playAlarm();
+        if (!rang && soundAlarm)
+            soundAlarm();
         rang = true;
         m_dueSheets->add(m_store.keyAt(row));
     }
     m_dueSheets->schedule();
     const Reminder *first = m_store.recordAt(0);
-    postDockItems(first->name(), dockDateText(first->duedate()));
+    postDockItems(first->name(), Reminder::dockDateText(first->duedate()));
 }
 
 void ReminderController::drawAttention(const Reminder *reminder)
 {
     // Asked before the window is brought forward: a window manager may refuse to raise it.
-    if (!mainWindow || (isWindowActive && isWindowActive()))
+    if (!m_mainWindow || (isApplicationActive && isApplicationActive()))
         return;
     const CalendarDate key = reminder->entrydate();
     if (dueNotification(key))
@@ -592,7 +550,7 @@ void ReminderController::drawAttention(const Reminder *reminder)
         body += QStringLiteral("\nProject: ") + reminder->project();
     m_dueNotices.emplace_back(
         key, std::make_unique<ActionNotification>(
-                 mainWindow, QStringLiteral("Reminder due"), body,
+                 m_mainWindow, QStringLiteral("Reminder due"), body,
                  QList<ActionNotification::Action>{
                      {QStringLiteral("log"), QStringLiteral("Log")},
                      {QStringLiteral("done"), QStringLiteral("Done")},
@@ -612,15 +570,15 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     const Reminder *r = reminderForKey(key);
     if (!r || !snoozedUntil(key).isNull())
         return;
-    finishedLogging->setChecked(r->logging());
-    finishedTitle->setText(r->name() + QLatin1Char('!'));
-    finishedReminderName->setText(r->description());
-    finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
-                                               r->duedate().minuteOfHour()));
-    finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
-                                                  : QStringLiteral("Repeated ") + r->repeats());
+    m_finishedLogging->setChecked(r->logging());
+    m_finishedTitle->setText(r->name() + QLatin1Char('!'));
+    m_finishedReminderName->setText(r->description());
+    m_finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
+                                                 r->duedate().minuteOfHour()));
+    m_finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
+                                                    : QStringLiteral("Repeated ") + r->repeats());
     m_openSheetKey = key;
-    int result = Sheets::instance().runModal(reminderFinishedPanel);
+    int result = Sheets::instance().runModal(m_reminderFinishedPanel);
     m_openSheetKey = CalendarDate();
     // Escape or the close box answer as the button does, with the log box as it stands.
     if (result == Sheets::ClosedReturn)
@@ -639,14 +597,6 @@ void ReminderController::closeFinishedSheet()
     Sheets::instance().stopModal();
 }
 
-CalendarDate ReminderController::nextDueDate(const CalendarDate &due, int repeatIndex)
-{
-    if (repeatIndex < 1 || repeatIndex > 11)
-        return due;
-    const RepeatStep &step = kRepeatSteps[repeatIndex];
-    return due.dateByAdding(step.years, step.months, step.days, 0, 0, 0);
-}
-
 void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &key)
 {
     // Answered, even by Cancel: the next due sheet follows, and a reminder still due rings
@@ -662,20 +612,20 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
     m_snoozedUntil.erase(key.timeIntervalSinceReferenceDate());
     dropDueNotification(key);
     if (returnCode == Sheets::DefaultReturn ||
-        (returnCode == Sheets::StoppedReturn && finishedLogging->isChecked()))
+        (returnCode == Sheets::StoppedReturn && m_finishedLogging->isChecked()))
         registerInLabjournal(r);
     if (r->repeatIndex() <= 0) {
         // Calendar: a finished reminder that does not repeat is kept there as completed.
-        if (nc)
-            nc->post(QStringLiteral("reminderFinished"),
-                     QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
-                                 {QStringLiteral("name"), r->name()},
-                                 {QStringLiteral("description"), r->description()},
-                                 {QStringLiteral("project"), r->project()}});
+        if (m_nc)
+            m_nc->post(QStringLiteral("reminderFinished"),
+                       QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                                   {QStringLiteral("name"), r->name()},
+                                   {QStringLiteral("description"), r->description()},
+                                   {QStringLiteral("project"), r->project()}});
         // End of calendar lines.
         removeReminder(key);
     } else {
-        r->setDuedate(nextDueDate(r->duedate(), r->repeatIndex()));
+        r->setDuedate(Reminder::nextDueDate(r->duedate(), r->repeatIndex()));
         r->setFinished(false);
         r->updateProgress();
     }
@@ -687,20 +637,11 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
 
 void ReminderController::registerInLabjournal(const Reminder *reminder)
 {
-    qInfo("YWriting");
-    const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
-    const QString entered = reminder->entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
-    if (labjournalTextView) {
-        appendJournalEntry(
-            labjournalTextView,
-            {QStringLiteral("\r\r") + stamp + QStringLiteral(" \tElapsed: ") + reminder->name() +
-                 QStringLiteral(" \r"),
-             QStringLiteral("Project:\t\t ") + reminder->project() + QStringLiteral(" \r"),
-             QStringLiteral("Entered at:\t\t ") + entered + QStringLiteral(" \r"),
-             QStringLiteral("Description:\t ") + reminder->description() + QStringLiteral(" \r")});
-    }
-    if (nc)
-        nc->post(QStringLiteral("saveLabjournal"));
+    qCInfo(lcReminders, "YWriting");
+    if (m_journal)
+        m_journal->append(reminder->journalEntry(Clock::nowDate()));
+    if (m_nc)
+        m_nc->post(Notifications::kSaveLabjournal);
 }
 
 // --- Scripting -----------------------------------------------------------------------------
@@ -732,10 +673,10 @@ void ReminderController::addReminder(const QString &name, const QString &descrip
 
 void ReminderController::installSnoozeButton()
 {
-    finishedSnoozeButton = new QPushButton(QStringLiteral("Snooze"), reminderFinishedPanel);
-    finishedSnoozeButton->setObjectName(QStringLiteral("finishedSnoozeButton"));
-    finishedSnoozeButton->setAutoDefault(false);
-    auto *menu = new QMenu(finishedSnoozeButton);
+    m_finishedSnoozeButton = new QPushButton(QStringLiteral("Snooze"), m_reminderFinishedPanel);
+    m_finishedSnoozeButton->setObjectName(QStringLiteral("finishedSnoozeButton"));
+    m_finishedSnoozeButton->setAutoDefault(false);
+    auto *menu = new QMenu(m_finishedSnoozeButton);
     menu->setObjectName(QStringLiteral("finishedSnoozeMenu"));
     const struct
     {
@@ -753,10 +694,10 @@ void ReminderController::installSnoozeButton()
                         snoozeReminder(m_openSheetKey, seconds);
                 });
     }
-    finishedSnoozeButton->setMenu(menu);
+    m_finishedSnoozeButton->setMenu(menu);
     // Beside OK, on its left.
     if (auto *row = m_panelUi->finishedButtonLayout)
-        row->insertWidget(row->indexOf(finishedCloseButton), finishedSnoozeButton);
+        row->insertWidget(row->indexOf(m_finishedCloseButton), m_finishedSnoozeButton);
 }
 
 void ReminderController::snoozeReminder(const CalendarDate &key, int seconds)
@@ -787,7 +728,7 @@ void ReminderController::answerDue(const CalendarDate &key, bool log)
     if (!reminderForKey(key))
         return;
     if (!m_openSheetKey.isNull() && m_openSheetKey.isEqualToDate(key)) {
-        finishedLogging->setChecked(log);
+        m_finishedLogging->setChecked(log);
         closeFinishedSheet();
         return;
     }

@@ -5,7 +5,9 @@
 #include "common/ItemStore.h"
 #include "reminders/Reminder.h"
 
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -17,6 +19,9 @@
 class ActionNotification;
 class Drawer;
 class ItemTableModel;
+class Journal;
+class ProjectList;
+struct PageHost;
 class LoopTimer;
 class SheetsQueue;
 class NotificationCenter;
@@ -27,11 +32,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTextEdit;
 class QWidget;
 class Sound;
 
 namespace Ui {
+class RemindersPage;
 class ReminderEditor;
 class ReminderDuePanel;
 } // namespace Ui
@@ -48,57 +53,24 @@ class ReminderController : public QObject
 public:
     static const QString kStoreFileName; // "Current Reminders.corvantimble"
 
-    // Loads the store, in due-date order.
-    explicit ReminderController(QObject *parent = nullptr);
+    // Loads the store, in due-date order, builds the page from its interface files and starts
+    // the ticker. The editor's pop-up shows the project list; reminders that come due are
+    // logged to the journal.
+    ReminderController(const PageHost &host, ProjectList *projects, Journal *journal,
+                       QObject *parent = nullptr);
     ~ReminderController() override;
 
-    // Outlets of the main window, set by MainWindow before installInterface().
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QWidget *drawerReminder = nullptr; // the drawer's placeholder for the editor
-    QLabel *descriptionField = nullptr;
-    QTableView *reminderTableView = nullptr;
-    QComboBox *tableViewSortButton = nullptr;
-    QTextEdit *labjournalTextView = nullptr;
+    // The tab page, the editor view for the drawer and the due sheet; the main window puts
+    // the first two in place.
+    QWidget *page() const { return m_page; }
+    QWidget *editorView() const { return m_drawerReminder; }
+    QDialog *duePanel() const { return m_reminderFinishedPanel; }
 
-    // Outlets of the editor and of the due sheet, set by installInterface().
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *reminderName = nullptr;
-    QLineEdit *reminderDescription = nullptr;
-    QLineEdit *reminderDueTimeYear = nullptr;
-    QLineEdit *reminderDueTimeMonth = nullptr;
-    QLineEdit *reminderDueTimeDay = nullptr;
-    QLabel *reminderDueTimeWeekday = nullptr;
-    QLineEdit *reminderDueTimeHour = nullptr;
-    QLineEdit *reminderDueTimeMinute = nullptr;
-    QComboBox *reminderRepeat = nullptr;
-    QComboBox *reminderProject = nullptr;
-    QCheckBox *reminderLogSwitch = nullptr;
-    QPushButton *reminderStartButton = nullptr;
-    QPushButton *reminderCancelButton = nullptr;
-
-    QDialog *reminderFinishedPanel = nullptr;
-    QLabel *finishedTitle = nullptr;
-    QLabel *finishedReminderName = nullptr;
-    QLabel *finishedDuetime = nullptr;
-    QLabel *finishedRepeat = nullptr;
-    QCheckBox *finishedLogging = nullptr;
-    QPushButton *finishedCloseButton = nullptr;
-    // "Snooze" beside OK, with its lengths in a menu (built in code, after the panel).
-    QPushButton *finishedSnoozeButton = nullptr;
-
-    // Bringing the application forward, the alarm, and whether the main window is the
-    // active one. They default to the window system and the "Temple.aiff" sound; tests
-    // replace them to watch.
+    // Whether the application is the active one, bringing it forward, and the alarm. They
+    // default to the main window and the "Temple.aiff" sound; tests replace them to watch.
+    std::function<bool()> isApplicationActive;
     std::function<void()> activateApplication;
-    std::function<void()> playAlarm;
-    std::function<bool()> isWindowActive;
-
-    // Builds the editor into drawerReminder and the due sheet over mainWindow, and sets their
-    // outlets. Called once, after the main window's outlets and before awakeFromNib().
-    void installInterface();
-    // Once every outlet is set: the table, the observers, the alarm and the ticker.
-    void awakeFromNib();
+    std::function<void()> soundAlarm;
 
     // The store, in table order (row i is the reminder at i).
     int count() const { return m_store.count(); }
@@ -132,12 +104,6 @@ public:
     LoopTimer *ticker() const { return m_ticker; }
     LoopTimer *sheetTimer() const { return m_sheetTimer; }
 
-    // The reminder's next due date after its repeat interval (repeatIndex 1 to 11), added
-    // as calendar units in the due date's own zone; the same date for any other index.
-    static CalendarDate nextDueDate(const CalendarDate &due, int repeatIndex);
-    // The Dock text of a due date: day-month-year hour:minute, "5-3-2007 9:05".
-    static QString dockDateText(const CalendarDate &due);
-
 public slots:
     // Commands (notifications of the shell).
     void prepareNew();
@@ -153,7 +119,11 @@ public slots:
     void cancelNew();
     void checkStartButton();
     void controlTextDidChange(QLineEdit *field);
-    int updateTimeFields(int mode);
+    // The due time in the fields, when it is not in the past; otherwise the fields are set to
+    // now (and both times logged) and false is returned.
+    bool acceptDueTime();
+    // The weekday beside the date fields follows them.
+    void showWeekday();
     void clearFields();
     void populateFields(const Reminder *reminder);
 
@@ -182,9 +152,45 @@ private:
     void postDockItems(const QString &name, const QString &date);
     void drawAttention(const Reminder *reminder);
 
+    // The widgets of the interface files.
+    QWidget *m_mainWindow = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QPointer<QWidget> m_drawerReminder; // the editor view
+    QLabel *m_descriptionField = nullptr;
+    QTableView *m_reminderTableView = nullptr;
+    QComboBox *m_tableViewSortButton = nullptr;
+    QLabel *m_drawerTitle = nullptr;
+    QLineEdit *m_reminderName = nullptr;
+    QLineEdit *m_reminderDescription = nullptr;
+    QLineEdit *m_reminderDueTimeYear = nullptr;
+    QLineEdit *m_reminderDueTimeMonth = nullptr;
+    QLineEdit *m_reminderDueTimeDay = nullptr;
+    QLabel *m_reminderDueTimeWeekday = nullptr;
+    QLineEdit *m_reminderDueTimeHour = nullptr;
+    QLineEdit *m_reminderDueTimeMinute = nullptr;
+    QComboBox *m_reminderRepeat = nullptr;
+    QComboBox *m_reminderProject = nullptr;
+    QCheckBox *m_reminderLogSwitch = nullptr;
+    QPushButton *m_reminderStartButton = nullptr;
+    QPushButton *m_reminderCancelButton = nullptr;
+
+    QPointer<QDialog> m_reminderFinishedPanel;
+    QLabel *m_finishedTitle = nullptr;
+    QLabel *m_finishedReminderName = nullptr;
+    QLabel *m_finishedDuetime = nullptr;
+    QLabel *m_finishedRepeat = nullptr;
+    QCheckBox *m_finishedLogging = nullptr;
+    QPushButton *m_finishedCloseButton = nullptr;
+    // "Snooze" beside OK, with its lengths in a menu (built in code, after the panel).
+    QPushButton *m_finishedSnoozeButton = nullptr;
+
+    QPointer<QWidget> m_page; // the page owns its widgets
+    std::unique_ptr<Ui::RemindersPage> m_pageUi;
+    Journal *m_journal = nullptr;
+
     ItemStore<Reminder> m_store;
-    NotificationCenter *nc = nullptr;
-    Sound *alertSound = nullptr;
+    NotificationCenter *m_nc = nullptr;
+    Sound *m_alertSound = nullptr;
     ItemTableModel *m_model = nullptr;
     LoopTimer *m_ticker = nullptr;
     LoopTimer *m_sheetTimer = nullptr;
@@ -192,11 +198,10 @@ private:
     std::unique_ptr<SheetsQueue> m_dueSheets;
     std::unique_ptr<Ui::ReminderEditor> m_editorUi;
     std::unique_ptr<Ui::ReminderDuePanel> m_panelUi;
-    QWidget *m_editorView = nullptr;
 
     // The reminder in the editor, by its key: the editor does not hold the record, and an
     // Update finds out whether it is still in the store.
-    CalendarDate objectBeingEdited;
+    CalendarDate m_objectBeingEdited;
     EditorSession m_session;
 
     // Snoozed reminders by key (seconds since the reference date), kept while the program

@@ -1,7 +1,7 @@
 #include "todos/ToDo.h"
 
-#include "common/StringCompare.h"
 #include "common/StoreArchive.h"
+#include "common/StringCompare.h"
 #include "common/TextNumbers.h"
 
 QString ToDo::convertShortTime(double seconds)
@@ -30,12 +30,18 @@ int ToDo::sortToDosOnEntrydate(const ToDo &other) const
 
 QVariant ToDo::valueForKey(const QString &key) const
 {
-    if (key == QLatin1String("name")) return m_name;
-    if (key == QLatin1String("description")) return m_description;
-    if (key == QLatin1String("project")) return m_project;
-    if (key == QLatin1String("priority")) return m_priority;
-    if (key == QLatin1String("priorityIndex")) return m_priorityIndex;
-    if (key == QLatin1String("entrydate")) return m_entrydate.descriptionValue();
+    if (key == QLatin1String("name"))
+        return m_name;
+    if (key == QLatin1String("description"))
+        return m_description;
+    if (key == QLatin1String("project"))
+        return m_project;
+    if (key == QLatin1String("priority"))
+        return m_priority;
+    if (key == QLatin1String("priorityIndex"))
+        return m_priorityIndex;
+    if (key == QLatin1String("entrydate"))
+        return m_entrydate.descriptionValue();
     return {};
 }
 
@@ -63,4 +69,14 @@ bool ToDo::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
     setPriorityIndex(int(coder.decodeInt('i')));
     setProject(coder.decodeString());
     return coder.ok();
+}
+
+QStringList ToDo::journalEntry(const CalendarDate &now) const
+{
+    const QString finished = now.format(QStringLiteral("%a %d %B %Y %H:%M"));
+    const QString entered = entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
+    return {QStringLiteral("\r\r%1 \tDone: %2 \r").arg(finished, name()),
+            QStringLiteral("Project:\t\t %1 \r").arg(project()),
+            QStringLiteral("Entered at:\t\t %1 \r").arg(entered),
+            QStringLiteral("Description:\t %1 \r").arg(description())};
 }

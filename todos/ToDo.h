@@ -3,6 +3,7 @@
 #include "common/CalendarDate.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ArchiveDates;
@@ -10,7 +11,7 @@ class ArchiveDateReader;
 namespace ts {
 class StreamEncoder;
 class FlatDecoder;
-}
+} // namespace ts
 
 // One entry of the to-do list. The entry date is its key in the store for life.
 class ToDo
@@ -41,6 +42,9 @@ public:
     int sortToDosOnEntrydate(const ToDo &other) const;
 
     QVariant valueForKey(const QString &key) const;
+
+    // The journal entry of the to-do finished at now.
+    QStringList journalEntry(const CalendarDate &now) const;
 
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
     bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);

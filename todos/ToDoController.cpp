@@ -3,12 +3,16 @@
 #include "common/Clock.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
-#include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
+#include "journal/Journal.h"
+#include "projects/ProjectList.h"
 #include "ui_ToDoEditor.h"
+#include "ui_ToDosPage.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextEdit>
 #include <QVariantMap>
 #include <algorithm>
 #include <iterator>
@@ -28,7 +31,8 @@ const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.cor
 namespace {
 
 const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
-const QString kWillTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
+// The priority a new to-do starts with: "Normal", the third title.
+constexpr int kDefaultPriorityIndex = 2;
 
 // The comparator of each sort pop-up item and the table column it selects.
 struct SortChoice
@@ -44,8 +48,11 @@ const SortChoice kSortChoices[] = {
 
 } // namespace
 
-ToDoController::ToDoController(QObject *parent)
-    : QObject(parent), m_store(kStoreFileName),
+ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
+                               QObject *parent)
+    : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
+      m_pageUi(std::make_unique<Ui::ToDosPage>()), m_editorUi(std::make_unique<Ui::ToDoEditor>()),
+      m_journal(journal), m_store(kStoreFileName),
       m_session({QStringLiteral("New ToDo item:"), QStringLiteral("Add"),
                  QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
 {
@@ -55,43 +62,34 @@ ToDoController::ToDoController(QObject *parent)
         setTableViewDisplay();
         reloadTable();
     });
-}
 
-ToDoController::~ToDoController()
-{
-    if (nc)
-        nc->removeObserver(this);
-}
+    m_page = new QWidget;
+    m_pageUi->setupUi(m_page);
+    m_toDoTableView = m_pageUi->toDoTableView;
+    m_tableViewSortButton = m_pageUi->tableViewSortButton;
+    m_descriptionField = m_pageUi->toDoDescriptionField;
 
-void ToDoController::loadEditor(QWidget *drawerToDoView)
-{
-    drawerToDo = drawerToDoView;
-    auto *form = new QWidget(drawerToDoView);
-    Ui::ToDoEditor editor;
-    editor.setupUi(form);
-    // Under the title line, above the view's closing spacer.
-    if (auto *layout = qobject_cast<QBoxLayout *>(drawerToDoView->layout()))
-        layout->insertWidget(std::min(1, layout->count()), form);
-    toDoName = editor.toDoName;
-    toDoDescription = editor.toDoDescription;
-    toDoPriority = editor.toDoPriority;
-    toDoProject = editor.toDoProject;
-    toDoStartButton = editor.toDoStartButton;
-    toDoCancelButton = editor.toDoCancelButton;
-}
+    m_drawerToDo = new QWidget;
+    m_editorUi->setupUi(m_drawerToDo);
+    m_drawerTitle = m_editorUi->drawerToDoTitle;
+    m_toDoName = m_editorUi->toDoName;
+    m_toDoDescription = m_editorUi->toDoDescription;
+    m_toDoPriority = m_editorUi->toDoPriority;
+    m_toDoProject = m_editorUi->toDoProject;
+    m_toDoStartButton = m_editorUi->toDoStartButton;
+    m_toDoCancelButton = m_editorUi->toDoCancelButton;
+    ProjectPopUp::bind(m_toDoProject, projects);
 
-void ToDoController::awakeFromNib()
-{
-    m_session.drawer = itemDrawer;
-    m_session.editorView = drawerToDo;
-    m_session.title = drawerTitle;
-    m_session.startButton = toDoStartButton;
-    m_session.nameField = toDoName;
+    m_session.drawer = m_itemDrawer;
+    m_session.editorView = m_drawerToDo;
+    m_session.title = m_drawerTitle;
+    m_session.startButton = m_toDoStartButton;
+    m_session.nameField = m_toDoName;
     m_session.clearFields = [this] { clearFields(); };
     m_session.forgetItem = [this] { m_objectBeingEdited = nullptr; };
 
-    if (toDoTableView) {
-        m_model = ItemTableModel::attach(toDoTableView);
+    if (m_toDoTableView) {
+        m_model = ItemTableModel::attach(m_toDoTableView);
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) -> QVariant {
                                    const ToDo *record = m_store.recordAt(row);
@@ -101,43 +99,40 @@ void ToDoController::awakeFromNib()
                                        return record->entrydate().format(kEntryDateColumnFormat);
                                    return record->valueForKey(identifier);
                                });
-        connect(toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
+        connect(m_toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
         // A header click sorts by that column's order where there is one, and the sort pop-up
         // follows; elsewhere the arrow stays on the order in force.
-        connect(toDoTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        connect(m_toDoTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this](int column) {
                     for (int i = 0; i < int(std::size(kSortChoices)); ++i) {
                         if (kSortChoices[i].column != column)
                             continue;
-                        if (tableViewSortButton)
-                            tableViewSortButton->setCurrentIndex(i);
+                        if (m_tableViewSortButton)
+                            m_tableViewSortButton->setCurrentIndex(i);
                         setTableViewDisplay();
                         return;
                     }
                     const int current =
-                        tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+                        m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0;
                     if (current >= 0 && current < int(std::size(kSortChoices)))
-                        toDoTableView->horizontalHeader()->setSortIndicator(
+                        m_toDoTableView->horizontalHeader()->setSortIndicator(
                             kSortChoices[current].column, Qt::AscendingOrder);
                 });
-        connect(toDoTableView, &QTableView::doubleClicked, this,
+        connect(m_toDoTableView, &QTableView::doubleClicked, this,
                 &ToDoController::tableViewDoubleClicked);
     }
-    if (tableViewSortButton)
-        connect(tableViewSortButton, &QComboBox::activated, this,
+    if (m_tableViewSortButton)
+        connect(m_tableViewSortButton, &QComboBox::activated, this,
                 &ToDoController::setTableViewDisplay);
-    if (toDoStartButton)
-        connect(toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
-    if (toDoCancelButton)
-        connect(toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
+    connect(m_toDoStartButton, &QPushButton::clicked, this, &ToDoController::newToDo);
+    connect(m_toDoCancelButton, &QPushButton::clicked, this, &ToDoController::cancelNew);
     // Only the user's typing counts, as with a text field's delegate.
-    if (toDoName)
-        connect(toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
+    connect(m_toDoName, &QLineEdit::textEdited, this, &ToDoController::checkStartButton);
 
     m_objectBeingEdited = nullptr;
     tableViewClick();
 
-    nc = &NotificationCenter::defaultCenter();
+    m_nc = &NotificationCenter::defaultCenter();
     const std::pair<const char *, void (ToDoController::*)()> observers[] = {
         {"newItemToDo", &ToDoController::prepareNew},
         {"editItemToDo", &ToDoController::prepareEdit},
@@ -147,11 +142,20 @@ void ToDoController::awakeFromNib()
         {"previousItemToDo", &ToDoController::previousToDo},
     };
     for (const auto &[name, operation] : observers)
-        nc->addObserver(this, QLatin1StringView(name),
-                        [this, op = operation](const QVariant &) { (this->*op)(); });
-    nc->addObserver(this, kWillTerminate, [this](const QVariant &) { updateDockMenu(); });
+        m_nc->addObserver(this, QLatin1StringView(name),
+                          [this, op = operation](const QVariant &) { (this->*op)(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate,
+                      [this](const QVariant &) { updateDockMenu(); });
 
     updateDockMenu();
+}
+
+ToDoController::~ToDoController()
+{
+    if (m_nc)
+        m_nc->removeObserver(this);
+    delete m_page;
+    delete m_drawerToDo;
 }
 
 void ToDoController::storeToDos()
@@ -167,19 +171,20 @@ void ToDoController::reloadTable()
 
 void ToDoController::setTableViewDisplay()
 {
-    const int index = tableViewSortButton ? tableViewSortButton->currentIndex() : 0;
+    const int index = m_tableViewSortButton ? m_tableViewSortButton->currentIndex() : 0;
     if (index >= 0 && index < int(std::size(kSortChoices))) {
         const SortChoice &choice = kSortChoices[index];
         m_store.sortKeys(choice.comparator);
-        if (toDoTableView) {
+        if (m_toDoTableView) {
             // The table selects whole rows; the chosen column is marked in the header, and
             // the row selection goes, as selecting a column would take it.
-            if (QItemSelectionModel *selection = toDoTableView->selectionModel()) {
+            if (QItemSelectionModel *selection = m_toDoTableView->selectionModel()) {
                 selection->clearSelection();
                 selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
             }
-            toDoTableView->horizontalHeader()->setSortIndicatorShown(true);
-            toDoTableView->horizontalHeader()->setSortIndicator(choice.column, Qt::AscendingOrder);
+            m_toDoTableView->horizontalHeader()->setSortIndicatorShown(true);
+            m_toDoTableView->horizontalHeader()->setSortIndicator(choice.column,
+                                                                  Qt::AscendingOrder);
         }
     }
     tableViewClick();
@@ -214,39 +219,34 @@ void ToDoController::cancelNew()
 
 void ToDoController::clearFields()
 {
-    if (toDoName)
-        toDoName->clear();
-    if (toDoDescription)
-        toDoDescription->clear();
-    if (toDoPriority)
-        toDoPriority->setCurrentIndex(std::min(2, toDoPriority->count() - 1));
-    ProjectPopUp::selectFirst(toDoProject);
-    if (toDoName) {
-        toDoName->setFocus();
-        toDoName->selectAll();
+    m_toDoName->clear();
+    m_toDoDescription->clear();
+    ProjectPopUp::selectIndex(m_toDoPriority,
+                              std::min(kDefaultPriorityIndex, m_toDoPriority->count() - 1));
+    ProjectPopUp::selectFirst(m_toDoProject);
+    if (m_toDoName) {
+        m_toDoName->setFocus();
+        m_toDoName->selectAll();
     }
     checkStartButton();
 }
 
 void ToDoController::populateFields(const ToDo &record)
 {
-    if (toDoName)
-        toDoName->setText(record.name());
-    if (toDoDescription)
-        toDoDescription->setText(record.description());
-    if (toDoPriority)
-        toDoPriority->setCurrentIndex(toDoPriority->findText(record.priority()));
-    ProjectPopUp::selectTitle(toDoProject, record.project());
-    if (toDoName) {
-        toDoName->setFocus();
-        toDoName->selectAll();
+    m_toDoName->setText(record.name());
+    m_toDoDescription->setText(record.description());
+    // A title this editor does not offer (stored by another version) is kept, set apart.
+    ProjectPopUp::selectTitle(m_toDoPriority, record.priority());
+    ProjectPopUp::selectTitle(m_toDoProject, record.project());
+    if (m_toDoName) {
+        m_toDoName->setFocus();
+        m_toDoName->selectAll();
     }
 }
 
 void ToDoController::checkStartButton()
 {
-    if (toDoStartButton)
-        toDoStartButton->setEnabled(toDoName && !toDoName->text().isEmpty());
+    m_toDoStartButton->setEnabled(m_toDoName && !m_toDoName->text().isEmpty());
 }
 
 // --- Add and update ---
@@ -261,7 +261,8 @@ void ToDoController::newToDo()
             cancelNew();
             QApplication::beep();
             Sheets::instance().beginAlert(
-                mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(), QString(),
+                m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(),
+                QString(),
                 QStringLiteral("The ToDo item was deleted or finished while it was being "
                                "edited. Your changes were not stored."),
                 [](int) {});
@@ -283,11 +284,11 @@ void ToDoController::newToDo()
 
 void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 {
-    record.setName(toDoName ? toDoName->text() : QString());
-    record.setDescription(toDoDescription ? toDoDescription->text() : QString());
-    record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
-    record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
-    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
+    record.setName(m_toDoName->text());
+    record.setDescription(m_toDoDescription->text());
+    record.setPriority(m_toDoPriority->currentText());
+    record.setPriorityIndex(m_toDoPriority->currentIndex());
+    record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
     record.setEntrydate(entryDate);
     storeToDos();
 }
@@ -295,11 +296,14 @@ void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 void ToDoController::extractUpdatedFields()
 {
     ToDo &record = *m_objectBeingEdited;
-    record.setName(toDoName ? toDoName->text() : QString());
-    record.setDescription(toDoDescription ? toDoDescription->text() : QString());
-    record.setPriority(toDoPriority ? toDoPriority->currentText() : QString());
-    record.setPriorityIndex(toDoPriority ? toDoPriority->currentIndex() : 0);
-    record.setProject(ProjectPopUp::selectedTitle(toDoProject));
+    record.setName(m_toDoName->text());
+    record.setDescription(m_toDoDescription->text());
+    // The to-do's own priority, when it is not one of the editor's titles, stays as it is.
+    if (!ProjectPopUp::isExtraSelected(m_toDoPriority)) {
+        record.setPriority(m_toDoPriority->currentText());
+        record.setPriorityIndex(m_toDoPriority->currentIndex());
+    }
+    record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
     setTableViewDisplay();
     selectRowWithKey(record.entrydate());
     storeToDos();
@@ -307,30 +311,30 @@ void ToDoController::extractUpdatedFields()
 
 void ToDoController::selectRowWithKey(const CalendarDate &key)
 {
-    if (!toDoTableView)
+    if (!m_toDoTableView)
         return;
     reloadTable();
-    ItemTableModel::selectRow(toDoTableView, m_store.rowOfKey(key));
+    ItemTableModel::selectRow(m_toDoTableView, m_store.rowOfKey(key));
 }
 
 // --- Selection ---
 
 void ToDoController::tableViewClick()
 {
-    if (!descriptionField)
+    if (!m_descriptionField)
         return;
     const ToDo *record = selectedToDo();
-    descriptionField->setText(record ? record->description() : QStringLiteral("-"));
+    m_descriptionField->setText(record ? record->description() : QStringLiteral("-"));
 }
 
 void ToDoController::nextToDo()
 {
-    TableNavigation::selectNext(toDoTableView);
+    TableNavigation::selectNext(m_toDoTableView);
 }
 
 void ToDoController::previousToDo()
 {
-    TableNavigation::selectPrevious(toDoTableView);
+    TableNavigation::selectPrevious(m_toDoTableView);
 }
 
 // --- Delete and finish ---
@@ -343,7 +347,8 @@ int ToDoController::liveRow(const ToDo *record, const CalendarDate &key) const
 
 ToDo *ToDoController::selectedToDo() const
 {
-    return toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(toDoTableView)) : nullptr;
+    return m_toDoTableView ? m_store.recordAt(ItemTableModel::selectedRow(m_toDoTableView))
+                           : nullptr;
 }
 
 void ToDoController::askAboutSelected(const QString &title, const QString &defaultButton,
@@ -357,7 +362,7 @@ void ToDoController::askAboutSelected(const QString &title, const QString &defau
     const CalendarDate key = m_store.keyAt(m_store.rowOf(record));
     QApplication::beep();
     Sheets::instance().beginAlert(
-        mainWindow, title, defaultButton, alternateButton, otherButton, message,
+        m_mainWindow, title, defaultButton, alternateButton, otherButton, message,
         [this, record, key, didEnd](int returnCode) { (this->*didEnd)(returnCode, record, key); });
 }
 
@@ -388,13 +393,13 @@ void ToDoController::finishSheetDidEnd(int returnCode, const ToDo *record, const
     if (liveRow(record, key) < 0)
         return;
     // Calendar: a finished to-do is done, not deleted (kept there as completed).
-    if (nc && (returnCode == Sheets::DefaultReturn || returnCode == Sheets::OtherReturn))
-        nc->post(QStringLiteral("toDoFinished"),
-                 QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
-                             {QStringLiteral("name"), record->name()},
-                             {QStringLiteral("description"), record->description()},
-                             {QStringLiteral("project"), record->project()},
-                             {QStringLiteral("priorityIndex"), record->priorityIndex()}});
+    if (m_nc && (returnCode == Sheets::DefaultReturn || returnCode == Sheets::OtherReturn))
+        m_nc->post(QStringLiteral("toDoFinished"),
+                   QVariantMap{{QStringLiteral("key"), key.timeIntervalSinceReferenceDate()},
+                               {QStringLiteral("name"), record->name()},
+                               {QStringLiteral("description"), record->description()},
+                               {QStringLiteral("project"), record->project()},
+                               {QStringLiteral("priorityIndex"), record->priorityIndex()}});
     // End of calendar lines.
     if (returnCode == Sheets::DefaultReturn) {
         registerInLabjournal(*record);
@@ -417,17 +422,11 @@ void ToDoController::removeRecord(const ToDo *record)
 
 void ToDoController::registerInLabjournal(const ToDo &record)
 {
-    if (!labjournalTextView)
+    if (!m_journal)
         return;
-    const QString finished = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
-    const QString entered = record.entrydate().format(QStringLiteral("%a %d %b %Y %H:%M"));
-    appendJournalEntry(labjournalTextView,
-                       {QStringLiteral("\r\r%1 \tDone: %2 \r").arg(finished, record.name()),
-                        QStringLiteral("Project:\t\t %1 \r").arg(record.project()),
-                        QStringLiteral("Entered at:\t\t %1 \r").arg(entered),
-                        QStringLiteral("Description:\t %1 \r").arg(record.description())});
-    if (nc)
-        nc->post(QStringLiteral("saveLabjournal"));
+    m_journal->append(record.journalEntry(Clock::nowDate()));
+    if (m_nc)
+        m_nc->post(Notifications::kSaveLabjournal);
 }
 
 // --- Dock items ---
@@ -437,9 +436,9 @@ void ToDoController::updateDockMenu()
     const ToDo *first = m_store.recordAt(0);
     const ToDo *second = m_store.recordAt(1);
     QVariantMap items;
-    items.insert(QStringLiteral("name1"), first ? first->name() : QStringLiteral("-"));
-    items.insert(QStringLiteral("name2"), second ? second->name() : QStringLiteral("-"));
-    NotificationCenter::defaultCenter().post(QStringLiteral("updateDockItemsToDos"), items);
+    items.insert(Notifications::kDockFirstToDo, first ? first->name() : QStringLiteral("-"));
+    items.insert(Notifications::kDockSecondToDo, second ? second->name() : QStringLiteral("-"));
+    NotificationCenter::defaultCenter().post(Notifications::kDockItemsToDos, items);
 }
 
 // --- Scripting -----------------------------------------------------------------------------

@@ -5,18 +5,28 @@
 #include "todos/ToDo.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <memory>
 
 class Drawer;
 class ItemTableModel;
+class Journal;
+class ProjectList;
+struct PageHost;
 class NotificationCenter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTextEdit;
 class QWidget;
+
+namespace Ui {
+class ToDosPage;
+class ToDoEditor;
+} // namespace Ui
 
 // The To Do List page: the to-do store (every ToDo keyed by its entry date, in one file),
 // the table in the order of the sort pop-up, the description line, the editor in the shared
@@ -29,38 +39,22 @@ class ToDoController : public QObject
 public:
     static const QString kStoreFileName; // "Current ToDos.corvantimble"
 
-    // Loads the store, in priority order. Nothing is written.
-    explicit ToDoController(QObject *parent = nullptr);
+    // Loads the store, in priority order (nothing is written), builds the page from its
+    // interface files and posts the first dock items. The editor's pop-up shows the project
+    // list; finished to-dos are logged to the journal.
+    ToDoController(const PageHost &host, ProjectList *projects, Journal *journal,
+                   QObject *parent = nullptr);
     ~ToDoController() override;
 
-    // Outlets, set by MainWindow before awakeFromNib().
-    QWidget *mainWindow = nullptr;
-    Drawer *itemDrawer = nullptr;
-    QWidget *drawerToDo = nullptr;
-    QLabel *descriptionField = nullptr;
-    QLabel *drawerTitle = nullptr;
-    QLineEdit *toDoName = nullptr;
-    QLineEdit *toDoDescription = nullptr;
-    QComboBox *toDoPriority = nullptr;
-    QComboBox *toDoProject = nullptr;
-    QComboBox *tableViewSortButton = nullptr;
-    QPushButton *toDoStartButton = nullptr;
-    QPushButton *toDoCancelButton = nullptr;
-    QTableView *toDoTableView = nullptr;
-    QTextEdit *labjournalTextView = nullptr;
-
-    // Builds the editor form (ToDoEditor.ui) into the drawer's to-do view, under its title
-    // line, and sets the editor outlets (drawerToDo, toDoName ... toDoCancelButton).
-    void loadEditor(QWidget *drawerToDoView);
-
-    // Once every outlet is set: table, actions, observers, first dock items.
-    void awakeFromNib();
+    // The tab page and the editor view for the drawer; the main window puts them in place.
+    QWidget *page() const { return m_page; }
+    QWidget *editorView() const { return m_drawerToDo; }
 
     // The store in table order (row r of the table is record r).
     const ItemStore<ToDo> &store() const { return m_store; }
     // Calendar export, import and sync (calendar/) change the store itself.
     ItemStore<ToDo> &calendarStore() { return m_store; }
-    bool toDoBeingEdited() const { return m_session.isEditing(); }
+    bool isEditing() const { return m_session.isEditing(); }
     const ToDo *objectBeingEdited() const { return m_objectBeingEdited; }
 
     // Scripting (command line, D-Bus): adds a to-do without the editor; priorityIndex 0 is
@@ -105,9 +99,29 @@ private:
     int liveRow(const ToDo *record, const CalendarDate &key) const;
     void reloadTable();
 
+    // The widgets of the interface files.
+    QWidget *m_mainWindow = nullptr;
+    Drawer *m_itemDrawer = nullptr;
+    QPointer<QWidget> m_drawerToDo;
+    QLabel *m_descriptionField = nullptr;
+    QLabel *m_drawerTitle = nullptr;
+    QLineEdit *m_toDoName = nullptr;
+    QLineEdit *m_toDoDescription = nullptr;
+    QComboBox *m_toDoPriority = nullptr;
+    QComboBox *m_toDoProject = nullptr;
+    QComboBox *m_tableViewSortButton = nullptr;
+    QPushButton *m_toDoStartButton = nullptr;
+    QPushButton *m_toDoCancelButton = nullptr;
+    QTableView *m_toDoTableView = nullptr;
+
+    QPointer<QWidget> m_page; // the page owns its widgets
+    std::unique_ptr<Ui::ToDosPage> m_pageUi;
+    std::unique_ptr<Ui::ToDoEditor> m_editorUi;
+    Journal *m_journal = nullptr;
+
     ItemStore<ToDo> m_store;
     ItemTableModel *m_model = nullptr;
     EditorSession m_session;
     ToDo *m_objectBeingEdited = nullptr; // not owned; cleared when the record leaves
-    NotificationCenter *nc = nullptr;
+    NotificationCenter *m_nc = nullptr;
 };

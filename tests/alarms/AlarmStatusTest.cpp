@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 #include "reminders/ReminderController.h"
 
@@ -25,9 +25,9 @@ protected:
         experiments().isApplicationActive = [] { return true; };
         experiments().activateApplication = [] {};
         experiments().soundAlarm = [this] { ++experimentSounds; };
-        reminders().isWindowActive = [] { return true; };
+        reminders().isApplicationActive = [] { return true; };
         reminders().activateApplication = [] {};
-        reminders().playAlarm = [this] { ++reminderSounds; };
+        reminders().soundAlarm = [this] { ++reminderSounds; };
         status =
             std::make_unique<AlarmStatus>(window.get(), home() + QStringLiteral("/settings.ini"));
     }

@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "common/DesktopAttention.h"
 #include "common/LoopTimer.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 #include "reminders/ReminderController.h"
 
@@ -88,9 +88,9 @@ protected:
         experiments().isApplicationActive = [] { return false; };
         experiments().activateApplication = [] {};
         experiments().soundAlarm = [this] { ++alarms; };
-        reminders().isWindowActive = [] { return false; };
+        reminders().isApplicationActive = [] { return false; };
         reminders().activateApplication = [] {};
-        reminders().playAlarm = [this] { ++alarms; };
+        reminders().soundAlarm = [this] { ++alarms; };
     }
 
     void TearDown() override

@@ -2,7 +2,7 @@
 #include "app/ItemTableMenus.h"
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 
 #include <QAction>

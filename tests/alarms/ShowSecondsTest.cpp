@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/MainWindow.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 

@@ -57,7 +57,7 @@ class QuitWritesStoreTest : public LifecycleTest, public ::testing::WithParamInt
 
 TEST_P(QuitWritesStoreTest, TheExperimentStoreIsWritten)
 {
-    const QString path = dataFile(ExperimentController::storeFileName);
+    const QString path = dataFile(ExperimentController::kStoreFileName);
     ASSERT_FALSE(QFile::exists(path));
     if (GetParam()) {
         trigger("actionQuit");
@@ -133,7 +133,7 @@ TEST_P(ProgramSignalTest, TheProgramEndsNormallyOnTheSignal)
     running.setStartdate(CalendarDate(SystemClock().now(), QTimeZone("Europe/Berlin")));
     running.setName(QStringLiteral("overnight digest"));
     running.setTime(86400);
-    StoreFile store(ExperimentController::storeFileName);
+    StoreFile store(ExperimentController::kStoreFileName);
     ASSERT_TRUE(store.write(encodeStore<Experiment>({{running.startdate(), &running}})));
 
     process.start(program, {});

@@ -82,7 +82,7 @@ protected:
     int quits = 0;
 };
 
-const QString experiments = ExperimentController::storeFileName;
+const QString experiments = ExperimentController::kStoreFileName;
 
 TEST_F(SaveAtQuitTest, RetryAfterTheCauseIsFixedSavesEverythingAndQuitsNormally)
 {

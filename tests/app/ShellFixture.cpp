@@ -40,7 +40,5 @@ QString ShellTest::drawerContent() const
 
 void ShellTest::trigger(const char *actionName)
 {
-    auto *action = window->findChild<QAction *>(QLatin1StringView(actionName));
-    ASSERT_TRUE(action) << actionName;
-    action->trigger();
+    gui().trigger(actionName);
 }

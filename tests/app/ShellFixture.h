@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiDriver.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
@@ -22,10 +23,8 @@ protected:
     CorvantimbleController &shell() { return *window->corvantimbleController(); }
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("tabView")); }
     Drawer *drawer() { return window->itemDrawer(); }
-    QWidget *view(const char *name)
-    {
-        return window->findChild<QWidget *>(QLatin1StringView(name));
-    }
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
+    QWidget *view(const char *name) { return gui().find<QWidget>(name); }
     QString drawerContent() const;
     QString page() { return shell().selectedTabIdentifier(); }
     void showPage(int index) { tabs()->setCurrentIndex(index); }

@@ -76,9 +76,4 @@ inline QStringList describeStores(const CalendarStores &stores)
 
 } // namespace calendartest
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+// Texts print as text: PrintTo(QString) comes with TestSupport.h.

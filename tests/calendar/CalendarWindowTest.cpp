@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -135,7 +136,8 @@ TEST_F(CalendarWindowTest, TheSettingsDialogFindsCalendarsAndKeepsThePasswordOut
     stores.addToDo(makeToDo(QStringLiteral("Order agar"), 0));
     install();
 
-    CalendarSyncDialog *dialog = integration->openSettings();
+    // The dialog deletes itself once closed.
+    QPointer<CalendarSyncDialog> dialog = integration->openSettings();
     ASSERT_NE(dialog, nullptr);
     auto *serverField = dialog->findChild<QLineEdit *>(QStringLiteral("calendarServer"));
     auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("calendarUser"));

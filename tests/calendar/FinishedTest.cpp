@@ -9,7 +9,7 @@
 #include "calendar/ICalendar.h"
 #include "common/ItemTableModel.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 
 #include <QDir>
 #include <QFile>

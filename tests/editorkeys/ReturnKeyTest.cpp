@@ -2,7 +2,7 @@
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "common/Drawer.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 #include "todos/ToDoController.h"
 

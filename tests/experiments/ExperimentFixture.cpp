@@ -59,55 +59,37 @@ void ExperimentsTest::startProgram()
 
 int ExperimentsTest::selectedRow()
 {
-    const QModelIndexList rows = table()->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return gui().selectedRow("experimentTableView");
 }
 
 void ExperimentsTest::selectRow(int row)
 {
-    table()->selectionModel()->setCurrentIndex(table()->model()->index(row, 0),
-                                               QItemSelectionModel::ClearAndSelect |
-                                                   QItemSelectionModel::Rows);
+    gui().selectRow("experimentTableView", row);
 }
 
 QString ExperimentsTest::cell(int row, int column)
 {
-    return table()->model()->index(row, column).data().toString();
+    return gui().cellAt("experimentTableView", row, column);
 }
 
 QString ExperimentsTest::text(const char *name)
 {
-    if (auto *label = window->findChild<QLabel *>(QLatin1StringView(name)))
-        return label->text();
-    if (auto *edit = window->findChild<QLineEdit *>(QLatin1StringView(name)))
-        return edit->text();
-    ADD_FAILURE() << "no text widget " << name;
-    return {};
+    return gui().text(name);
 }
 
 void ExperimentsTest::type(const char *fieldName, const QString &text)
 {
-    QLineEdit *f = field(fieldName);
-    ASSERT_TRUE(f);
-    f->setFocus();
-    f->selectAll();
-    QTest::keyClicks(f, text);
+    gui().type(fieldName, text);
 }
 
 void ExperimentsTest::paste(const char *fieldName, const QString &text)
 {
-    QLineEdit *f = field(fieldName);
-    ASSERT_TRUE(f);
-    f->setFocus();
-    f->selectAll();
-    f->insert(text);
+    gui().paste(fieldName, text);
 }
 
 void ExperimentsTest::click(const char *buttonName)
 {
-    auto *button = widget<QAbstractButton>(buttonName);
-    ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    gui().click(buttonName);
 }
 
 void ExperimentsTest::startExperiment(const QString &name, int days, int hours, int minutes)
@@ -124,7 +106,7 @@ void ExperimentsTest::startExperiment(const QString &name, int days, int hours, 
 std::vector<std::unique_ptr<Experiment>> ExperimentsTest::storedExperiments()
 {
     std::vector<std::unique_ptr<Experiment>> out;
-    const QByteArray bytes = testsupport::readFile(dataFile(ExperimentController::storeFileName));
+    const QByteArray bytes = testsupport::readFile(dataFile(ExperimentController::kStoreFileName));
     QString error;
     auto entries = decodeStore<Experiment>(bytes, &error);
     EXPECT_TRUE(entries) << error.toStdString();
@@ -143,7 +125,7 @@ void ExperimentsTest::writeStore(const std::vector<std::pair<CalendarDate, Exper
 {
     std::vector<std::pair<CalendarDate, const Experiment *>> entries(records.begin(),
                                                                      records.end());
-    StoreFile file(ExperimentController::storeFileName);
+    StoreFile file(ExperimentController::kStoreFileName);
     ASSERT_TRUE(file.write(encodeStore<Experiment>(entries)));
 }
 

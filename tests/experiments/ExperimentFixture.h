@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuiDriver.h"
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
@@ -7,7 +9,6 @@
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 
@@ -38,12 +39,8 @@ protected:
     ExperimentController &controller() { return *window->experimentController(); }
     CorvantimbleController &shell() { return *window->corvantimbleController(); }
     Drawer *drawer() { return window->itemDrawer(); }
-    template <class W = QWidget> W *widget(const char *name)
-    {
-        W *w = window->findChild<W *>(QLatin1StringView(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
+    template <class W = QWidget> W *widget(const char *name) { return gui().find<W>(name); }
     QLineEdit *field(const char *name) { return widget<QLineEdit>(name); }
     QTableView *table() { return widget<QTableView>("experimentTableView"); }
     int selectedRow();

@@ -12,7 +12,7 @@ using ExperimentPage = ExperimentsTest;
 
 TEST_F(ExperimentPage, StartPutsTheSelectedRowInTheTableAndTheRecordInTheFile)
 {
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::storeFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
     clock().set(at(15, 10, 0, 0));
     startExperiment(QStringLiteral("PCR run"), 0, 1, 30);
 
@@ -69,7 +69,7 @@ TEST_F(ExperimentPage, EditShowsTheTimeLeftAndUpdateMovesTheStop)
     EXPECT_FALSE(drawer()->isOpen());
     EXPECT_EQ(text("drawerTitle"), QStringLiteral("New Experiment:"));
     EXPECT_EQ(widget<QPushButton>("experimentStartButton")->text(), QStringLiteral("Start"));
-    EXPECT_FALSE(controller().experimentBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     const auto stored = storedExperiments();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->name(), QStringLiteral("Gel, longer"));
@@ -86,7 +86,7 @@ TEST_F(ExperimentPage, UpdateOfAnExperimentThatLeftTheStoreTouchesNothing)
     startExperiment(QStringLiteral("second"), 0, 2, 0);
     selectRow(0);
     shell().editItem();
-    ASSERT_TRUE(controller().experimentBeingEdited());
+    ASSERT_TRUE(controller().isEditing());
     // Deleted while the editor is open.
     shell().deleteItem();
     ASSERT_TRUE(sheets->answer(1));
@@ -95,7 +95,7 @@ TEST_F(ExperimentPage, UpdateOfAnExperimentThatLeftTheStoreTouchesNothing)
     type("experimentMinuteDuration", QStringLiteral("5"));
     click("experimentStartButton");
     EXPECT_FALSE(drawer()->isOpen());
-    EXPECT_FALSE(controller().experimentBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_FALSE(window->statusBar()->currentMessage().isEmpty());
     const auto stored = storedExperiments();
     ASSERT_EQ(stored.size(), 1u);
@@ -208,10 +208,10 @@ TEST_F(ExperimentPage, NewOrEditWhileOpenClosesAndDropsTheTyping)
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_TRUE(drawer()->isOpen());
     EXPECT_EQ(drawer()->contentView(), widget("drawerExperiment"));
-    EXPECT_TRUE(controller().experimentBeingEdited());
+    EXPECT_TRUE(controller().isEditing());
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_FALSE(drawer()->isOpen());
-    EXPECT_FALSE(controller().experimentBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(text("drawerTitle"), QStringLiteral("New Experiment:"));
 }
 
@@ -353,8 +353,7 @@ TEST_F(ExperimentPage, TheLongestLengthFitsThirtyTwoBits)
 {
     startExperiment(QStringLiteral("forever"), 99999, 99999, 999999);
     ASSERT_EQ(controller().experimentCount(), 1);
-    EXPECT_EQ(controller().experimentAt(0)->time(),
-              double(ExperimentController::kMaxLengthSeconds));
+    EXPECT_EQ(controller().experimentAt(0)->time(), double(ExperimentLength::kMaxSeconds));
     EXPECT_LT(controller().experimentAt(0)->time(), 2147483648.0);
     EXPECT_EQ(controller().experimentAt(0)->duration(), QStringLiteral("24855d 03h 14m"));
 }
@@ -381,7 +380,8 @@ TEST_F(ExperimentPage, RestartRestoresInStopOrderAndLogsOnce)
 {
     EXPECT_FALSE(log.contains(QStringLiteral("Restoring experiments")));
     Experiment a, b, c;
-    const std::pair<const char *, double> planned[] = {{"three", 7200}, {"one", 600}, {"two", 3600}};
+    const std::pair<const char *, double> planned[] = {
+        {"three", 7200}, {"one", 600}, {"two", 3600}};
     Experiment *records[] = {&a, &b, &c};
     std::vector<std::pair<CalendarDate, Experiment *>> entries;
     for (int i = 0; i < 3; ++i) {
@@ -434,12 +434,15 @@ TEST_F(ExperimentPage, ARenamedProjectLeavesTheExperimentUnderItsOldName)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->project(), QStringLiteral("General"));
 
-    // Editing it shows no project selected; Update then files it under none.
+    // Editing it shows its own project set apart from the list; Update keeps it there.
     selectRow(0);
     controller().prepareEdit();
-    EXPECT_EQ(widget<QComboBox>("experimentProject")->currentIndex(), -1);
+    auto *popUp = widget<QComboBox>("experimentProject");
+    EXPECT_EQ(popUp->currentText(), QStringLiteral("General"));
+    EXPECT_EQ(popUp->currentIndex(), 2); // "Genomics", the separator, "General"
     click("experimentStartButton");
-    EXPECT_TRUE(controller().experimentAt(0)->project().isNull());
+    EXPECT_EQ(controller().experimentAt(0)->project(), QStringLiteral("General"));
+    EXPECT_EQ(storedExperiments()[0]->project(), QStringLiteral("General"));
 }
 
 } // namespace

@@ -238,7 +238,7 @@ TEST_F(ExperimentTicker, TheCounterBringsRowZeroBackUnlessEditing)
     // Editing: the counter holds still and the row stays.
     selectRow(2);
     shell().editItem();
-    ASSERT_TRUE(controller().experimentBeingEdited());
+    ASSERT_TRUE(controller().isEditing());
     for (int i = 0; i < 30; ++i)
         tick();
     EXPECT_EQ(selectedRow(), 2);

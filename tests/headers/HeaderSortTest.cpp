@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "common/ItemStore.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "todos/ToDo.h"
 
 #include <QComboBox>

@@ -1,12 +1,13 @@
 #include "journal/LabjournalController.h"
 
 #include "../rtf/RtfTestUtil.h"
+#include "GuiDriver.h"
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/ApplicationLifecycle.h"
 #include "app/MainWindow.h"
 #include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
 
@@ -74,17 +75,10 @@ protected:
     }
 
     LabjournalController &journal() { return *window->labjournalController(); }
-    QTextEdit *view()
-    {
-        return window->findChild<QTextEdit *>(QStringLiteral("labjournalTextView"));
-    }
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
+    QTextEdit *view() { return gui().find<QTextEdit>("labjournalTextView"); }
     QString text() { return rtftest::journalText(*view()->document()); }
-    void trigger(const char *name)
-    {
-        auto *action = window->findChild<QAction *>(QLatin1StringView(name));
-        ASSERT_TRUE(action) << name;
-        action->trigger();
-    }
+    void trigger(const char *name) { gui().trigger(name); }
     QString storePath() { return dataFile(QStringLiteral("Current Labjournal.rtfd")); }
     // What the store holds, as the journal would read it.
     QString storedText(QList<rtf::Attachment> *atts = nullptr)

@@ -1,6 +1,6 @@
 #include "common/LoopTimer.h"
 
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "common/ProjectPopUp.h"
 #include "common/typedstream/TypedStream.h"
 
 #include <QDir>
@@ -224,14 +225,22 @@ TEST_F(ProjectTest, FailedWriteIsReportedAndTheListStaysInMemory)
     EXPECT_EQ(reported.size(), 2);
 }
 
-TEST_F(ProjectTest, PopUpsThatAreNotConnectedAreLeftOut)
+// The list is a model of its own: a pop-up bound to it follows its changes without any
+// window, and it stores them.
+TEST_F(ProjectTest, TheListAloneStoresItsChangesAndItsPopUpsFollow)
 {
-    controller = std::make_unique<ProjectController>();
-    controller->experimentProject = &experimentProject;
-    controller->awakeFromNib(); // no table, no button, two pop-ups missing
-    controller->newProject();
-    EXPECT_EQ(items(experimentProject), list({"General", "Untitled project"}));
-    EXPECT_EQ(storedList(), list({"General", "Untitled project"}));
+    ProjectList alone;
+    QComboBox popUp;
+    ProjectPopUp::bind(&popUp, &alone);
+    alone.addProject();
+    EXPECT_EQ(items(popUp), list({"General", "Untitled project"}));
+    EXPECT_TRUE(alone.renameProject(1, QStringLiteral("Assays")));
+    EXPECT_FALSE(alone.renameProject(0, QStringLiteral("Assays"))); // sorted first, unchanged
+    EXPECT_EQ(items(popUp), list({"Assays", "General"}));
+    alone.removeProject(5); // no such row
+    alone.removeProject(0);
+    EXPECT_EQ(items(popUp), list({"General"}));
+    EXPECT_EQ(storedList(), list({"General"}));
 }
 
 } // namespace

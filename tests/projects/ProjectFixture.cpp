@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include "common/ProjectPopUp.h"
 #include "common/StoreArchive.h"
 #include "common/typedstream/TypedStream.h"
 
@@ -38,7 +39,7 @@ void ProjectTest::SetUp()
 void ProjectTest::TearDown()
 {
     window.reset();
-    controller.reset();
+    projects.reset();
     StoreFile::setFailureReporter({});
     qInstallMessageHandler(m_previousHandler);
     AppTest::TearDown();
@@ -46,20 +47,18 @@ void ProjectTest::TearDown()
 
 void ProjectTest::start()
 {
-    controller = std::make_unique<ProjectController>();
-    window = std::make_unique<ProjectsWindow>();
-    window->connectController(controller.get());
-    controller->experimentProject = &experimentProject;
-    controller->toDoProject = &toDoProject;
-    controller->reminderProject = &reminderProject;
-    controller->awakeFromNib();
+    projects = std::make_unique<ProjectList>();
+    window = std::make_unique<ProjectsWindow>(projects.get());
+    controller = window->controller();
+    for (QComboBox *popUp : {&experimentProject, &toDoProject, &reminderProject})
+        ProjectPopUp::bind(popUp, projects.get());
     window->show();
 }
 
 void ProjectTest::restart()
 {
     window.reset();
-    controller.reset();
+    projects.reset();
     logLines().clear();
     start();
 }
@@ -106,50 +105,34 @@ bool ProjectTest::removeStoreFile() const
 QStringList ProjectTest::rows() const
 {
     QStringList names;
-    const QAbstractItemModel *model = window->projectTableView()->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        names << model->index(r, 0).data().toString();
+    for (int r = 0; r < gui().rowCount("projectTableView"); ++r)
+        names << gui().cellAt("projectTableView", r, 0);
     return names;
 }
 
 int ProjectTest::selectedRow() const
 {
-    const QModelIndexList selected = window->projectTableView()->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return gui().selectedRow("projectTableView");
 }
 
 void ProjectTest::clickRow(int row)
 {
-    QTableView *view = window->projectTableView();
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    ASSERT_TRUE(cell.isValid()) << row;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    gui().clickCell("projectTableView", row);
 }
 
 void ProjectTest::clickAdd()
 {
-    QTest::mouseClick(window->projectAddButton(), Qt::LeftButton);
+    gui().click("projectAddButton");
 }
 
 void ProjectTest::clickDelete()
 {
-    QTest::mouseClick(window->projectDeleteButton(), Qt::LeftButton);
+    gui().click("projectDeleteButton");
 }
 
 void ProjectTest::renameRow(int row, const QString &text)
 {
-    QTableView *view = window->projectTableView();
-    const QModelIndex index = view->model()->index(row, 0);
-    view->setCurrentIndex(index);
-    view->edit(index);
-    auto *editor = view->viewport()->findChild<QLineEdit *>();
-    ASSERT_TRUE(editor) << "no cell editor for row " << row;
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits the text from a queued call.
-    QCoreApplication::processEvents();
+    gui().editCell("projectTableView", row, text);
 }
 
 QStringList ProjectTest::items(const QComboBox &popUp)

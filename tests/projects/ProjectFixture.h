@@ -1,7 +1,10 @@
 #pragma once
 
+#include "GuiDriver.h"
 #include "TestSupport.h"
+#include "common/StoreFile.h"
 #include "projects/ProjectController.h"
+#include "projects/ProjectList.h"
 #include "projects/ProjectsWindow.h"
 
 #include <QComboBox>
@@ -10,19 +13,20 @@
 #include <memory>
 #include <optional>
 
-// A project controller with its window and the three editors' pop-ups, as the main window
-// wires them; the log and the reported store failures are recorded.
+// The project list with its window and three editors' pop-ups bound to it, as the pages bind
+// theirs; the log and the reported store failures are recorded.
 class ProjectTest : public testsupport::AppTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates the controller (which loads the list), connects the outlets and wakes it.
+    // Creates the list (which loads itself), its window and binds the pop-ups.
     void start();
     // As if the application were started again on the same data folder.
     void restart();
 
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
     QString storePath() const;
     // The names in the store file; nothing when it is missing or not a list of names.
     std::optional<QStringList> storedList() const;
@@ -41,8 +45,9 @@ protected:
     QStringList storeLines() const; // "Storing projectlist in ..." lines
     int logCount(const QString &line) const;
 
-    std::unique_ptr<ProjectController> controller;
+    std::unique_ptr<ProjectList> projects;
     std::unique_ptr<ProjectsWindow> window;
+    ProjectController *controller = nullptr; // the window's
     QComboBox experimentProject;
     QComboBox toDoProject;
     QComboBox reminderProject;

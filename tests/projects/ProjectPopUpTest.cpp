@@ -32,8 +32,9 @@ TEST(ProjectPopUpContract, SelectsByExactTitleAndReadsBackTheSelection)
         {QStringLiteral("General"), 1, QStringLiteral("General")},
         // An empty name is a project like any other, not "no project".
         {QStringLiteral(""), 0, QStringLiteral("")},
-        // A project that is gone, and an item without project: nothing selected, none stored.
-        {QStringLiteral("Deleted meanwhile"), -1, QString()},
+        // A project that is gone stays the item's: the extra entry below a separator.
+        {QStringLiteral("Deleted meanwhile"), 5, QStringLiteral("Deleted meanwhile")},
+        // An item without project: nothing selected, none stored.
         {QString(), -1, QString()},
     };
     for (const Case &c : cases) {
@@ -44,6 +45,9 @@ TEST(ProjectPopUpContract, SelectsByExactTitleAndReadsBackTheSelection)
         const QString stored = ProjectPopUp::selectedTitle(&popUp);
         EXPECT_EQ(stored, c.selected);
         EXPECT_EQ(stored.isNull(), c.selected.isNull());
+        EXPECT_EQ(ProjectPopUp::isExtraSelected(&popUp), c.index == 5);
+        // The extra entry is there only while an item asks for it.
+        EXPECT_EQ(popUp.count(), c.index == 5 ? 6 : 4);
     }
 }
 
@@ -67,8 +71,8 @@ TEST(ProjectPopUpContract, NewItemTakesTheFirstProjectOrNoneWhenTheListIsEmpty)
 }
 
 // An experiment filed under "General" keeps that text in its record and in the store file when
-// the project is renamed; opened again it shows no project, and an update files it under
-// whatever the user selects then, or under none.
+// the project is renamed; opened again it shows "General" set apart, and an update keeps it
+// there unless the user picks a listed project.
 TEST_F(ProjectTest, RenamedProjectLeavesFiledExperimentsAlone)
 {
     writeStoredList({QStringLiteral("General"), QStringLiteral("Lab")});
@@ -97,13 +101,15 @@ TEST_F(ProjectTest, RenamedProjectLeavesFiledExperimentsAlone)
     ASSERT_EQ(reread.count(), 1);
     EXPECT_EQ(reread.recordAt(0)->project(), QStringLiteral("General"));
 
-    // Opened for editing: the old name is in no item, so nothing is selected ...
+    // Opened for editing: the old name is kept as the extra entry ...
     ProjectPopUp::selectTitle(&experimentProject, pcr->project());
-    EXPECT_EQ(experimentProject.currentIndex(), -1);
-    // ... and an update then stores no project, or the one the user picked.
-    EXPECT_TRUE(ProjectPopUp::selectedTitle(&experimentProject).isNull());
+    EXPECT_TRUE(ProjectPopUp::isExtraSelected(&experimentProject));
+    EXPECT_EQ(ProjectPopUp::selectedTitle(&experimentProject), QStringLiteral("General"));
+    // ... until the user picks a listed project, which drops it.
     experimentProject.setCurrentIndex(1);
+    emit experimentProject.activated(1);
     EXPECT_EQ(ProjectPopUp::selectedTitle(&experimentProject), QStringLiteral("Lab"));
+    EXPECT_EQ(items(experimentProject), (QStringList{"Genetics", "Lab"}));
 
     // A new item after the rename defaults to the first name in sorted order.
     ProjectPopUp::selectFirst(&experimentProject);

@@ -5,7 +5,7 @@
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 #include "protocols/ProtocolCommands.h"

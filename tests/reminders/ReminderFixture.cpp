@@ -1,5 +1,7 @@
 #include "ReminderFixture.h"
 
+#include "journal/Journal.h"
+
 #include <QTest>
 #include <QTextDocument>
 
@@ -24,8 +26,8 @@ void ReminderTest::SetUp()
     g_previousHandler = qInstallMessageHandler(catchLog);
     sheets = std::make_unique<SheetsTestDouble>();
     sheets->onModal = [this](QWidget *) {
-        rc().finishedLogging->setChecked(closeWithLogBox);
-        rc().finishedCloseButton->click();
+        duePanel().find<QCheckBox>("finishedLogging")->setChecked(closeWithLogBox);
+        duePanel().find<QPushButton>("finishedCloseButton")->click();
     };
     NotificationCenter &nc = NotificationCenter::defaultCenter();
     nc.addObserver(this, QStringLiteral("updateDockItemsReminders"),
@@ -48,36 +50,32 @@ void ReminderTest::restart()
 {
     window.reset();
     window = std::make_unique<MainWindow>();
-    rc().playAlarm = [this] { ++alarms; };
+    rc().soundAlarm = [this] { ++alarms; };
     rc().activateApplication = [this] { ++activations; };
-    rc().isWindowActive = [this] { return windowActive; };
+    rc().isApplicationActive = [this] { return applicationActive; };
 }
 
 void ReminderTest::add(const QString &name, const CalendarDate &due, int repeatIndex,
                        const QString &description, bool logging)
 {
     rc().prepareNew();
-    rc().reminderName->setText(name);
-    rc().reminderDescription->setText(description);
-    rc().reminderDueTimeYear->setText(QString::number(due.yearOfCommonEra()));
-    rc().reminderDueTimeMonth->setText(QString::number(due.monthOfYear()));
-    rc().reminderDueTimeDay->setText(QString::number(due.dayOfMonth()));
-    rc().reminderDueTimeHour->setText(QString::number(due.hourOfDay()));
-    rc().reminderDueTimeMinute->setText(QString::number(due.minuteOfHour()));
-    rc().reminderRepeat->setCurrentIndex(repeatIndex);
-    rc().reminderLogSwitch->setChecked(logging);
+    gui().find<QLineEdit>("reminderName")->setText(name);
+    gui().find<QLineEdit>("reminderDescription")->setText(description);
+    gui().find<QLineEdit>("reminderDueTimeYear")->setText(QString::number(due.yearOfCommonEra()));
+    gui().find<QLineEdit>("reminderDueTimeMonth")->setText(QString::number(due.monthOfYear()));
+    gui().find<QLineEdit>("reminderDueTimeDay")->setText(QString::number(due.dayOfMonth()));
+    gui().find<QLineEdit>("reminderDueTimeHour")->setText(QString::number(due.hourOfDay()));
+    gui().find<QLineEdit>("reminderDueTimeMinute")->setText(QString::number(due.minuteOfHour()));
+    gui().find<QComboBox>("reminderRepeat")->setCurrentIndex(repeatIndex);
+    gui().find<QCheckBox>("reminderLogSwitch")->setChecked(logging);
     rc().checkStartButton();
     rc().newReminder();
 }
 
 void ReminderTest::type(QLineEdit *field, const QString &text)
 {
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
+    ASSERT_TRUE(field);
+    gui().type(qPrintable(field->objectName()), text);
 }
 
 QString ReminderTest::tickAndClose(bool logBox)
@@ -90,7 +88,7 @@ QString ReminderTest::tickAndClose(bool logBox)
     rc().sheetTimer()->fire();
     if (sheets->modalPanels().size() == before)
         return {};
-    return rc().finishedTitle->text();
+    return duePanel().find<QLabel>("finishedTitle")->text();
 }
 
 QStringList ReminderTest::handleAllDue(int limit)
@@ -116,7 +114,7 @@ QStringList ReminderTest::names() const
 
 QString ReminderTest::journalText() const
 {
-    QString text = window->reminderController()->labjournalTextView->document()->toRawText();
+    QString text = window->journal()->document()->toRawText();
     return text.replace(QChar(0x2029), QLatin1Char('\r'));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuiDriver.h"
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
@@ -8,7 +10,6 @@
 #include "common/ItemTableModel.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
-#include "common/SheetsTestDouble.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 
@@ -38,6 +39,12 @@ protected:
     // A new window, as at start: the store is read again.
     void restart();
     ReminderController &rc() { return *window->reminderController(); }
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
+    // The due sheet alone (the finished sheet of the experiments has the same field names).
+    testsupport::GuiDriver duePanel() const
+    {
+        return testsupport::GuiDriver(window->reminderController()->duePanel());
+    }
 
     static CalendarDate at(int y, int mo, int d, int h, int mi, int s = 0)
     {
@@ -66,6 +73,6 @@ protected:
     int saveLabjournalPosts = 0;
     int alarms = 0;
     int activations = 0;
-    bool windowActive = true;
+    bool applicationActive = true;
     bool closeWithLogBox = false;
 };

@@ -11,23 +11,23 @@ TEST_F(ListTest, NewEditorShowsNowAndEnablesSetOnlyWithAName)
 {
     rc().prepareNew();
     EXPECT_TRUE(window->itemDrawer()->isOpen());
-    EXPECT_EQ(rc().drawerTitle->text(), QStringLiteral("New Reminder:"));
-    EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Set"));
-    EXPECT_EQ(rc().reminderDueTimeYear->text(), QStringLiteral("2024"));
-    EXPECT_EQ(rc().reminderDueTimeMonth->text(), QStringLiteral("3"));
-    EXPECT_EQ(rc().reminderDueTimeDay->text(), QStringLiteral("15"));
-    EXPECT_EQ(rc().reminderDueTimeHour->text(), QStringLiteral("10"));
-    EXPECT_EQ(rc().reminderDueTimeMinute->text(), QStringLiteral("30"));
-    EXPECT_EQ(rc().reminderDueTimeWeekday->text(), QStringLiteral("Fri"));
-    EXPECT_TRUE(rc().reminderLogSwitch->isChecked());
-    EXPECT_EQ(rc().reminderRepeat->currentIndex(), 0);
-    EXPECT_EQ(rc().reminderRepeat->count(), 12);
-    EXPECT_FALSE(rc().reminderStartButton->isEnabled());
+    EXPECT_EQ(gui().find<QLabel>("drawerReminderTitle")->text(), QStringLiteral("New Reminder:"));
+    EXPECT_EQ(gui().find<QPushButton>("reminderStartButton")->text(), QStringLiteral("Set"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeYear")->text(), QStringLiteral("2024"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMonth")->text(), QStringLiteral("3"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeDay")->text(), QStringLiteral("15"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeHour")->text(), QStringLiteral("10"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMinute")->text(), QStringLiteral("30"));
+    EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(), QStringLiteral("Fri"));
+    EXPECT_TRUE(gui().find<QCheckBox>("reminderLogSwitch")->isChecked());
+    EXPECT_EQ(gui().find<QComboBox>("reminderRepeat")->currentIndex(), 0);
+    EXPECT_EQ(gui().find<QComboBox>("reminderRepeat")->count(), 12);
+    EXPECT_FALSE(gui().find<QPushButton>("reminderStartButton")->isEnabled());
 
-    type(rc().reminderName, QStringLiteral(" "));
-    EXPECT_TRUE(rc().reminderStartButton->isEnabled());
-    type(rc().reminderName, QString());
-    EXPECT_FALSE(rc().reminderStartButton->isEnabled());
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral(" "));
+    EXPECT_TRUE(gui().find<QPushButton>("reminderStartButton")->isEnabled());
+    type(gui().find<QLineEdit>("reminderName"), QString());
+    EXPECT_FALSE(gui().find<QPushButton>("reminderStartButton")->isEnabled());
 }
 
 struct FieldCase
@@ -82,22 +82,23 @@ INSTANTIATE_TEST_SUITE_P(Fields, Validation,
 TEST_F(ListTest, WeekdayFollowsTheTypedDateButNotAReplacedValue)
 {
     rc().prepareNew();
-    type(rc().reminderDueTimeDay, QStringLiteral("16"));
-    EXPECT_EQ(rc().reminderDueTimeWeekday->text(), QStringLiteral("Sat"));
-    type(rc().reminderDueTimeDay, QStringLiteral("32")); // "3" is a Sunday, "32" is replaced
-    EXPECT_EQ(rc().reminderDueTimeDay->text(), QStringLiteral("15"));
-    EXPECT_EQ(rc().reminderDueTimeWeekday->text(), QStringLiteral("Sun"));
+    type(gui().find<QLineEdit>("reminderDueTimeDay"), QStringLiteral("16"));
+    EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(), QStringLiteral("Sat"));
+    type(gui().find<QLineEdit>("reminderDueTimeDay"),
+         QStringLiteral("32")); // "3" is a Sunday, "32" is replaced
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeDay")->text(), QStringLiteral("15"));
+    EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(), QStringLiteral("Sun"));
 }
 
 TEST_F(ListTest, TheCurrentMinuteIsRefusedAndTheNextAccepted)
 {
     clock().advance(30); // 10:30:30
     rc().prepareNew();
-    type(rc().reminderName, QStringLiteral("Buffer"));
-    type(rc().reminderDueTimeHour, QStringLiteral("10"));
-    type(rc().reminderDueTimeMinute, QStringLiteral("5"));
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Buffer"));
+    type(gui().find<QLineEdit>("reminderDueTimeHour"), QStringLiteral("10"));
+    type(gui().find<QLineEdit>("reminderDueTimeMinute"), QStringLiteral("5"));
     logLines.clear();
-    rc().reminderStartButton->click();
+    gui().find<QPushButton>("reminderStartButton")->click();
 
     ASSERT_EQ(sheets->alerts().size(), 1u);
     EXPECT_EQ(sheets->alerts()[0].message,
@@ -106,16 +107,17 @@ TEST_F(ListTest, TheCurrentMinuteIsRefusedAndTheNextAccepted)
     EXPECT_TRUE(sheets->alerts()[0].title.isEmpty());
     EXPECT_EQ(rc().count(), 0);
     EXPECT_TRUE(window->itemDrawer()->isOpen());
-    EXPECT_EQ(rc().reminderDueTimeMinute->text(), QStringLiteral("30")); // back to now
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMinute")->text(),
+              QStringLiteral("30")); // back to now
     EXPECT_EQ(logLines, (QStringList{QStringLiteral("2024-03-15 10:30:30 +0100"),
                                      QStringLiteral("2024-03-15 10:05:00 +0100")}));
 
-    rc().reminderStartButton->click(); // 10:30 of today: still in the past
+    gui().find<QPushButton>("reminderStartButton")->click(); // 10:30 of today: still in the past
     EXPECT_EQ(sheets->alerts().size(), 2u);
     EXPECT_EQ(rc().count(), 0);
 
-    type(rc().reminderDueTimeMinute, QStringLiteral("31"));
-    rc().reminderStartButton->click();
+    type(gui().find<QLineEdit>("reminderDueTimeMinute"), QStringLiteral("31"));
+    gui().find<QPushButton>("reminderStartButton")->click();
     EXPECT_EQ(sheets->alerts().size(), 2u);
     ASSERT_EQ(rc().count(), 1);
     EXPECT_EQ(rc().reminderAt(0)->duetime(), QStringLiteral("Fri 15 Mar 2024 10:31"));
@@ -125,17 +127,19 @@ TEST_F(ListTest, TheCurrentMinuteIsRefusedAndTheNextAccepted)
 
 TEST_F(ListTest, SetStoresTheEditorAndSelectsTheNewRowInItsPlace)
 {
-    rc().reminderProject->clear(); // the project list fills it with its own
-    rc().reminderProject->addItems({QStringLiteral("General"), QStringLiteral("Lab")});
+    gui().find<QComboBox>("reminderProject")->clear(); // the project list fills it with its own
+    gui()
+        .find<QComboBox>("reminderProject")
+        ->addItems({QStringLiteral("General"), QStringLiteral("Lab")});
     add(QStringLiteral("Late"), at(2024, 3, 20, 9, 0));
     rc().prepareNew();
-    type(rc().reminderName, QStringLiteral("Early"));
-    type(rc().reminderDescription, QStringLiteral("Feed cells"));
-    type(rc().reminderDueTimeDay, QStringLiteral("16"));
-    rc().reminderProject->setCurrentIndex(1);
-    rc().reminderRepeat->setCurrentIndex(3);
-    rc().reminderLogSwitch->setChecked(false);
-    rc().reminderStartButton->click();
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Early"));
+    type(gui().find<QLineEdit>("reminderDescription"), QStringLiteral("Feed cells"));
+    type(gui().find<QLineEdit>("reminderDueTimeDay"), QStringLiteral("16"));
+    gui().find<QComboBox>("reminderProject")->setCurrentIndex(1);
+    gui().find<QComboBox>("reminderRepeat")->setCurrentIndex(3);
+    gui().find<QCheckBox>("reminderLogSwitch")->setChecked(false);
+    gui().find<QPushButton>("reminderStartButton")->click();
 
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Early"), QStringLiteral("Late")}));
     const Reminder *r = rc().reminderAt(0);
@@ -146,9 +150,9 @@ TEST_F(ListTest, SetStoresTheEditorAndSelectsTheNewRowInItsPlace)
     EXPECT_FALSE(r->logging());
     EXPECT_NEAR(r->entrydate().timeIntervalSinceDate(Clock::nowDate()), 0, 0.01);
     EXPECT_EQ(r->duedate().compare(at(2024, 3, 16, 10, 30)), 0);
-    EXPECT_EQ(ItemTableModel::selectedRow(rc().reminderTableView), 0);
-    EXPECT_EQ(rc().descriptionField->text(), QStringLiteral("Feed cells"));
-    EXPECT_EQ(rc().reminderTableView->model()->index(0, 0).data().toString(),
+    EXPECT_EQ(ItemTableModel::selectedRow(gui().find<QTableView>("reminderTableView")), 0);
+    EXPECT_EQ(gui().find<QLabel>("reminderDescriptionField")->text(), QStringLiteral("Feed cells"));
+    EXPECT_EQ(gui().find<QTableView>("reminderTableView")->model()->index(0, 0).data().toString(),
               QStringLiteral("Sat 16 Mar 2024 10:30"));
 
     // Same name again: both stay, each under its own key.
@@ -160,41 +164,41 @@ TEST_F(ListTest, SetStoresTheEditorAndSelectsTheNewRowInItsPlace)
 TEST_F(ListTest, EditUpdatesTheRecordAndAnUnchangedPastDueTimeIsRefused)
 {
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31), 0, QStringLiteral("Tris"));
-    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    ItemTableModel::selectRow(gui().find<QTableView>("reminderTableView"), 0);
     rc().prepareEdit();
-    EXPECT_EQ(rc().drawerTitle->text(), QStringLiteral("Edit Reminder:"));
-    EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Update"));
-    EXPECT_EQ(rc().reminderDescription->text(), QStringLiteral("Tris"));
-    EXPECT_EQ(rc().reminderDueTimeMinute->text(), QStringLiteral("31"));
+    EXPECT_EQ(gui().find<QLabel>("drawerReminderTitle")->text(), QStringLiteral("Edit Reminder:"));
+    EXPECT_EQ(gui().find<QPushButton>("reminderStartButton")->text(), QStringLiteral("Update"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDescription")->text(), QStringLiteral("Tris"));
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeMinute")->text(), QStringLiteral("31"));
 
     clock().advance(61); // the due time has just passed
-    rc().reminderStartButton->click();
+    gui().find<QPushButton>("reminderStartButton")->click();
     EXPECT_EQ(sheets->alerts().size(), 1u);
     EXPECT_TRUE(rc().isEditing());
 
-    type(rc().reminderName, QStringLiteral("Buffer B"));
-    type(rc().reminderDueTimeHour, QStringLiteral("12"));
-    rc().reminderStartButton->click();
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Buffer B"));
+    type(gui().find<QLineEdit>("reminderDueTimeHour"), QStringLiteral("12"));
+    gui().find<QPushButton>("reminderStartButton")->click();
     EXPECT_FALSE(rc().isEditing());
-    EXPECT_EQ(rc().drawerTitle->text(), QStringLiteral("New Reminder:"));
-    EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Set"));
+    EXPECT_EQ(gui().find<QLabel>("drawerReminderTitle")->text(), QStringLiteral("New Reminder:"));
+    EXPECT_EQ(gui().find<QPushButton>("reminderStartButton")->text(), QStringLiteral("Set"));
     ASSERT_EQ(rc().count(), 1);
     EXPECT_EQ(rc().reminderAt(0)->name(), QStringLiteral("Buffer B"));
     EXPECT_EQ(rc().reminderAt(0)->duetime(), QStringLiteral("Fri 15 Mar 2024 12:31"));
-    EXPECT_EQ(rc().descriptionField->text(), QStringLiteral("Tris"));
+    EXPECT_EQ(gui().find<QLabel>("reminderDescriptionField")->text(), QStringLiteral("Tris"));
 }
 
 TEST_F(ListTest, UpdateOfAReminderDeletedMeanwhileClosesTheEditorAndStoresNothing)
 {
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
-    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    ItemTableModel::selectRow(gui().find<QTableView>("reminderTableView"), 0);
     rc().prepareEdit();
     rc().deleteReminder();
     sheets->answer(1);
     ASSERT_EQ(rc().count(), 0);
 
-    type(rc().reminderName, QStringLiteral("Buffer again"));
-    rc().reminderStartButton->click();
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Buffer again"));
+    gui().find<QPushButton>("reminderStartButton")->click();
     EXPECT_EQ(rc().count(), 0);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_FALSE(window->itemDrawer()->isOpen());
@@ -207,7 +211,7 @@ TEST_F(ListTest, UpdateOfAReminderDeletedMeanwhileClosesTheEditorAndStoresNothin
 TEST_F(ListTest, CommandsWithTheDrawerOpenCloseItAndClearTheEditor)
 {
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
-    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    ItemTableModel::selectRow(gui().find<QTableView>("reminderTableView"), 0);
     for (void (ReminderController::*command)() :
          {&ReminderController::prepareNew, &ReminderController::prepareEdit,
           &ReminderController::tableViewDoubleClicked}) {
@@ -215,9 +219,9 @@ TEST_F(ListTest, CommandsWithTheDrawerOpenCloseItAndClearTheEditor)
         ASSERT_TRUE(window->itemDrawer()->isOpen());
         (rc().*command)();
         EXPECT_FALSE(window->itemDrawer()->isOpen());
-        EXPECT_TRUE(rc().reminderName->text().isEmpty());
-        EXPECT_FALSE(rc().reminderStartButton->isEnabled());
-        EXPECT_EQ(rc().reminderStartButton->text(), QStringLiteral("Set"));
+        EXPECT_TRUE(gui().find<QLineEdit>("reminderName")->text().isEmpty());
+        EXPECT_FALSE(gui().find<QPushButton>("reminderStartButton")->isEnabled());
+        EXPECT_EQ(gui().find<QPushButton>("reminderStartButton")->text(), QStringLiteral("Set"));
     }
     rc().tableViewDoubleClicked(); // closed: opens the editor on the row
     EXPECT_EQ(window->itemDrawer()->contentView()->objectName(), QStringLiteral("drawerReminder"));
@@ -226,14 +230,15 @@ TEST_F(ListTest, CommandsWithTheDrawerOpenCloseItAndClearTheEditor)
 
 TEST_F(ListTest, SortOrdersAndARestartInDueOrder)
 {
-    rc().reminderProject->clear(); // the project list fills it with its own
-    rc().reminderProject->addItems(
-        {QStringLiteral("General"), QStringLiteral("alpha"), QStringLiteral("Zeta")});
+    gui().find<QComboBox>("reminderProject")->clear(); // the project list fills it with its own
+    gui()
+        .find<QComboBox>("reminderProject")
+        ->addItems({QStringLiteral("General"), QStringLiteral("alpha"), QStringLiteral("Zeta")});
     auto addIn = [&](const char *name, int day, int project) {
         rc().prepareNew();
-        rc().reminderProject->setCurrentIndex(project);
-        rc().reminderName->setText(QLatin1StringView(name));
-        rc().reminderDueTimeDay->setText(QString::number(day));
+        gui().find<QComboBox>("reminderProject")->setCurrentIndex(project);
+        gui().find<QLineEdit>("reminderName")->setText(QLatin1StringView(name));
+        gui().find<QLineEdit>("reminderDueTimeDay")->setText(QString::number(day));
         rc().newReminder();
         clock().advance(1);
     };
@@ -244,11 +249,11 @@ TEST_F(ListTest, SortOrdersAndARestartInDueOrder)
     for (const auto &[index, order] :
          {std::pair{1, QStringList{"c", "a", "b"}}, std::pair{2, QStringList{"b", "a", "c"}},
           std::pair{0, QStringList{"a", "b", "c"}}}) {
-        rc().tableViewSortButton->setCurrentIndex(index);
+        gui().find<QComboBox>("reminderSortButton")->setCurrentIndex(index);
         rc().setTableViewDisplay();
         EXPECT_EQ(names(), order) << index;
     }
-    rc().tableViewSortButton->setCurrentIndex(2);
+    gui().find<QComboBox>("reminderSortButton")->setCurrentIndex(2);
     rc().setTableViewDisplay();
     restart();
     EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
@@ -273,8 +278,8 @@ TEST_F(ListTest, DeleteAsksAndOnlyDeleteRemovesAndRewritesTheStore)
     EXPECT_EQ(names(), QStringList{QStringLiteral("Buffer")});
     EXPECT_EQ(storedCount(), 1);
 
-    ItemTableModel::selectRow(rc().reminderTableView, -1);
-    rc().reminderTableView->clearSelection();
+    ItemTableModel::selectRow(gui().find<QTableView>("reminderTableView"), -1);
+    gui().find<QTableView>("reminderTableView")->clearSelection();
     rc().deleteReminder();
     rc().finishReminder();
     EXPECT_EQ(sheets->alerts().size(), 2u); // nothing asked with no selected row
@@ -302,7 +307,8 @@ namespace {
 
 TEST_F(ReminderTest, TheProjectListFillsThePopUpAndANewReminderTakesTheFirstProject)
 {
-    ASSERT_EQ(rc().reminderProject->count(), 1); // a first run: the list holds "General"
+    ASSERT_EQ(gui().find<QComboBox>("reminderProject")->count(),
+              1); // a first run: the list holds "General"
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
     EXPECT_EQ(rc().reminderAt(0)->project(), QStringLiteral("General"));
 }

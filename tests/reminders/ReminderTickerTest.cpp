@@ -92,7 +92,7 @@ TEST(ReminderRepeats, EachChoiceAddsItsCalendarUnitsInTheDueDatesZone)
         {-1, berlin(2024, 3, 15), berlin(2024, 3, 15)},
     };
     for (const RepeatCase &c : cases) {
-        const CalendarDate next = ReminderController::nextDueDate(c.from, c.index);
+        const CalendarDate next = Reminder::nextDueDate(c.from, c.index);
         EXPECT_EQ(next.compare(c.to), 0) << c.index << ": " << next.description().toStdString()
                                          << " from " << c.from.description().toStdString();
         EXPECT_EQ(next.timeZoneName(), c.from.timeZoneName());
@@ -116,7 +116,7 @@ TEST_F(TickerTest, TwoDueAtOneTickComeOneAfterTheOtherInTableOrder)
     rc().updateReminders();
     EXPECT_EQ(alarms, 1); // both ring at once
     rc().sheetTimer()->fire();
-    EXPECT_EQ(rc().finishedTitle->text(), QStringLiteral("First!"));
+    EXPECT_EQ(duePanel().find<QLabel>("finishedTitle")->text(), QStringLiteral("First!"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("Second")});
     // The second sheet follows the first, without ringing again.
     EXPECT_EQ(tickAndClose(), QStringLiteral("Second!"));
@@ -132,10 +132,13 @@ TEST_F(TickerTest, TheDueSheetShowsTheReminder)
     add(QStringLiteral("Gel"), at(2007, 3, 6, 9, 5), 1, QStringLiteral(""), true);
     QStringList seen;
     sheets->onModal = [&](QWidget *panel) {
-        EXPECT_EQ(panel, static_cast<QWidget *>(rc().reminderFinishedPanel));
-        seen << rc().finishedTitle->text() << rc().finishedReminderName->text()
-             << rc().finishedDuetime->text() << rc().finishedRepeat->text()
-             << (rc().finishedLogging->isChecked() ? QStringLiteral("log") : QStringLiteral("-"));
+        EXPECT_EQ(panel, static_cast<QWidget *>(gui().find<QDialog>("reminderFinishedPanel")));
+        seen << duePanel().find<QLabel>("finishedTitle")->text()
+             << duePanel().find<QLabel>("finishedReminderName")->text()
+             << duePanel().find<QLabel>("finishedDuetime")->text()
+             << duePanel().find<QLabel>("finishedRepeat")->text()
+             << (duePanel().find<QCheckBox>("finishedLogging")->isChecked() ? QStringLiteral("log")
+                                                                            : QStringLiteral("-"));
         rc().closeFinishedSheet();
     };
     clock().set(at(2007, 3, 6, 9, 6));
@@ -147,8 +150,8 @@ TEST_F(TickerTest, TheDueSheetShowsTheReminder)
 
 TEST_F(TickerTest, TheLogBoxDecidesTheJournalEntryAndANonRepeatingReminderGoes)
 {
-    rc().reminderProject->clear(); // the project list fills it with its own
-    rc().reminderProject->addItem(QStringLiteral("General"));
+    gui().find<QComboBox>("reminderProject")->clear(); // the project list fills it with its own
+    gui().find<QComboBox>("reminderProject")->addItem(QStringLiteral("General"));
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31), 0, QStringLiteral("Make PBS"));
     add(QStringLiteral("Gel"), at(2024, 3, 15, 10, 32), 0);
     clock().set(at(2024, 3, 15, 10, 45));
@@ -173,7 +176,7 @@ TEST_F(TickerTest, TheLogBoxDecidesTheJournalEntryAndANonRepeatingReminderGoes)
 
 TEST_F(TickerTest, TheJournalEntryGoesBeforeTheJournalsLastCharacter)
 {
-    rc().labjournalTextView->setPlainText(QStringLiteral("Notes\n"));
+    gui().find<QTextEdit>("labjournalTextView")->setPlainText(QStringLiteral("Notes\n"));
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31));
     clock().set(at(2024, 3, 15, 10, 45));
     tickAndClose(true);
@@ -203,7 +206,7 @@ TEST_P(LogQuestion, EachAnswerLogsRemovesOrMovesOnAsItSays)
 {
     const AnswerCase &c = GetParam();
     add(QStringLiteral("Buffer"), at(2024, 3, 16, 9, 0), c.repeatIndex);
-    ItemTableModel::selectRow(rc().reminderTableView, 0);
+    ItemTableModel::selectRow(gui().find<QTableView>("reminderTableView"), 0);
     rc().finishReminder();
     ASSERT_EQ(sheets->alerts().size(), 1u);
     const SheetsTestDouble::Alert &a = sheets->alerts()[0];
@@ -270,7 +273,7 @@ TEST_F(TickerTest, DockItemsNameTheFirstRowAlsoAtADueTick)
 TEST_F(TickerTest, AnInactiveWindowAlsoGetsTheDesktopAlarm)
 {
     // Without a session bus the notification is dropped; the tick goes on all the same.
-    windowActive = false;
+    applicationActive = false;
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 10, 31));
     clock().set(at(2024, 3, 15, 10, 35));
     EXPECT_EQ(tickAndClose(), QStringLiteral("Buffer!"));

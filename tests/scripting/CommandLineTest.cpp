@@ -146,7 +146,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     CommandReply reply = run({"--start-experiment", "PCR <b>run</b>", "--minutes", "90",
                               "--project", "Cloning", "--description", "35 cycles", "--no-log"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto stored = storedRecords<Experiment>(ExperimentController::storeFileName);
+    auto stored = storedRecords<Experiment>(ExperimentController::kStoreFileName);
     ASSERT_EQ(stored.size(), 1u);
     const Experiment &e = *stored[0].second;
     EXPECT_EQ(e.name(), QStringLiteral("PCR <b>run</b>"));
@@ -190,7 +190,7 @@ TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves
 
     EXPECT_EQ(run({"--finish-experiment", "Gel"}).exitCode, 0);
     EXPECT_EQ(run({"--list"}).out, QStringLiteral("89\tSpin down\n"));
-    EXPECT_EQ(storedRecords<Experiment>(ExperimentController::storeFileName).size(), 1u);
+    EXPECT_EQ(storedRecords<Experiment>(ExperimentController::kStoreFileName).size(), 1u);
 
     // Past its stop an experiment is listed with no time left until it is answered.
     clock().advance(200);
@@ -210,7 +210,7 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
     EXPECT_EQ(experiments().experimentCount(), 0);
     EXPECT_EQ(window->toDoController()->store().count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::storeFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
     EXPECT_FALSE(QFile::exists(dataFile(ToDoController::kStoreFileName)));
 }
 

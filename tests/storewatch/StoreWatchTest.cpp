@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "common/ItemStore.h"
 #include "common/ItemTableModel.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "common/StoreFile.h"
 #include "todos/ToDo.h"
 

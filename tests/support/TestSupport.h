@@ -3,14 +3,19 @@
 #include "common/CalendarDate.h"
 #include "common/Clock.h"
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimeZone>
-
+#include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Failed expectations show texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace testsupport {
 
@@ -42,8 +47,8 @@ QByteArray readFile(const QString &path);
 
 } // namespace testsupport
 
-#define SKIP_WITHOUT_SAMPLES()                                                           \
-    do {                                                                                 \
-        if (testsupport::sharedFormatsDir().isEmpty())                                   \
-            GTEST_SKIP() << "shared/formats sample folder not found next to the checkout"; \
+#define SKIP_WITHOUT_SAMPLES()                                                                     \
+    do {                                                                                           \
+        if (testsupport::sharedFormatsDir().isEmpty())                                             \
+            GTEST_SKIP() << "shared/formats sample folder not found next to the checkout";         \
     } while (0)

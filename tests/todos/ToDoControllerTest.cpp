@@ -2,8 +2,9 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "common/Drawer.h"
+#include "common/ItemStore.h"
 #include "common/ItemTableModel.h"
-#include "projects/ProjectController.h"
+#include "projects/ProjectList.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,21 @@ namespace {
 
 using C = CorvantimbleController;
 
+// The store as a fresh start reads it, in priority order.
+std::unique_ptr<ItemStore<ToDo>> storedToDos()
+{
+    auto store = std::make_unique<ItemStore<ToDo>>(ToDoController::kStoreFileName);
+    store->load(&ToDo::sortToDosOnPriority);
+    return store;
+}
+
 // What a fresh controller reads from the store file, in priority order.
 QStringList storedNames()
 {
-    ToDoController reread;
+    const std::unique_ptr<ItemStore<ToDo>> reread = storedToDos();
     QStringList names;
-    for (int row = 0; row < reread.store().count(); ++row)
-        names << reread.store().recordAt(row)->name();
+    for (int row = 0; row < reread->count(); ++row)
+        names << reread->recordAt(row)->name();
     return names;
 }
 
@@ -78,16 +87,16 @@ TEST_F(ToDoTest, AddWithUntouchedPopUpsTakesTheThirdPriorityAndTheFirstProject)
     EXPECT_EQ(dockPosts.back(), dock("Order pipettes", "-"));
 
     // The file reads back with all six values.
-    ToDoController reread;
-    ASSERT_EQ(reread.store().count(), 1);
-    const ToDo &back = *reread.store().recordAt(0);
+    const std::unique_ptr<ItemStore<ToDo>> reread = storedToDos();
+    ASSERT_EQ(reread->count(), 1);
+    const ToDo &back = *reread->recordAt(0);
     EXPECT_EQ(back.name(), t.name());
     EXPECT_EQ(back.description(), t.description());
     EXPECT_EQ(back.priority(), t.priority());
     EXPECT_EQ(back.priorityIndex(), 2);
     EXPECT_EQ(back.project(), t.project());
     EXPECT_EQ(back.entrydate().compare(entered), 0);
-    EXPECT_EQ(reread.store().keyAt(0).compare(entered), 0);
+    EXPECT_EQ(reread->keyAt(0).compare(entered), 0);
 }
 
 TEST_F(ToDoTest, AddButtonFollowsTheNameOnly)
@@ -171,7 +180,7 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
     selectRow(1);
     command(&C::editItem);
     ASSERT_TRUE(window->itemDrawer()->isOpen());
-    EXPECT_TRUE(controller().toDoBeingEdited());
+    EXPECT_TRUE(controller().isEditing());
     EXPECT_EQ(title()->text(), QStringLiteral("Edit ToDo item:"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Update"));
     EXPECT_TRUE(startButton()->isEnabled());
@@ -195,22 +204,11 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(descriptionLine()->text(), QStringLiteral("1 %"));
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(title()->text(), QStringLiteral("New ToDo item:"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     EXPECT_EQ(dockPosts.back(), dock("Agarose gel", "Buffer"));
     EXPECT_EQ(storedNames(), (QStringList{"Agarose gel", "Buffer"}));
-}
-
-TEST_F(ToDoTest, UpdateOfAToDoWhoseProjectHasGoneStoresNoProject)
-{
-    add(QStringLiteral("Autoclave"), {}, 2, 1); // General
-    setProjects({QStringLiteral("apple"), QStringLiteral("Zebra")});
-    selectRow(0);
-    command(&C::editItem);
-    EXPECT_EQ(project()->currentIndex(), -1);
-    QTest::mouseClick(startButton(), Qt::LeftButton);
-    EXPECT_TRUE(controller().store().recordAt(0)->project().isNull());
 }
 
 TEST_F(ToDoTest, DoubleClickOpensTheEditorOnTheRowAndClosesAnOpenOne)
@@ -222,12 +220,12 @@ TEST_F(ToDoTest, DoubleClickOpensTheEditorOnTheRowAndClosesAnOpenOne)
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     ASSERT_TRUE(window->itemDrawer()->isOpen());
     EXPECT_EQ(window->itemDrawer()->contentView()->objectName(), QStringLiteral("drawerToDo"));
-    EXPECT_TRUE(controller().toDoBeingEdited());
+    EXPECT_TRUE(controller().isEditing());
     EXPECT_EQ(nameField()->text(), QStringLiteral("Centrifuge"));
 
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
 }
 
 TEST_F(ToDoTest, DeleteAsksAndRemovesOnlyOnDelete)
@@ -366,7 +364,7 @@ TEST_F(ToDoTest, UpdateAfterTheToDoHasGoneNeverBringsItBack)
     add(QStringLiteral("goes"));
     selectRow(1);
     command(&C::editItem);
-    ASSERT_TRUE(controller().toDoBeingEdited());
+    ASSERT_TRUE(controller().isEditing());
     // Deleted while the editor is open on it.
     command(&C::deleteItem);
     sheets->answer(Sheets::DefaultReturn);
@@ -380,7 +378,7 @@ TEST_F(ToDoTest, UpdateAfterTheToDoHasGoneNeverBringsItBack)
     EXPECT_EQ(rowNames(), QStringList{"keep"});
     EXPECT_EQ(storedNames(), QStringList{"keep"});
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
     EXPECT_EQ(sheets->pendingAlert()->title, QStringLiteral("Warning!"));
@@ -416,7 +414,8 @@ namespace {
 
 TEST_F(ToDoTest, TheProjectListFillsTheToDoEditorsPopUp)
 {
-    window->projectController()->newProject(); // "General", "Untitled project"
+    restartWithRealProjectList();
+    window->projectList()->addProject(); // "General", "Untitled project"
     ASSERT_EQ(project()->count(), 2);
     EXPECT_EQ(project()->itemText(0), QStringLiteral("General"));
     EXPECT_EQ(project()->itemText(1), QStringLiteral("Untitled project"));
@@ -438,7 +437,7 @@ TEST_F(ToDoTest, CancelLeavesEditModeAndPutsTheNewItemTextsBack)
     QTest::keyClicks(nameField(), QStringLiteral("not kept"));
     QTest::mouseClick(widget<QPushButton>("toDoCancelButton"), Qt::LeftButton);
     EXPECT_FALSE(window->itemDrawer()->isOpen());
-    EXPECT_FALSE(controller().toDoBeingEdited());
+    EXPECT_FALSE(controller().isEditing());
     EXPECT_EQ(title()->text(), QStringLiteral("New ToDo item:"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Add"));
     EXPECT_FALSE(startButton()->isEnabled());

@@ -4,7 +4,9 @@
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
 #include "common/NotificationCenter.h"
+#include "projects/ProjectList.h"
 
+#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -32,14 +34,15 @@ void ToDoTest::TearDown()
     AppTest::TearDown();
 }
 
-void ToDoTest::openWindow()
+void ToDoTest::openWindow(bool fixtureProjects)
 {
     window = std::make_unique<MainWindow>();
     window->corvantimbleController()->isApplicationActive = [] { return true; };
     window->corvantimbleController()->activateApplication = [] {};
     window->show();
     widget<QTabWidget>("tabView")->setCurrentIndex(1);
-    setProjects({QStringLiteral("apple"), QStringLiteral("General"), QStringLiteral("Zebra")});
+    if (fixtureProjects)
+        setProjects({QStringLiteral("apple"), QStringLiteral("General"), QStringLiteral("Zebra")});
     journal()->clear();
     QTextCursor(journal()->document()).insertText(QStringLiteral("Corvantimble Logbook \r\r"));
 }
@@ -51,10 +54,25 @@ void ToDoTest::restart()
     openWindow();
 }
 
+void ToDoTest::restartWithRealProjectList()
+{
+    window.reset();
+    dockPosts.clear();
+    QFile::remove(dataFile(QLatin1String(ProjectList::kStoreFileName)));
+    openWindow(false);
+}
+
 void ToDoTest::setProjects(const QStringList &names)
 {
-    project()->clear();
-    project()->addItems(names);
+    // Through the project list, as the Projects window edits it.
+    ProjectList *list = window->projectList();
+    while (list->count() > 0)
+        list->removeProject(0);
+    for (const QString &name : names) {
+        list->addProject();
+        list->renameProject(int(list->names().indexOf(QLatin1String(ProjectList::kNewProjectName))),
+                            name);
+    }
 }
 
 QString ToDoTest::journalText() const
@@ -75,30 +93,29 @@ void ToDoTest::add(const QString &name, const QString &description, int priority
     clock().advance(60);
     command(&CorvantimbleController::newItem);
     ASSERT_TRUE(window->itemDrawer()->isOpen());
-    QTest::keyClicks(nameField(), name);
-    QTest::keyClicks(descriptionEdit(), description);
+    gui().type("toDoName", name);
+    gui().type("toDoDescription", description);
     if (priorityIndex >= 0)
         priority()->setCurrentIndex(priorityIndex);
     if (projectIndex >= 0)
         project()->setCurrentIndex(projectIndex);
     ASSERT_TRUE(startButton()->isEnabled());
-    QTest::mouseClick(startButton(), Qt::LeftButton);
+    gui().click("toDoStartButton");
 }
 
 void ToDoTest::chooseSort(int index)
 {
-    sortPopUp()->setCurrentIndex(index);
-    emit sortPopUp()->activated(index);
+    gui().choose("tableViewSortButton", index);
 }
 
 void ToDoTest::selectRow(int row)
 {
-    ItemTableModel::selectRow(table(), row);
+    gui().selectRow("toDoTableView", row);
 }
 
 int ToDoTest::selectedRow() const
 {
-    return ItemTableModel::selectedRow(table());
+    return gui().selectedRow("toDoTableView");
 }
 
 QStringList ToDoTest::rowNames() const
@@ -111,8 +128,5 @@ QStringList ToDoTest::rowNames() const
 
 QString ToDoTest::cell(int row, const char *identifier) const
 {
-    auto *model = static_cast<ItemTableModel *>(table()->model());
-    const int column = model->columnWithIdentifier(QLatin1StringView(identifier));
-    EXPECT_GE(column, 0) << identifier;
-    return model->index(row, column).data().toString();
+    return gui().cell("toDoTableView", row, identifier);
 }

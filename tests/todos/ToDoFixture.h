@@ -1,8 +1,9 @@
 #pragma once
 
+#include "GuiDriver.h"
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
-#include "common/SheetsTestDouble.h"
 #include "todos/ToDoController.h"
 
 #include <QComboBox>
@@ -27,13 +28,12 @@ protected:
 
     // A new window over the same data folder, as after a restart.
     void restart();
+    // The same with the project list of a first start ("General" alone) instead of the
+    // fixture's three projects.
+    void restartWithRealProjectList();
 
-    template <class W> W *widget(const char *name) const
-    {
-        W *w = window->findChild<W *>(QLatin1StringView(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
+    testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
+    template <class W> W *widget(const char *name) const { return gui().find<W>(name); }
     ToDoController &controller() const { return *window->toDoController(); }
     QLineEdit *nameField() const { return widget<QLineEdit>("toDoName"); }
     QLineEdit *descriptionEdit() const { return widget<QLineEdit>("toDoDescription"); }
@@ -75,5 +75,5 @@ protected:
     QString journalWhenSaved;
 
 private:
-    void openWindow();
+    void openWindow(bool fixtureProjects = true);
 };

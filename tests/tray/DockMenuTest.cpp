@@ -47,9 +47,9 @@ protected:
     void SetUp() override
     {
         TrayTest::SetUp();
-        controller = std::make_unique<CorvantimbleController>();
-        controller->dockSubMenu = &startMenu;
-        controller->awakeFromNib();
+        CorvantimbleController::Widgets widgets;
+        widgets.dockSubMenu = &startMenu;
+        controller = std::make_unique<CorvantimbleController>(widgets);
     }
     void TearDown() override
     {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "app/VersionCheck.h"
-#include "common/SheetsTestDouble.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/SheetsTestDouble.h"
+#include "SheetsTestDouble.h"
 
 #include <QDialog>
 

@@ -1,0 +1,24 @@
+#include "common/WindowActivation.h"
+
+#include <QWidget>
+
+namespace WindowActivation {
+
+void activate(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool isActive(const QWidget *window)
+{
+    return window && window->isActiveWindow();
+}
+
+} // namespace WindowActivation

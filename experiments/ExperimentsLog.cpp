@@ -1,0 +1,3 @@
+#include "experiments/ExperimentsLog.h"
+
+Q_LOGGING_CATEGORY(lcExperiments, "corvantimble.experiments")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log lines of the Experiments page.
+Q_DECLARE_LOGGING_CATEGORY(lcExperiments)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log lines of the lab journal.
+Q_DECLARE_LOGGING_CATEGORY(lcJournal)

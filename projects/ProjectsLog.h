@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log lines of the project list.
+Q_DECLARE_LOGGING_CATEGORY(lcProjects)

@@ -1,0 +1,3 @@
+#include "reminders/RemindersLog.h"
+
+Q_LOGGING_CATEGORY(lcReminders, "corvantimble.reminders")
