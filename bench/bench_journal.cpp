@@ -4,6 +4,7 @@
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfWriter.h"
 #include "common/rtf/RtfdBundle.h"
+#include "journal/JournalAutosave.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -55,6 +56,37 @@ void BM_SaveJournal(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveJournal)->Unit(benchmark::kMillisecond);
+
+// What an autosave costs the GUI thread, the time the typing waits: the RTF text and the
+// attachment list are made there, the files are written on the worker. The full save above
+// (all of it on one thread) is the baseline. The worker's write is waited for outside the
+// timing, so that each autosave replaces a whole bundle as in use.
+void BM_AutosaveGuiThread(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("Current Labjournal.rtfd"));
+    QTextEdit view;
+    view.setDocument(journal().clone(&view));
+    rtf::writeRtfd(view.document(), bundle);
+    JournalAutosave *autosave = nullptr;
+    QString error;
+    autosave = new JournalAutosave(
+        &view,
+        [&] {
+            return autosave->writeInBackground(bundle, [&](const QString &why) { error = why; });
+        },
+        &view);
+    for (auto _ : state) {
+        view.document()->setModified(true);
+        autosave->saveIfChanged();
+        state.PauseTiming();
+        autosave->finishBackgroundSave();
+        if (!error.isEmpty())
+            state.SkipWithError(error.toUtf8().constData());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutosaveGuiThread)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreJournal(benchmark::State &state)
 {
@@ -134,6 +166,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     return benchsummary::run(argc, argv,
                              {{"BM_SaveJournal", "BM_CopyBundle", 100},
+                              {"BM_AutosaveGuiThread", "BM_SaveJournal", 16},
                               {"BM_RestoreJournal", "BM_CopyBundle", 0},
                               {"BM_RestoreIntoJournalView", "BM_CopyBundle", 0},
                               {"BM_WriteRtfText", "", 0}});

@@ -6,6 +6,7 @@
 #include "common/StoreFile.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
+#include "journal/JournalAutosave.h"
 #include "journal/JournalLog.h"
 
 #include <QDir>
@@ -89,7 +90,7 @@ bool Journal::moveAside(const QString &from, const QString &reason)
     return false;
 }
 
-bool Journal::save()
+bool Journal::save(JournalAutosave *background)
 {
     auto fail = [](const QString &why) {
         StoreFile::reportFailure(
@@ -101,6 +102,11 @@ bool Journal::save()
                                    "as it is"));
     if (!QDir().mkpath(StoreFile::dataFolder()))
         return fail(QStringLiteral("cannot create the folder \"%1\"").arg(StoreFile::dataFolder()));
+    // Autosave: the files go to disk on a worker thread. Every other save waits for a running
+    // one and then writes the journal as it is now, so that nothing is lost at quit.
+    if (background)
+        return background->writeInBackground(storePath(), fail);
+    JournalAutosave::finishAllBackgroundSaves();
     const rtf::BundleResult result = rtf::writeRtfd(m_document, storePath());
     if (!result.ok)
         return fail(result.error);

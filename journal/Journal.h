@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class JournalAutosave;
 class NotificationCenter;
 class QTextDocument;
 
@@ -36,7 +37,9 @@ public:
     void append(const QStringList &pieces);
 
     // Writes the journal to the store. A failure is shown to the user; false then.
-    bool save();
+    // Given the autosave, only the RTF is made now and the files are written on its worker
+    // (a failure is shown when it is done); any other save first waits for a running one.
+    bool save(JournalAutosave *background = nullptr);
     // Replaces the whole journal, text, pictures and formatting, with the header, as one
     // edit that can be undone.
     void clear();

@@ -5,15 +5,36 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+QList<JournalAutosave *> &instances()
+{
+    static QList<JournalAutosave *> list; // GUI thread only
+    return list;
+}
+} // namespace
 
 JournalAutosave::JournalAutosave(QTextEdit *journal, std::function<bool()> save, QObject *parent)
-    : QObject(parent), m_journal(journal), m_save(std::move(save)), m_quiet(new QTimer(this))
+    : QObject(parent), m_journal(journal), m_save(std::move(save)), m_quiet(new QTimer(this)),
+      m_writer(rtf::writeSnapshot)
 {
     m_quiet->setSingleShot(true);
     m_quiet->setInterval(quietMilliseconds);
     connect(m_quiet, &QTimer::timeout, this, &JournalAutosave::saveIfChanged);
     connect(journal->document(), &QTextDocument::contentsChanged, this, &JournalAutosave::changed);
     journal->installEventFilter(this);
+    // One worker: writes of the one bundle never overlap.
+    m_pool.setMaxThreadCount(1);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { completed(true); });
+    instances().append(this);
+}
+
+JournalAutosave::~JournalAutosave()
+{
+    instances().removeOne(this);
+    m_watcher.disconnect(this);
+    m_pool.waitForDone();
 }
 
 void JournalAutosave::watchTabs(QTabWidget *tabs)
@@ -47,6 +68,80 @@ bool JournalAutosave::saveIfChanged()
         return false; // the store has told the user; the next change tries again
     m_journal->document()->setModified(false);
     return true;
+}
+
+bool JournalAutosave::writeInBackground(const QString &path, FailureReport reportFailure)
+{
+    if (m_writing) {
+        // The newest request wins: its snapshot is taken when the running write is done.
+        m_held = true;
+        m_heldPath = path;
+        m_heldReport = std::move(reportFailure);
+        return true;
+    }
+    start(path, std::move(reportFailure));
+    return true;
+}
+
+void JournalAutosave::start(const QString &path, FailureReport reportFailure)
+{
+    if (!m_journal)
+        return;
+    // The only part that reads the document, so the only part on this thread.
+    rtf::BundleSnapshot snapshot = rtf::takeSnapshot(m_journal->document());
+    m_writing = true;
+    m_report = std::move(reportFailure);
+    m_watcher.setFuture(
+        QtConcurrent::run(&m_pool, [writer = m_writer, snapshot = std::move(snapshot), path] {
+            return writer(snapshot, path);
+        }));
+}
+
+bool JournalAutosave::completed(bool startHeld)
+{
+    if (!m_writing || !m_watcher.future().isFinished())
+        return true; // a finished signal of a write already waited for
+    m_writing = false;
+    const rtf::BundleResult result = m_watcher.future().result();
+    const FailureReport report = std::exchange(m_report, {});
+    if (!result.ok) {
+        // Changed again, so that the next pause or quit writes it.
+        if (m_journal)
+            m_journal->document()->setModified(true);
+        if (report)
+            report(result.error);
+    }
+    if (startHeld && m_held) {
+        m_held = false;
+        start(m_heldPath, std::exchange(m_heldReport, {}));
+    }
+    return result.ok;
+}
+
+bool JournalAutosave::finishBackgroundSave()
+{
+    m_held = false;
+    m_heldReport = {};
+    if (!m_writing)
+        return true;
+    m_watcher.waitForFinished();
+    return completed(false);
+}
+
+void JournalAutosave::finishAllBackgroundSaves()
+{
+    for (JournalAutosave *a : std::as_const(instances()))
+        a->finishBackgroundSave();
+}
+
+bool JournalAutosave::isWriting() const
+{
+    return m_writing;
+}
+
+void JournalAutosave::setBundleWriter(BundleWriter writer)
+{
+    m_writer = std::move(writer);
 }
 
 bool JournalAutosave::eventFilter(QObject *watched, QEvent *event)

@@ -84,7 +84,9 @@ LabjournalController::LabjournalController(const PageHost &host, Journal *journa
     // The format bar above the view, the find bar below it, saving as the user types (and
     // when the user turns to another page).
     m_tools = installJournalTools(
-        m_view, host.tabView, [this] { return storeLabjournal(); }, this);
+        m_view, host.tabView,
+        // The autosave writes the files on a worker thread.
+        [this] { return m_journal->save(m_tools.autosave); }, this);
 
     m_nc = &NotificationCenter::defaultCenter();
     m_nc->addObserver(this, Notifications::kQuickLabjournalEntry,

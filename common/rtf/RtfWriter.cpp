@@ -75,7 +75,15 @@ private:
     QSet<QString> m_pastedNames;
     QByteArray m_body;
     Look m_look;
-    QHash<int, Look> m_lookCache; // by the document's char format index
+    struct FormatLook
+    {
+        Look look;
+        QString href;
+        bool image = false;
+    };
+    QHash<int, FormatLook> m_lookCache; // by the document's char format index
+    QString m_raw;                      // the document's text, positions as the fragments'
+
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
 
@@ -83,7 +91,7 @@ private:
     int colorIndex(const QColor &c);
     Look lookOf(const QTextCharFormat &f);
     void switchLook(const Look &to);
-    void writeText(const QString &text);
+    void writeText(QStringView text);
     void writeAttachment(const QTextCharFormat &f);
     QByteArray paragraphWords(const QTextBlockFormat &bf) const;
     QString uniqueName(const QString &wanted);
@@ -199,7 +207,7 @@ void Writer::switchLook(const Look &to)
     m_look = to;
 }
 
-void Writer::writeText(const QString &text)
+void Writer::writeText(QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
     const char16_t *u = reinterpret_cast<const char16_t *>(text.constData());
@@ -456,8 +464,15 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
     bool any = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        const QTextCharFormat f = frag.charFormat();
-        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        // What a format means here is worked out once per format, not per fragment.
+        auto lit = m_lookCache.find(frag.charFormatIndex());
+        if (lit == m_lookCache.end()) {
+            const QTextCharFormat f = frag.charFormat();
+            lit = m_lookCache.insert(
+                frag.charFormatIndex(),
+                {lookOf(f), f.isAnchor() ? f.anchorHref() : QString(), f.isImageFormat()});
+        }
+        const QString &href = lit->href;
         if (href != m_href) {
             if (!m_href.isEmpty()) {
                 m_body += "}}";
@@ -473,19 +488,18 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
                 m_outsideLink = m_look;
             }
         }
-        auto lit = m_lookCache.find(frag.charFormatIndex());
-        if (lit == m_lookCache.end())
-            lit = m_lookCache.insert(frag.charFormatIndex(), lookOf(f));
-        switchLook(*lit);
+        switchLook(lit->look);
         any = true;
-        if (f.isImageFormat()) {
+        if (lit->image) {
+            const QTextCharFormat f = frag.charFormat();
             const QString t = frag.text();
             for (QChar c : t) {
                 if (c == QChar::ObjectReplacementCharacter)
                     writeAttachment(f);
             }
         } else {
-            writeText(frag.text());
+            // A slice of the document's text taken once, not a copy per fragment.
+            writeText(QStringView(m_raw).mid(frag.position(), frag.length()));
         }
     }
     if (!m_href.isEmpty()) {
@@ -567,6 +581,7 @@ void Writer::writeListTables(QByteArray &out) const
 
 QByteArray Writer::run()
 {
+    m_raw = m_doc->toRawText();
     m_defaultFamily = m_doc->defaultFont().family();
     if (m_defaultFamily.isEmpty())
         m_defaultFamily = QStringLiteral("Helvetica");

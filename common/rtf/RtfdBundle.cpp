@@ -212,7 +212,19 @@ BundleResult readRtfd(const QString &givenPath, QTextDocument *doc)
     return result;
 }
 
-BundleResult writeRtfd(const QTextDocument *doc, const QString &givenPath)
+BundleSnapshot takeSnapshot(const QTextDocument *doc)
+{
+    BundleSnapshot snapshot;
+    snapshot.text = writeRtf(doc, &snapshot.attachments);
+    return snapshot;
+}
+
+BundleResult writeRtfd(const QTextDocument *doc, const QString &path)
+{
+    return writeSnapshot(takeSnapshot(doc), path);
+}
+
+BundleResult writeSnapshot(const BundleSnapshot &snapshot, const QString &givenPath)
 {
     BundleResult result;
     QString path = QDir::cleanPath(givenPath);
@@ -220,8 +232,8 @@ BundleResult writeRtfd(const QTextDocument *doc, const QString &givenPath)
     // link stays and the target gets the update.
     for (int hops = 0; hops < 40 && QFileInfo(path).isSymLink(); ++hops)
         path = QDir::cleanPath(QFileInfo(path).symLinkTarget());
-    QList<WrittenAttachment> files;
-    const QByteArray text = writeRtf(doc, &files);
+    const QList<WrittenAttachment> &files = snapshot.attachments;
+    const QByteArray &text = snapshot.text;
 
     recover(path);
     const QString tmp = newName(path);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "common/rtf/RtfWriter.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +43,18 @@ BundleResult readRtfd(const QString &path, QTextDocument *doc);
 // link, the bundle it points to is the one replaced and the link is kept. On failure the previous
 // bundle is left as it was and the error says why.
 BundleResult writeRtfd(const QTextDocument *doc, const QString &path);
+
+// writeRtfd in two halves, so that the file work can leave the GUI thread: takeSnapshot reads
+// the document (the RTF text and the attachments to store; the attachments' bytes are shared,
+// not copied) and must run on the document's thread; writeSnapshot does everything else and
+// touches no Qt object but the snapshot, so it runs on any thread. Two writeSnapshot calls for
+// the same path must not overlap.
+struct BundleSnapshot
+{
+    QByteArray text;
+    QList<WrittenAttachment> attachments;
+};
+BundleSnapshot takeSnapshot(const QTextDocument *doc);
+BundleResult writeSnapshot(const BundleSnapshot &snapshot, const QString &path);
 
 } // namespace rtf
