@@ -26,10 +26,13 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
     findField = new QLineEdit(this);
     findField->setObjectName(QStringLiteral("journalFindField"));
     findField->setPlaceholderText(QStringLiteral("Find"));
+    findField->setAccessibleName(QStringLiteral("Find"));
+    findField->setAccessibleDescription(QStringLiteral("Text to find in the Labjournal"));
     findField->setClearButtonEnabled(true);
     replaceField = new QLineEdit(this);
     replaceField->setObjectName(QStringLiteral("journalReplaceField"));
     replaceField->setPlaceholderText(QStringLiteral("Replace with"));
+    replaceField->setAccessibleName(QStringLiteral("Replace with"));
     matchCase = new QCheckBox(QStringLiteral("Match case"), this);
     matchCase->setObjectName(QStringLiteral("journalFindMatchCase"));
     auto button = [this](const char *name, const QString &text) {
@@ -45,6 +48,7 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
     QPushButton *done = button("journalFindDone", QStringLiteral("Done"));
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("journalFindStatus"));
+    status->setAccessibleName(QStringLiteral("Matches"));
     for (QWidget *w : std::initializer_list<QWidget *>{findField, previous, next, matchCase,
                                                        replaceField, replace, all, status, done})
         layout->addWidget(w);

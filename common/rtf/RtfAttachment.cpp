@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QBuffer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -25,7 +26,8 @@ bool startsWith(const QByteArray &b, const char *magic, int n)
     return b.size() >= n && memcmp(b.constData(), magic, size_t(n)) == 0;
 }
 
-// A page with a folded corner and a coloured band: stands for a file that cannot be shown.
+// A page with a folded corner and a coloured band naming the kind of file: stands for a file
+// that cannot be shown. The band's word tells the kinds apart without its colour.
 QImage placeholderIcon(AttachmentType type)
 {
     QImage img(48, 60, QImage::Format_ARGB32_Premultiplied);
@@ -40,7 +42,15 @@ QImage placeholderIcon(AttachmentType type)
     p.drawPolyline(QPolygonF({QPointF(34, 2), QPointF(34, 14), QPointF(46, 14)}));
     p.setPen(Qt::NoPen);
     p.setBrush(type == AttachmentType::Pdf ? QColor(200, 40, 40) : QColor(90, 110, 160));
-    p.drawRect(QRectF(2, 36, 44, 12));
+    const QRectF band(2, 36, 44, 12);
+    p.drawRect(band);
+    QFont font = p.font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(band, Qt::AlignCenter,
+               type == AttachmentType::Pdf ? QStringLiteral("PDF") : QStringLiteral("FILE"));
     return img;
 }
 

@@ -102,15 +102,20 @@ const Window kWindows[] = {
     {"AboutDialog", true, walkDialog<AboutDialog>},
     {"PreferencesDialog", true, walkDialog<PreferencesDialog>},
     {"HelpWindow", true, walkDialog<HelpWindow>},
-    {"ExperimentsPage", false, [](MainWindow &w) { return walkTab(w, 0); }},
-    {"ToDoListPage", false, [](MainWindow &w) { return walkTab(w, 1); }},
-    {"RemindersPage", false, [](MainWindow &w) { return walkTab(w, 2); }},
-    {"ProtocolsPage", false, [](MainWindow &w) { return walkTab(w, 3); }},
-    {"LabjournalPage", false, [](MainWindow &w) { return walkTab(w, 4); }},
-    {"ItemDrawer", false, [](MainWindow &w) { return controlsWithoutName(w.itemDrawer()); }},
+    {"ExperimentsPage", true, [](MainWindow &w) { return walkTab(w, 0); }},
+    {"ToDoListPage", true, [](MainWindow &w) { return walkTab(w, 1); }},
+    {"RemindersPage", true, [](MainWindow &w) { return walkTab(w, 2); }},
+    {"ProtocolsPage", true, [](MainWindow &w) { return walkTab(w, 3); }},
+    {"LabjournalPage", true, [](MainWindow &w) { return walkTab(w, 4); }},
+    {"ItemDrawer", true, [](MainWindow &w) { return controlsWithoutName(w.itemDrawer()); }},
     {"ExperimentFinishedPanel", true,
      [](MainWindow &w) { return controlsWithoutName(w.experimentFinishedPanel()); }},
-    {"ProjectsWindow", false,
+    {"ReminderDuePanel", true,
+     [](MainWindow &w) {
+         auto *panel = w.findChild<QDialog *>(QStringLiteral("reminderFinishedPanel"));
+         return panel ? controlsWithoutName(panel) : QStringList{QStringLiteral("no due panel")};
+     }},
+    {"ProjectsWindow", true,
      [](MainWindow &w) {
          return w.projectsWindow() ? controlsWithoutName(w.projectsWindow())
                                    : QStringList{QStringLiteral("no projects window")};
@@ -159,4 +164,45 @@ TEST(AccessibilityWalk, FindsANamelessControl)
     auto *named = new QLineEdit(&dialog);
     named->setAccessibleName(QStringLiteral("Experiment name"));
     EXPECT_EQ(controlsWithoutName(&dialog), QStringList{QStringLiteral("unnamed QLineEdit")});
+}
+
+// Tab walks each editor's fields in the order they are read, top to bottom and left to right,
+// then to its buttons. The steppers beside the length fields take no focus: the fields do.
+TEST_F(AccessibilityTest, TabFollowsTheEditorsFields)
+{
+    struct Editor
+    {
+        const char *root;
+        QStringList order;
+    };
+    const Editor editors[] = {
+        {"drawerExperiment",
+         {"experimentName", "experimentDescription", "experimentProject", "experimentDayDuration",
+          "experimentHourDuration", "experimentMinuteDuration", "experimentEndTimeHour",
+          "experimentEndTimeMinute", "experimentLogSwitch", "experimentStartButton",
+          "experimentCancelButton"}},
+        {"drawerToDo",
+         {"toDoName", "toDoDescription", "toDoPriority", "toDoProject", "toDoStartButton",
+          "toDoCancelButton"}},
+        {"drawerReminder",
+         {"reminderName", "reminderDescription", "reminderProject", "reminderDueTimeDay",
+          "reminderDueTimeMonth", "reminderDueTimeYear", "reminderDueTimeHour",
+          "reminderDueTimeMinute", "reminderRepeat", "reminderLogSwitch", "reminderStartButton",
+          "reminderCancelButton"}},
+    };
+    MainWindow window;
+    for (const Editor &editor : editors) {
+        auto *root = window.itemDrawer()->findChild<QWidget *>(QLatin1String(editor.root));
+        ASSERT_TRUE(root) << editor.root;
+        auto *first = root->findChild<QWidget *>(editor.order.first());
+        ASSERT_TRUE(first) << editor.order.first().toStdString();
+        QStringList walked;
+        QWidget *w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && root->isAncestorOf(w) && !isInsideAControl(w))
+                walked << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != first && walked.size() < editor.order.size());
+        EXPECT_EQ(walked, editor.order) << editor.root;
+    }
 }

@@ -471,6 +471,31 @@ QByteArray onePagePdf()
     return bytes;
 }
 
+// A file that cannot be shown gets a placeholder that names its kind: the PDF's and any other
+// file's differ in light and dark too, not by colour alone.
+TEST(RtfStructure, PlaceholdersDifferWithoutColour)
+{
+    QTextDocument doc;
+    auto shown = [&](const QByteArray &bytes, const QString &name) {
+        const QTextImageFormat f = rtf::makeAttachmentFormat(&doc, bytes, name);
+        const QImage img = doc.resource(QTextDocument::ImageResource, QUrl(f.name()))
+                               .value<QImage>()
+                               .convertToFormat(QImage::Format_ARGB32);
+        QImage light(img.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                light.setPixel(x, y, qAlpha(p) > 127 && qGray(p) > 127 ? 255 : 0);
+            }
+        return light;
+    };
+    const QImage pdf = shown("%PDF-1.4 not a real document", QStringLiteral("broken.pdf"));
+    const QImage other = shown("plain bytes", QStringLiteral("notes.dat"));
+    ASSERT_FALSE(pdf.isNull());
+    ASSERT_EQ(pdf.size(), other.size());
+    EXPECT_NE(pdf, other);
+}
+
 // A PDF attachment shows its first page, unstretched in its box, and keeps its bytes.
 TEST(RtfStructure, PdfAttachmentShowsItsFirstPage)
 {
