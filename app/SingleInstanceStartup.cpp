@@ -6,6 +6,7 @@
 #include "app/Scripting.h"
 #include "app/ScriptingCommands.h"
 #include "app/SingleInstance.h"
+#include "calendar/CalendarCommands.h"
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreFile.h"
 #include "protocols/ProtocolCommands.h"
@@ -14,8 +15,11 @@
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -77,6 +81,36 @@ CommandReply forward(const QStringList &arguments, bool startIfNeeded)
     return reply;
 }
 
+// The calendar's export and import need no window: with no program running they work on
+// the store files themselves, holding the program's lock so that none starts meanwhile.
+std::optional<CommandReply> runWithoutWindow(const QStringList &arguments)
+{
+    const QStringList options = arguments.mid(1);
+    const bool calendar = std::any_of(options.begin(), options.end(), [](const QString &a) {
+        return a.startsWith(QLatin1String("--export-calendar")) ||
+               a.startsWith(QLatin1String("--import-calendar"));
+    });
+    if (!calendar)
+        return std::nullopt;
+    const QString dataFolder = StoreFile::dataFolder();
+    if (SingleInstance::isRunning(dataFolder))
+        return std::nullopt;
+    QDir().mkpath(QFileInfo(SingleInstance::lockPath(dataFolder)).absolutePath());
+    QLockFile lock(SingleInstance::lockPath(dataFolder));
+    if (!lock.tryLock(0))
+        return std::nullopt; // one is starting: it answers
+    const std::optional<TransferResult> result = CalendarCommands::fromArguments(options);
+    if (!result)
+        return std::nullopt;
+    CommandReply reply;
+    reply.exitCode = result->exitCode;
+    QString line = result->message;
+    if (!line.isEmpty() && !line.endsWith(QLatin1Char('\n')))
+        line += QLatin1Char('\n');
+    (result->exitCode == 0 ? reply.out : reply.err) = line;
+    return reply;
+}
+
 } // namespace
 
 std::optional<int> handleCommandLine(int argc, char **argv, bool *background)
@@ -106,6 +140,8 @@ std::optional<int> handleCommandLine(int argc, char **argv, bool *background)
     case CommandLine::Action::Command:
         break;
     }
+    if (const std::optional<CommandReply> done = runWithoutWindow(core.arguments()))
+        return finish(*done);
     return finish(forward(core.arguments(), true));
 }
 

@@ -203,4 +203,31 @@ TEST_F(TwoProcesses, BadArgumentsStartNothingAndChangeNothing)
     EXPECT_FALSE(listening());
 }
 
+TEST_F(TwoProcesses, CalendarCommandsNeedNoWindowWhenNoneRuns)
+{
+    QFile ics(home() + QStringLiteral("/in.ics"));
+    ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+    ics.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+              "BEGIN:VTODO\r\nUID:plain-run-1\r\nDTSTAMP:20270101T090000Z\r\n"
+              "SUMMARY:Order gloves\r\nPRIORITY:3\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    ics.close();
+
+    const Result imported = runProgram({"--import-calendar", "in.ics"});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_FALSE(listening()) << "no program was started for it";
+    EXPECT_EQ(storedToDoNames(), QStringList{"Order gloves"});
+
+    const Result exported = runProgram({"--export-calendar", "out.ics"});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_FALSE(listening());
+    QFile out(home() + QStringLiteral("/out.ics"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll().contains("SUMMARY:Order gloves"));
+
+    const Result bad = runProgram({"--import-calendar", "out.ics.missing"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_FALSE(bad.err.isEmpty());
+    EXPECT_EQ(storedToDoNames(), QStringList{"Order gloves"});
+}
+
 } // namespace
