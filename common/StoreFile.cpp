@@ -4,11 +4,11 @@
 #include "common/Clock.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QSaveFile>
@@ -82,9 +82,14 @@ FolderWatcher *folderWatcher()
     return watcher;
 }
 
+// Tells our own last version of a file from another program's: compared only within this
+// process, so no cryptographic hash is needed (SHA-1 took as long as writing the file). The
+// size and two differently seeded 64-bit hashes.
 QByteArray contentHash(const QByteArray &data)
 {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const quint64 words[3] = {quint64(data.size()), quint64(qHash(QByteArrayView(data), 0)),
+                              quint64(qHash(QByteArrayView(data), 0x9e3779b97f4a7c15u))};
+    return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
 QString &folderOverride()

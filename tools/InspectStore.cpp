@@ -535,7 +535,6 @@ private:
     void values(int first, int end, int indent)
     {
         for (int i = first; i < end;) {
-            const FlatValue &v = m_a.values[size_t(i)];
             int count = 0;
             int after = i;
             do {
@@ -543,10 +542,10 @@ private:
                 ++count;
             } while (after < end && !m_a.values[size_t(after)].groupStart);
             if (count == 1) {
-                value(m_a.string(v.types), i, indent);
+                value(m_a.groupTypes(i), i, indent);
             } else {
                 m_out.pad(indent);
-                m_out.put(m_a.string(v.types));
+                m_out.put(m_a.groupTypes(i));
                 m_out.put(":\n");
                 for (int j = i; j < after; j = m_a.nextValue(j)) {
                     const char type = m_a.values[size_t(j)].type;

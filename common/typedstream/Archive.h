@@ -56,18 +56,22 @@ struct FlatArchive
         int span; // Object, Array, Struct: every value nested in this one (a new object's
                   // values follow the value that holds it); Bytes: the offset in the data
     };
-    // One value. The values lie in the order of the file: an object's own values group after
-    // group, each followed by what it holds (a new object's values, an array's or struct's
-    // items), which nextValue() steps over. The first value of each group says so and every
-    // top-level value carries its group's type string.
+    // One value (12 bytes: an archive of a store holds about one value per five bytes). The
+    // values lie in the order of the file: an object's own values group after group, each
+    // followed by what it holds (a new object's values, an array's or struct's items), which
+    // nextValue() steps over. The first value of each group says so; groupTypes() answers the
+    // group's type string.
     struct FlatValue
     {
         ValueKind kind = ValueKind::Nil;
-        char type = '@';           // the value's own type code: '@', 'i', 'd', '+', '[', '{' ...
-        bool groupStart = false;   // the first value of a group
-        bool referredBack = false; // '*': the C string was a reference to an earlier one
-        int types = -1;            // the group's type string (a shared string index)
-        union {
+        char type = '@';               // the value's own type code: '@', 'i', 'd', '+', '[' ...
+        bool groupStart : 1 = false;   // the first value of a group
+        bool longTypes : 1 = false;    // its group's type string is in `longGroupTypes`, else it
+                                       // is `type` alone
+        bool referredBack : 1 = false; // '*': the C string was a reference to an earlier one
+        // 4-byte aligned, so that a value takes 12 bytes.
+        union [[gnu::packed, gnu::aligned(4)]]
+        {
             qint64 integer; // Integer
             double real;    // Real
             Link link = {-1, 0};
@@ -82,12 +86,21 @@ struct FlatArchive
                        : 0;
         }
     };
+    static_assert(sizeof(FlatValue) == 12);
+
+    // A group whose type string is longer than one character: its first value and the string.
+    struct LongGroupTypes
+    {
+        int value;
+        int types; // a shared string
+    };
 
     const char *data = nullptr;
     std::vector<QByteArrayView> strings; // the shared strings
     std::vector<Entry> table;
     std::vector<qint64> classVersions;
     std::vector<FlatValue> values;
+    std::vector<LongGroupTypes> longGroupTypes; // by first value, ascending
     int rootFirst = 0; // the root group's values are values[rootFirst, rootEnd)
     int rootEnd = 0;
     int streamerVersion = 0;
@@ -108,6 +121,8 @@ struct FlatArchive
     QByteArrayView className(int object) const;
     // The root object's table entry, or -1 (nil root, or a root group that is not one object).
     int rootObject() const;
+    // The type string of the group that starts at value `index`.
+    QByteArrayView groupTypes(int index) const;
     // The index of the value after `index` and its items.
     int nextValue(int index) const { return index + 1 + values[size_t(index)].span(); }
 };

@@ -2,6 +2,7 @@
 #include "common/typedstream/Archive.h"
 #include "common/typedstream/Format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -346,9 +347,7 @@ private:
         if (types.size() == 1 && isSimpleType(types.front())) {
             const size_t slot = m_values.size();
             readValue(simpleType(types.front()), depth);
-            FlatValue &v = m_values[slot];
-            v.types = index;
-            v.groupStart = true;
+            m_values[slot].groupStart = true;
             return;
         }
         // Held by pointer: reading the values may add strings and grow the parse cache.
@@ -357,9 +356,14 @@ private:
         for (const TypeNode &n : *nodes) {
             const size_t slot = m_values.size();
             readValue(n, depth);
-            FlatValue &v = m_values[slot];
-            v.types = index;
-            v.groupStart = first;
+            if (first) {
+                FlatValue &v = m_values[slot];
+                v.groupStart = true;
+                if (types.size() != 1 || types.front() != v.type) {
+                    v.longTypes = true;
+                    m_out.longGroupTypes.push_back({int(slot), index});
+                }
+            }
             first = false;
         }
     }
@@ -609,10 +613,21 @@ QByteArrayView FlatArchive::className(int object) const
     return classNameOf(table[size_t(object)].cls);
 }
 
+QByteArrayView FlatArchive::groupTypes(int index) const
+{
+    const FlatValue &v = values[size_t(index)];
+    if (!v.longTypes)
+        return {&v.type, 1};
+    const auto at =
+        std::lower_bound(longGroupTypes.begin(), longGroupTypes.end(), index,
+                         [](const LongGroupTypes &g, int value) { return g.value < value; });
+    return string(at->types);
+}
+
 int FlatArchive::rootObject() const
 {
     if (rootEnd <= rootFirst || nextValue(rootFirst) != rootEnd ||
-        string(values[size_t(rootFirst)].types) != QByteArrayView("@"))
+        groupTypes(rootFirst) != QByteArrayView("@"))
         return -1;
     const FlatValue &v = values[size_t(rootFirst)];
     return v.kind == ValueKind::Object ? v.link.ref : -1;

@@ -344,7 +344,7 @@ public:
         for (int i = first; i < end && m_w.ok(); i = m_a.nextValue(i)) {
             const FlatArchive::FlatValue &v = m_a.values[size_t(i)];
             if (v.groupStart)
-                m_w.beginGroup(m_a.string(v.types));
+                m_w.beginGroup(m_a.groupTypes(i));
             value(i);
         }
     }
