@@ -1,9 +1,9 @@
 #include "app/AlarmStatus.h"
 
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
-#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 #include "reminders/ReminderController.h"
 

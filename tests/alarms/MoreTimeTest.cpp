@@ -1,8 +1,8 @@
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/ItemTableMenus.h"
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
-#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 
 #include <QAction>

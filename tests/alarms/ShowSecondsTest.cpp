@@ -1,8 +1,8 @@
 #include "app/ShowSeconds.h"
 
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
-#include "SheetsTestDouble.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 

@@ -1,5 +1,6 @@
 #include "CalendarFixture.h"
 #include "RadicaleServer.h"
+#include "SheetsTestDouble.h"
 #include "app/MainWindow.h"
 #include "calendar/CalDavClient.h"
 #include "calendar/CalendarIntegration.h"
@@ -9,7 +10,6 @@
 #include "calendar/ICalendar.h"
 #include "common/ItemTableModel.h"
 #include "common/NotificationCenter.h"
-#include "SheetsTestDouble.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "common/Drawer.h"
-#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 #include "todos/ToDoController.h"
 

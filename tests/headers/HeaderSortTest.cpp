@@ -1,7 +1,7 @@
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "common/ItemStore.h"
-#include "SheetsTestDouble.h"
 #include "todos/ToDo.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "common/Sheets.h"
 
-#include "common/LoopTimer.h"
 #include "SheetsTestDouble.h"
+#include "common/LoopTimer.h"
 
 #include <QApplication>
 #include <QMessageBox>

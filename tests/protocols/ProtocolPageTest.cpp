@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
-#include "SheetsTestDouble.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 #include "protocols/ProtocolCommands.h"

@@ -55,7 +55,7 @@ TEST(DBusActivation, ACallStartsTheProgramThroughTheServiceFile)
                 "<busconfig><type>session</type><listen>unix:path=%1/bus</listen>"
                 "<servicedir>%1/services</servicedir>"
                 "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                         "<allow receive_sender=\"*\"/>"
+                "<allow receive_sender=\"*\"/>"
                 "<allow own=\"*\"/></policy></busconfig>\n")
                 .arg(dir.path())
                 .toUtf8());

@@ -1,8 +1,8 @@
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "common/ItemStore.h"
 #include "common/ItemTableModel.h"
-#include "SheetsTestDouble.h"
 #include "common/StoreFile.h"
 #include "todos/ToDo.h"
 

@@ -1,7 +1,7 @@
+#include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
-#include "SheetsTestDouble.h"
 #include "experiments/ExperimentController.h"
 
 #include <QApplication>
