@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A common end for every benchmark program: besides Google Benchmark's table, one line per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idle program: the real main window, the real clock and timers, the event loop running
 // untouched, and the processor time it takes per second of wall time, side by side with an
 // empty data folder in the same run: 100 running experiments and 100 reminders, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and restoring a large journal: 2 MB of styled text and 20 pictures of 200 KB.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"

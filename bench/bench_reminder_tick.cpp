@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One tick of the reminder ticker over a store of 10,000 reminders, none of them due: every
 // reminder's progress is brought up to date and the first row goes to the Dock menu.
 #include "BenchEnvironment.h"

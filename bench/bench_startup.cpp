@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with a full data folder: from the construction of the main window to the window
 // shown, with 10,000 experiments, 10,000 to-dos, 10,000 reminders and a journal of 2 MB text
 // and 20 pictures in a temporary HOME (offscreen). Baseline: reading the same files with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading the experiment store, as saving after every change and restoring at
 // start do, against plain write(2) and read(2) of the same bytes; the cost at 10,000 and
 // 100,000 records; and the start of the window over a store of 1,000,000 experiments, with

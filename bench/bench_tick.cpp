@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One tick of the experiment ticker over a store of 1,000, 10,000 and 1,000,000 running
 // experiments: the records that may have finished refreshed, the panel filled, the dock items
 // posted, and the paint events the tick causes processed. With the real clock, as the

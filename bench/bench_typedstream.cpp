@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The container on its own: reading and writing back a store-sized archive (a dictionary of
 // records under calendar-date keys, as the stores hold) at 10,000 and 100,000 records, and
 // `corvantimble-inspect store --json` of the 10,000-record file, the whole command in a

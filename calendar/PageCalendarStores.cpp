@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/PageCalendarStores.h"
 
 PageCalendarStores::PageCalendarStores(ItemStore<ToDo> &toDos, ItemStore<Reminder> &reminders,

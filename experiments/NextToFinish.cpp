@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiments/NextToFinish.h"
 
 NextToFinish::Choice NextToFinish::tick(int selectedRow, bool editing)

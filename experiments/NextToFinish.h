@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Which running experiment the page's panel shows at a tick, and when the table's selection

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets from our own writers: stores of each record
 // kind, project lists and dates as the typedstream writer produces them, journals as the RTF
 // and RTFD writers produce them, and short RTF texts in the dialects other editors write.

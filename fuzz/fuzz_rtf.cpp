@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: RTF text read into a document and written back.
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: RTFD bundles (text, attachments, leftovers of an interrupted save) read
 // from a scratch folder and saved back.
 #include "fuzz/FuzzEntries.h"

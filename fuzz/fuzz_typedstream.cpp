@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: typedstream archives through the container reader and writer, every store
 // decoder and the page loaders that read the store files.
 #include "fuzz/FuzzEntries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The typedstream container in one include: the archive as read, its reader and writer, the

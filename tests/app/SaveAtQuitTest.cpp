@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShellFixture.h"
 #include "app/ApplicationLifecycle.h"
 #include "common/StoreFile.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A second, independent reader: lists the events of one CalDAV collection with python3-caldav
 # and python3-icalendar, as JSON (summary, repeat rule, alarms, zone of the start).
 import json

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills a process with SIGKILL while it saves the stores and the journal, again and again,
 // and checks after every kill that each file reads back whole: byte for byte one of the two
 // versions that can be on disk (the last one saved completely, or the one being saved), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faults fuzzing found, each pinned by a direct test besides the replayed input.
 #include "common/StoreArchive.h"
 #include "todos/ToDo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every input of the fuzz corpora and every input a fuzz run once found crashing
 // (fuzz/corpus/TARGET, fuzz/regressions/TARGET) through the same reader calls the fuzz
 // targets make, in the normal build: none may crash, hang or trip a sanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Journal as the pages use it, without any window.
 #include "journal/Journal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The autosave's background write: the files go to disk on a worker thread while the journal
 // stays editable; writes never overlap, the newest request wins, the save at quit waits for a
 // running write, and a failed write is reported on the GUI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's writing tools: saving as the user types, the formatting bar, find and
 // replace, and export to PDF and OpenDocument.
 #include "journal/JournalTools.h"

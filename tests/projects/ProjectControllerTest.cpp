@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectFixture.h"
 #include "common/ProjectPopUp.h"
 #include "common/typedstream/TypedStream.h"

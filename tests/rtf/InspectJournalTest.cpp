@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvantimble-inspect journal / journal-copy, run as a program.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal append convention shared by every writer of entries.
 #include "common/JournalAppend.h"
 

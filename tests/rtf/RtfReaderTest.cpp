@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader on hand-made input: code pages, Unicode escapes, skipped destinations and the
 // hostile files that must give a clear error or a skipped part, never a crash.
 #include "common/rtf/RtfReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A journal written by us reads back whole, and LibreOffice reads what we write.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"

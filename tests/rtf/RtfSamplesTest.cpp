@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sample written by macOS or LibreOffice reads with the text LibreOffice shows for it.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"

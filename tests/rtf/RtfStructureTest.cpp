@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links, lists, tables and paragraph layout survive reading and writing, in our reader and in
 // LibreOffice's.
 #include "RtfTestUtil.h"

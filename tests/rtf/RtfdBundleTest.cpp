@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RTFD bundles: attachment names, files kept byte for byte, names that must not escape the
 // bundle, and the replacement of a whole bundle that leaves the old one whole on failure.
 #include "common/rtf/RtfdBundle.h"

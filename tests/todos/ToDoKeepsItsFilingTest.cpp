@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ToDoFixture.h"
 #include "app/CorvantimbleController.h"
 #include "common/ItemStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrayFixture.h"
 #include "app/DesktopIdentity.h"
 #include "common/LoopTimer.h"

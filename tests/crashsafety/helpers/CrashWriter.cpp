@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The child process of the crash-safety test: saves every store and the journal over and
 // over, one version after the other, until it is killed.
 //

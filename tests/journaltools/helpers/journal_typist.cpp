@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window, typing into its journal as a user would: "type TEXT" types TEXT at
 // the end of the journal, says "typed" on stdout and goes on running until it is ended;
 // "show" prints the journal's text as restored and ends.

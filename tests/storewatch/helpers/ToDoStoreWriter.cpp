@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program on the same data folder: writes the to-do store with the given names, as
 // a sync client or another machine would, and exits.
 //
