@@ -34,6 +34,9 @@ void sortCaseInsensitively(QStringList &names)
 ProjectList::ProjectList(QObject *parent)
     : QAbstractListModel(parent), m_file(QLatin1String(kStoreFileName))
 {
+    // A list changed by another program (a sync client) is read back; the pop-ups follow
+    // the model and an open editor keeps its choice.
+    m_file.watch([this] { reloadFromFile(); });
     StoreFile::ReadResult read = m_file.read();
     if (read.status == StoreFile::ReadStatus::Read) {
         QString error;
@@ -52,6 +55,24 @@ ProjectList::ProjectList(QObject *parent)
 }
 
 ProjectList::~ProjectList() = default;
+
+void ProjectList::reloadFromFile()
+{
+    StoreFile::ReadResult read = m_file.read();
+    if (read.status != StoreFile::ReadStatus::Read)
+        return;
+    QString error;
+    std::optional<QStringList> names = decodeProjectList(read.data, &error);
+    if (!names) {
+        m_file.moveAside(error);
+        return;
+    }
+    sortCaseInsensitively(*names);
+    beginResetModel();
+    m_names = std::move(*names);
+    endResetModel();
+    qCInfo(lcProjects).noquote() << QStringLiteral("Restoring projectlist");
+}
 
 void ProjectList::addProject()
 {

@@ -43,6 +43,7 @@ public:
 
 private:
     void sortAndStore();
+    void reloadFromFile();
 
     StoreFile m_file;
     QStringList m_names;

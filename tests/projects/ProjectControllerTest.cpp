@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectFixture.h"
 #include "common/ProjectPopUp.h"
+#include "common/StoreFile.h"
 #include "common/typedstream/TypedStream.h"
 
 #include <QDir>
@@ -265,6 +266,25 @@ TEST_F(ProjectTest, TheListAloneStoresItsChangesAndItsPopUpsFollow)
     alone.removeProject(0);
     EXPECT_EQ(items(popUp), list({"General"}));
     EXPECT_EQ(storedList(), list({"General"}));
+}
+
+// A sync client or a second machine rewrites the list while the program runs: the pop-ups
+// show the new list, and a pop-up's choice that is still listed stays chosen.
+TEST_F(ProjectTest, AListChangedByAnotherProgramIsReadBack)
+{
+    writeStoredList(list({"Assays", "General"}));
+    ProjectList projects;
+    QComboBox popUp;
+    ProjectPopUp::bind(&popUp, &projects);
+    popUp.setCurrentIndex(popUp.findText(QStringLiteral("General")));
+
+    writeStoredList(list({"Cloning", "General", "Assays"}));
+    StoreFile::checkWatchedStores();
+    EXPECT_EQ(projects.names(), list({"Assays", "Cloning", "General"}));
+    EXPECT_EQ(items(popUp), list({"Assays", "Cloning", "General"}));
+    EXPECT_EQ(popUp.currentText(), QStringLiteral("General"));
+    // Read back, not written over.
+    EXPECT_EQ(storedList(), list({"Cloning", "General", "Assays"}));
 }
 
 } // namespace
