@@ -100,9 +100,10 @@ private:
         Look look;
         QString href;
         bool image = false;
+        bool known = false;
     };
-    QHash<int, FormatLook> m_lookCache; // by the document's char format index
-    QString m_raw;                      // the document's text, positions as the fragments'
+    QList<FormatLook> m_lookCache; // by the document's char format index
+    QString m_raw;                 // the document's text, positions as the fragments'
 
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
@@ -490,15 +491,20 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
         m_body += "\t}";
     }
     bool any = false;
+    // The fragments follow each other from the block's start: their positions are counted
+    // here, which is cheaper than asking each fragment for its own.
+    qsizetype pos = block.position();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
+        const qsizetype length = frag.length();
         // What a format means here is worked out once per format, not per fragment.
-        auto lit = m_lookCache.find(frag.charFormatIndex());
-        if (lit == m_lookCache.end()) {
+        const int formatIndex = frag.charFormatIndex();
+        if (formatIndex >= m_lookCache.size())
+            m_lookCache.resize(formatIndex + 1);
+        FormatLook *lit = &m_lookCache[formatIndex];
+        if (!lit->known) {
             const QTextCharFormat f = frag.charFormat();
-            lit = m_lookCache.insert(
-                frag.charFormatIndex(),
-                {lookOf(f), f.isAnchor() ? f.anchorHref() : QString(), f.isImageFormat()});
+            *lit = {lookOf(f), f.isAnchor() ? f.anchorHref() : QString(), f.isImageFormat(), true};
         }
         const QString &href = lit->href;
         if (href != m_href) {
@@ -527,8 +533,9 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
             }
         } else {
             // A slice of the document's text taken once, not a copy per fragment.
-            writeText(QStringView(m_raw).mid(frag.position(), frag.length()));
+            writeText(QStringView(m_raw).mid(pos, length));
         }
+        pos += length;
     }
     if (!m_href.isEmpty()) {
         m_body += "}}";
