@@ -14,6 +14,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -36,17 +37,35 @@ void appendNumber(QByteArray &out, long long v)
     out.append(buf, res.ptr - buf);
 }
 
+// cp1252's byte for each character from U+0152 to U+20AC, 0 where there is none.
+constexpr char16_t cp1252First = 0x152, cp1252Last = 0x20AC;
+constexpr auto cp1252Upper = [] {
+    std::array<unsigned char, cp1252Last - cp1252First + 1> t{};
+    for (int i = 0; i < 32; ++i) {
+        if (cp1252High[i] >= cp1252First && cp1252High[i] <= cp1252Last)
+            t[cp1252High[i] - cp1252First] = static_cast<unsigned char>(0x80 + i);
+    }
+    return t;
+}();
+
+// How an ASCII character is written: 0 left out, 1 as it is, 2 after a backslash.
+constexpr auto asciiClass = [] {
+    std::array<unsigned char, 128> t{};
+    for (int c = 0x20; c < 0x7f; ++c)
+        t[c] = 1;
+    t['\t'] = 1;
+    t['\\'] = t['{'] = t['}'] = 2;
+    return t;
+}();
+
 int cp1252Byte(char16_t u)
 {
     if (u >= 0xA0 && u <= 0xFF)
         return u;
-    if (u < 0x152 || u > 0x20AC)
+    if (u < cp1252First || u > cp1252Last)
         return -1;
-    for (int i = 0; i < 32; ++i) {
-        if (cp1252High[i] == u)
-            return 0x80 + i;
-    }
-    return -1;
+    const int b = cp1252Upper[u - cp1252First];
+    return b != 0 ? b : -1;
 }
 
 struct Look
@@ -81,9 +100,10 @@ private:
         Look look;
         QString href;
         bool image = false;
+        bool known = false;
     };
-    QHash<int, FormatLook> m_lookCache; // by the document's char format index
-    QString m_raw;                      // the document's text, positions as the fragments'
+    QList<FormatLook> m_lookCache; // by the document's char format index
+    QString m_raw;                 // the document's text, positions as the fragments'
 
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
@@ -215,22 +235,29 @@ void Writer::writeText(QStringView text)
     const qsizetype n = text.size();
     // At most "\uc0\u65535 " (13 bytes) for each UTF-16 unit.
     const qsizetype start = m_body.size();
+    if (m_body.capacity() < start + n * 13)
+        m_body.reserve(std::max(2 * m_body.capacity(), start + n * 13));
     m_body.resize(start + n * 13);
     char *const base = m_body.data();
     char *o = base + start;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n;) {
+        // Most of a journal is plain ASCII: copy such a run without further tests.
+        while (i < n && u[i] < 0x80 && asciiClass[u[i]] == 1)
+            *o++ = char(u[i++]);
+        if (i == n)
+            break;
         const char16_t c = u[i];
-        if (c >= 0x20 && c < 0x7f) {
-            if (c == '\\' || c == '{' || c == '}')
+        if (c < 0x80) {
+            if (asciiClass[c] == 2) {
                 *o++ = '\\';
-            *o++ = char(c);
-        } else if (c == '\t') {
-            *o++ = '\t';
+                *o++ = char(c);
+            }
+            // Control characters have no place in the text.
         } else if (c == QChar::LineSeparator) {
             memcpy(o, "\\line ", 6);
             o += 6;
-        } else if (c < 0x20 || c == 0x7f || c == QChar::ObjectReplacementCharacter) {
-            // Control characters and stray object marks have no place in the text.
+        } else if (c == QChar::ObjectReplacementCharacter) {
+            // A stray object mark.
         } else if (const int b = cp1252Byte(c); b >= 0) {
             *o++ = '\\';
             *o++ = '\'';
@@ -245,6 +272,7 @@ void Writer::writeText(QStringView text)
             o = std::to_chars(o, o + 6, int(c)).ptr;
             *o++ = ' ';
         }
+        ++i;
     }
     m_body.resize(o - base);
 }
@@ -463,15 +491,20 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
         m_body += "\t}";
     }
     bool any = false;
+    // The fragments follow each other from the block's start: their positions are counted
+    // here, which is cheaper than asking each fragment for its own.
+    qsizetype pos = block.position();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
+        const qsizetype length = frag.length();
         // What a format means here is worked out once per format, not per fragment.
-        auto lit = m_lookCache.find(frag.charFormatIndex());
-        if (lit == m_lookCache.end()) {
+        const int formatIndex = frag.charFormatIndex();
+        if (formatIndex >= m_lookCache.size())
+            m_lookCache.resize(formatIndex + 1);
+        FormatLook *lit = &m_lookCache[formatIndex];
+        if (!lit->known) {
             const QTextCharFormat f = frag.charFormat();
-            lit = m_lookCache.insert(
-                frag.charFormatIndex(),
-                {lookOf(f), f.isAnchor() ? f.anchorHref() : QString(), f.isImageFormat()});
+            *lit = {lookOf(f), f.isAnchor() ? f.anchorHref() : QString(), f.isImageFormat(), true};
         }
         const QString &href = lit->href;
         if (href != m_href) {
@@ -500,8 +533,9 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
             }
         } else {
             // A slice of the document's text taken once, not a copy per fragment.
-            writeText(QStringView(m_raw).mid(frag.position(), frag.length()));
+            writeText(QStringView(m_raw).mid(pos, length));
         }
+        pos += length;
     }
     if (!m_href.isEmpty()) {
         m_body += "}}";
@@ -590,7 +624,8 @@ QByteArray Writer::run()
         m_defaultSize = m_doc->defaultFont().pointSizeF();
     m_usedNames.insert(QStringLiteral("txt.rtf"));
     colorIndex(Qt::white); // macOS always lists white first
-    m_body.reserve(m_doc->characterCount() + 1024);
+    // Styled text grows by about half in RTF.
+    m_body.reserve(m_doc->characterCount() * 2 + 4096);
 
     writeFrameContent(m_doc->rootFrame()->begin(), 0);
     if (!m_href.isEmpty())

@@ -7,12 +7,15 @@
 #include "common/rtf/RtfdBundle.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 
 namespace {
 
@@ -199,3 +202,75 @@ TEST(RtfRoundTrip, LibreOfficeReadsWhatWeWrite)
 }
 
 } // namespace
+
+namespace {
+
+// The journal above plus what the text escaping and the paragraph words have to get right:
+// links, lists, a table, spacing and indents, shifts, control characters, characters just
+// outside cp1252 and lone surrogate halves.
+void buildRichJournal(QTextDocument &doc)
+{
+    buildJournal(doc);
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    plain.setFontPointSize(12);
+    QTextCharFormat link = plain;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org/a?q=\"x\"&b={c}"));
+    c.insertText(QStringLiteral("see "), plain);
+    c.insertText(QStringLiteral("the protocol"), link);
+    c.insertText(QStringLiteral(" here\r"), plain);
+    QTextBlockFormat spaced;
+    spaced.setLeftMargin(36);
+    spaced.setTextIndent(-18);
+    spaced.setTopMargin(6);
+    spaced.setBottomMargin(3);
+    spaced.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    c.setBlockFormat(spaced);
+    QTextCharFormat up = plain;
+    up.setProperty(QTextFormat::TextBaselineOffset, 25.0);
+    c.insertText(QStringLiteral("raised"), up);
+    c.insertText(
+        QString::fromUtf16(u"\u0001ctl\u007f \u0080\u009f\u00a0\u0152\u0153\u0178\u0192\u02c6"
+                           u"\u02dc\u2013\u2122\u20ac\u20ad\u2122\u0151\u2000 ") +
+            QChar(0xD800) + QStringLiteral("a") + QChar(0xDC00) + QChar(0xFFFC) +
+            QStringLiteral("~\r"),
+        plain);
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    c.insertList(bullets);
+    c.insertText(QStringLiteral("first item\rsecond item\r"), plain);
+    QTextListFormat numbers;
+    numbers.setStyle(QTextListFormat::ListDecimal);
+    numbers.setIndent(2);
+    c.insertList(numbers);
+    c.insertText(QStringLiteral("one\rtwo\r"), plain);
+    c.setBlockFormat(QTextBlockFormat());
+    c.insertText(QStringLiteral("before the table"), plain);
+    QTextTable *table = c.insertTable(2, 2);
+    const char *cells[] = {"A1 {x}", "B1 \\", "A2 é", "B2 ✓"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2)
+            .firstCursorPosition()
+            .insertText(QString::fromUtf8(cells[i]), plain);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after the table\r"), plain);
+}
+
+} // namespace
+
+// The bytes written for a rich journal are fixed: changes to the writer's speed must not
+// change what other programs read, nor what the next save compares against.
+TEST(RtfRoundTrip, WritesKnownBytesForARichJournal)
+{
+    QTextDocument doc;
+    buildRichJournal(doc);
+    QList<rtf::WrittenAttachment> files;
+    const QByteArray written = rtf::writeRtf(&doc, &files);
+    QFile expected(QStringLiteral(CORVANTIMBLE_SOURCE_DIR "/tests/rtf/data/rich-journal.rtf"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.toStdString(), expected.readAll().toStdString());
+    EXPECT_EQ(files.size(), 3);
+}
