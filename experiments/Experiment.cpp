@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 // "%d:%02d" of two small numbers, built by hand: QString::arg costs more than the rest of a
@@ -143,7 +144,19 @@ void Experiment::setElapsedRemainingProgress(double now)
 
 QString Experiment::clockText(const CalendarDate &date)
 {
-    return hourMinute(date.hourOfDay(), date.minuteOfHour());
+    // The 1,440 times of a day, made once and shared by every record.
+    static const std::vector<QString> times = [] {
+        std::vector<QString> all;
+        all.reserve(24 * 60);
+        for (int i = 0; i < 24 * 60; ++i)
+            all.push_back(hourMinute(i / 60, i % 60));
+        return all;
+    }();
+    const int hour = date.hourOfDay();
+    const int minute = date.minuteOfHour();
+    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60)
+        return times[size_t(hour * 60 + minute)];
+    return hourMinute(hour, minute);
 }
 
 QString Experiment::convertShortTime(double seconds)
