@@ -68,12 +68,26 @@ void refreshShortTime(QString &text, long long &shown, double seconds)
         text = convertShortTime(seconds);
         return;
     }
+    // A record's first text (a store being read) is shared with the record before when both
+    // show the same: records written one after the other usually do.
+    thread_local long long lastShown = -1;
+    thread_local QString lastText;
+    if (text.isNull() && now == lastShown) {
+        text = lastText;
+        return;
+    }
     char buffer[32];
     char *end = std::to_chars(buffer, buffer + 24, now / 60).ptr;
     *end++ = ':';
     *end++ = char('0' + (now % 60) / 10);
     *end++ = char('0' + now % 10);
     const auto length = qsizetype(end - buffer);
+    if (text.isNull()) {
+        text = QString::fromLatin1(buffer, length);
+        lastShown = now;
+        lastText = text;
+        return;
+    }
     if (!text.isDetached() || text.capacity() < length) {
         text = QString::fromLatin1(buffer, length);
         return;
