@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 // "%d:%02d" of two small numbers, built by hand: QString::arg costs more than the rest of a
@@ -67,12 +68,26 @@ void refreshShortTime(QString &text, long long &shown, double seconds)
         text = convertShortTime(seconds);
         return;
     }
+    // A record's first text (a store being read) is shared with the record before when both
+    // show the same: records written one after the other usually do.
+    thread_local long long lastShown = -1;
+    thread_local QString lastText;
+    if (text.isNull() && now == lastShown) {
+        text = lastText;
+        return;
+    }
     char buffer[32];
     char *end = std::to_chars(buffer, buffer + 24, now / 60).ptr;
     *end++ = ':';
     *end++ = char('0' + (now % 60) / 10);
     *end++ = char('0' + now % 10);
     const auto length = qsizetype(end - buffer);
+    if (text.isNull()) {
+        text = QString::fromLatin1(buffer, length);
+        lastShown = now;
+        lastText = text;
+        return;
+    }
     if (!text.isDetached() || text.capacity() < length) {
         text = QString::fromLatin1(buffer, length);
         return;
@@ -143,7 +158,19 @@ void Experiment::setElapsedRemainingProgress(double now)
 
 QString Experiment::clockText(const CalendarDate &date)
 {
-    return hourMinute(date.hourOfDay(), date.minuteOfHour());
+    // The 1,440 times of a day, made once and shared by every record.
+    static const std::vector<QString> times = [] {
+        std::vector<QString> all;
+        all.reserve(24 * 60);
+        for (int i = 0; i < 24 * 60; ++i)
+            all.push_back(hourMinute(i / 60, i % 60));
+        return all;
+    }();
+    const int hour = date.hourOfDay();
+    const int minute = date.minuteOfHour();
+    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60)
+        return times[size_t(hour * 60 + minute)];
+    return hourMinute(hour, minute);
 }
 
 QString Experiment::convertShortTime(double seconds)

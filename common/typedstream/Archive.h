@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 #include <vector>
 
 // The typedstream container (the archive format of the stores), as the reader finds it.
@@ -101,6 +102,15 @@ struct FlatArchive
     std::vector<qint64> classVersions;
     std::vector<FlatValue> values;
     std::vector<LongGroupTypes> longGroupTypes; // by first value, ascending
+    // Strings already made from this archive's bytes, by content: a store repeats many of its
+    // strings (project names, durations), and an equal string is then shared instead of being
+    // converted and allocated again. Filled by readString(); one archive is read by one thread.
+    struct StringSlot
+    {
+        QByteArrayView bytes;
+        QString text;
+    };
+    mutable std::array<StringSlot, 64> madeStrings;
     int rootFirst = 0; // the root group's values are values[rootFirst, rootEnd)
     int rootEnd = 0;
     int streamerVersion = 0;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QTimeZone>
+#include <cstring>
 #include <deque>
 
 namespace ts {
@@ -213,7 +214,18 @@ std::optional<QString> readString(FlatRef o)
     if (v.type != '+' || v.kind != ValueKind::Bytes)
         return std::nullopt;
     const QByteArrayView bytes = o.archive->bytes(v);
-    return QString::fromUtf8(bytes.data(), bytes.size());
+    if (bytes.isEmpty())
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    const auto *b = reinterpret_cast<const uchar *>(bytes.data());
+    const size_t n = size_t(bytes.size());
+    const size_t slot =
+        (n * 31 + b[0] + b[n / 2] * 7u + b[n - 1] * 13u) % o.archive->madeStrings.size();
+    FlatArchive::StringSlot &made = o.archive->madeStrings[slot];
+    if (made.bytes.size() == bytes.size() && std::memcmp(made.bytes.data(), b, n) == 0)
+        return made.text;
+    made.text = QString::fromUtf8(bytes.data(), bytes.size());
+    made.bytes = bytes;
+    return made.text;
 }
 
 std::optional<std::vector<FlatRef>> readArray(FlatRef o)
