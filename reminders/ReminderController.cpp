@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <array>
 
 const QString ReminderController::kStoreFileName = QStringLiteral("Current Reminders.corvantimble");
 
@@ -52,6 +53,20 @@ constexpr int kSheetDelayMsec = 300;
 
 using TextFields::intValue;
 using TextFields::setIntValue;
+
+// The repeat titles as stored, in the editor's order (the editor shows them translated).
+const std::array<const char *, 12> kRepeatTitles = {
+    "Never",          "Daily",          "Every 2 Days",   "Weekly",
+    "Every 2 Weeks",  "Every 3 Weeks",  "Monthly",        "Every 2 Months",
+    "Every 3 Months", "Every 4 Months", "Every 6 Months", "Yearly"};
+
+QString storedRepeat(const QComboBox *popUp)
+{
+    const int i = popUp->currentIndex();
+    if (i >= 0 && i < int(kRepeatTitles.size()))
+        return QString::fromLatin1(kRepeatTitles[i]);
+    return popUp->currentText();
+}
 
 } // namespace
 
@@ -541,7 +556,7 @@ void ReminderController::extractFields(Reminder *reminder)
     reminder->setName(m_reminderName->text());
     reminder->setDescription(m_reminderDescription->text());
     reminder->setProject(ProjectPopUp::selectedTitle(m_reminderProject));
-    reminder->setRepeats(m_reminderRepeat->currentText());
+    reminder->setRepeats(storedRepeat(m_reminderRepeat));
     reminder->setRepeatIndex(m_reminderRepeat->currentIndex());
     reminder->setDuedate(dateFromFields());
     reminder->updateProgress();

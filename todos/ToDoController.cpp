@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QVariantMap>
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.corvantimble");
@@ -34,6 +35,29 @@ namespace {
 const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
 // The priority a new to-do starts with: "Normal", the third title.
 constexpr int kDefaultPriorityIndex = 2;
+
+// The priorities as stored, in the editor's order: the editor shows them translated, the
+// to-do keeps these.
+const std::array<const char *, 5> kPriorityTitles = {"Highest", "High", "Normal", "Low", "Lowest"};
+
+QString storedPriority(const QComboBox *popUp)
+{
+    const int i = popUp->currentIndex();
+    if (i >= 0 && i < int(kPriorityTitles.size()) && !ProjectPopUp::isExtraSelected(popUp))
+        return QString::fromLatin1(kPriorityTitles[i]);
+    return popUp->currentText();
+}
+
+void selectPriority(QComboBox *popUp, const QString &stored)
+{
+    for (int i = 0; i < int(kPriorityTitles.size()) && i < popUp->count(); ++i) {
+        if (stored == QLatin1StringView(kPriorityTitles[i])) {
+            ProjectPopUp::selectIndex(popUp, i);
+            return;
+        }
+    }
+    ProjectPopUp::selectTitle(popUp, stored);
+}
 
 // The comparator of each sort pop-up item and the table column it selects.
 struct SortChoice
@@ -237,7 +261,7 @@ void ToDoController::populateFields(const ToDo &record)
     m_toDoName->setText(record.name());
     m_toDoDescription->setText(record.description());
     // A title this editor does not offer (stored by another version) is kept, set apart.
-    ProjectPopUp::selectTitle(m_toDoPriority, record.priority());
+    selectPriority(m_toDoPriority, record.priority());
     ProjectPopUp::selectTitle(m_toDoProject, record.project());
     if (m_toDoName) {
         m_toDoName->setFocus();
@@ -287,7 +311,7 @@ void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 {
     record.setName(m_toDoName->text());
     record.setDescription(m_toDoDescription->text());
-    record.setPriority(m_toDoPriority->currentText());
+    record.setPriority(storedPriority(m_toDoPriority));
     record.setPriorityIndex(m_toDoPriority->currentIndex());
     record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
     record.setEntrydate(entryDate);
@@ -301,7 +325,7 @@ void ToDoController::extractUpdatedFields()
     record.setDescription(m_toDoDescription->text());
     // The to-do's own priority, when it is not one of the editor's titles, stays as it is.
     if (!ProjectPopUp::isExtraSelected(m_toDoPriority)) {
-        record.setPriority(m_toDoPriority->currentText());
+        record.setPriority(storedPriority(m_toDoPriority));
         record.setPriorityIndex(m_toDoPriority->currentIndex());
     }
     record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
