@@ -78,8 +78,7 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
     : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
       m_pageUi(std::make_unique<Ui::ToDosPage>()), m_editorUi(std::make_unique<Ui::ToDoEditor>()),
       m_journal(journal), m_store(kStoreFileName),
-      m_session({QStringLiteral("New ToDo item:"), QStringLiteral("Add"),
-                 QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
+      m_session({tr("New ToDo item:"), tr("Add"), tr("Edit ToDo item:"), tr("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
     // Changed on disk by another program: shown as it is there now, in the chosen order.
@@ -286,10 +285,9 @@ void ToDoController::newToDo()
             cancelNew();
             QApplication::beep();
             Sheets::instance().beginAlert(
-                m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(),
-                QString(),
-                QStringLiteral("The ToDo item was deleted or finished while it was being "
-                               "edited. Your changes were not stored."),
+                m_mainWindow, tr("Warning!"), tr("OK"), QString(), QString(),
+                tr("The ToDo item was deleted or finished while it was being "
+                   "edited. Your changes were not stored."),
                 [](int) {});
             return;
         }
@@ -393,9 +391,8 @@ void ToDoController::askAboutSelected(const QString &title, const QString &defau
 
 void ToDoController::deleteToDo()
 {
-    askAboutSelected(QStringLiteral("Warning!"), QStringLiteral("Delete"),
-                     QStringLiteral("Don't Delete"), QString(),
-                     QStringLiteral("Are you sure you want to delete the selected ToDo item?"),
+    askAboutSelected(tr("Warning!"), tr("Delete"), tr("Don't Delete"), QString(),
+                     tr("Are you sure you want to delete the selected ToDo item?"),
                      &ToDoController::deleteSheetDidEnd);
 }
 
@@ -407,9 +404,8 @@ void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const
 
 void ToDoController::finishToDo()
 {
-    askAboutSelected(QStringLiteral("Attention!"), QStringLiteral("Yes"), QStringLiteral("Cancel"),
-                     QStringLiteral("No"),
-                     QStringLiteral("Do you want to log the finished ToDo item?"),
+    askAboutSelected(tr("Attention!"), tr("Yes"), tr("Cancel"), QStringLiteral("No"),
+                     tr("Do you want to log the finished ToDo item?"),
                      &ToDoController::finishSheetDidEnd);
 }
 

@@ -80,6 +80,89 @@
     </message>
 </context>
 <context>
+    <name>ExperimentController</name>
+    <message>
+        <source>New Experiment:</source>
+        <translation>Neues Experiment:</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Edit Experiment:</source>
+        <translation>Experiment bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Don't Delete</source>
+        <translation>Nicht löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected experiment?</source>
+        <translation>Wollen Sie das ausgewählte Experiment wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>The experiment you were editing is no longer running; nothing was changed.</source>
+        <translation>Das bearbeitete Experiment läuft nicht mehr; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Next to finish:</source>
+        <translation>Als Nächstes fertig:</translation>
+    </message>
+    <message>
+        <source>No experiment running</source>
+        <translation>Kein Experiment läuft</translation>
+    </message>
+    <message>
+        <source>Experiment finished</source>
+        <translation>Experiment beendet</translation>
+    </message>
+    <message>
+        <source>Log to Journal</source>
+        <translation>Im Journal festhalten</translation>
+    </message>
+    <message>
+        <source>Finish Without Logging</source>
+        <translation>Beenden ohne Eintrag</translation>
+    </message>
+    <message>
+        <source>Running:</source>
+        <translation>Läuft:</translation>
+    </message>
+    <message>
+        <source>Total duration: </source>
+        <translation>Gesamtdauer: </translation>
+    </message>
+    <message>
+        <source>Finished at: </source>
+        <translation>Beendet um: </translation>
+    </message>
+    <message>
+        <source>Add 5 Minutes</source>
+        <translation>5 Minuten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Neu starten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>ExperimentEditor</name>
     <message>
         <source>New Experiment:</source>
@@ -740,6 +823,105 @@
     </message>
 </context>
 <context>
+    <name>ReminderController</name>
+    <message>
+        <source>New Reminder:</source>
+        <translation>Neue Erinnerung:</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Festlegen</translation>
+    </message>
+    <message>
+        <source>Edit Reminder:</source>
+        <translation>Erinnerung bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Calendar...</source>
+        <translation>Kalender …</translation>
+    </message>
+    <message>
+        <source>Pick the day from a calendar</source>
+        <translation>Den Tag aus einem Kalender wählen</translation>
+    </message>
+    <message>
+        <source>This reminder no longer exists; the changes were not stored.</source>
+        <translation>Diese Erinnerung gibt es nicht mehr; die Änderungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Please select a due time in the future...</source>
+        <translation>Bitte wählen Sie einen Fälligkeitszeitpunkt in der Zukunft …</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Don't Delete</source>
+        <translation>Nicht löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected reminder?</source>
+        <translation>Wollen Sie die ausgewählte Erinnerung wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Do you want to log the due reminder item?</source>
+        <translation>Wollen Sie die fällige Erinnerung im Laborjournal festhalten?</translation>
+    </message>
+    <message>
+        <source>Reminder due</source>
+        <translation>Erinnerung fällig</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Festhalten</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Snooze 10 Minutes</source>
+        <translation>10 Minuten schlummern</translation>
+    </message>
+    <message>
+        <source>Not Repeated</source>
+        <translation>Nicht wiederholt</translation>
+    </message>
+    <message>
+        <source>Repeated </source>
+        <translation>Wiederholt: </translation>
+    </message>
+    <message>
+        <source>Snooze</source>
+        <translation>Schlummern</translation>
+    </message>
+</context>
+<context>
     <name>ReminderDuePanel</name>
     <message>
         <source>Reminder</source>
@@ -974,6 +1156,65 @@
     <message>
         <source>-</source>
         <translation>-</translation>
+    </message>
+</context>
+<context>
+    <name>ToDoController</name>
+    <message>
+        <source>New ToDo item:</source>
+        <translation>Neue Aufgabe:</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit ToDo item:</source>
+        <translation>Aufgabe bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The ToDo item was deleted or finished while it was being edited. Your changes were not stored.</source>
+        <translation>Die Aufgabe wurde während der Bearbeitung gelöscht oder erledigt. Ihre Änderungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Don't Delete</source>
+        <translation>Nicht löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected ToDo item?</source>
+        <translation>Wollen Sie die ausgewählte Aufgabe wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Do you want to log the finished ToDo item?</source>
+        <translation>Wollen Sie die erledigte Aufgabe im Laborjournal festhalten?</translation>
     </message>
 </context>
 <context>
