@@ -57,6 +57,100 @@
     </message>
 </context>
 <context>
+    <name>CalendarIntegration</name>
+    <message>
+        <source>Syncing the calendar...</source>
+        <translation>Kalender wird abgeglichen …</translation>
+    </message>
+    <message>
+        <source>Calendar sync failed: %1 It will be tried again later.</source>
+        <translation>Kalenderabgleich fehlgeschlagen: %1 Er wird später erneut versucht.</translation>
+    </message>
+    <message>
+        <source>Export Calendar...</source>
+        <translation>Kalender exportieren …</translation>
+    </message>
+    <message>
+        <source>Export Calendar</source>
+        <translation>Kalender exportieren</translation>
+    </message>
+    <message>
+        <source>Import Calendar...</source>
+        <translation>Kalender importieren …</translation>
+    </message>
+    <message>
+        <source>Import Calendar</source>
+        <translation>Kalender importieren</translation>
+    </message>
+    <message>
+        <source>Calendar Sync...</source>
+        <translation>Kalenderabgleich …</translation>
+    </message>
+    <message>
+        <source>Sync Calendar Now</source>
+        <translation>Kalender jetzt abgleichen</translation>
+    </message>
+    <message>
+        <source>Calendar sync is not set up (File &gt; Calendar Sync...).</source>
+        <translation>Der Kalenderabgleich ist nicht eingerichtet (Datei &gt; Kalenderabgleich …).</translation>
+    </message>
+    <message>
+        <source>Calendar sync failed: %1</source>
+        <translation>Kalenderabgleich fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarSyncDialog</name>
+    <message>
+        <source>Find Calendars</source>
+        <translation>Kalender suchen</translation>
+    </message>
+    <message>
+        <source>Calendar Sync</source>
+        <translation>Kalenderabgleich</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Reminders:</source>
+        <translation>Erinnerungen:</translation>
+    </message>
+    <message>
+        <source>To-dos:</source>
+        <translation>Aufgaben:</translation>
+    </message>
+    <message>
+        <source>(not synced)</source>
+        <translation>(nicht abgeglichen)</translation>
+    </message>
+    <message>
+        <source>Please enter the server's address.</source>
+        <translation>Bitte geben Sie die Adresse des Servers ein.</translation>
+    </message>
+    <message>
+        <source>Asking %1 for calendars...</source>
+        <translation>%1 wird nach Kalendern gefragt …</translation>
+    </message>
+    <message>
+        <source>The server offers no calendars to this user.</source>
+        <translation>Der Server bietet diesem Benutzer keine Kalender an.</translation>
+    </message>
+    <message>
+        <source>Found %1 calendars.</source>
+        <translation>%1 Kalender gefunden.</translation>
+    </message>
+</context>
+<context>
     <name>DesktopMenus</name>
     <message>
         <source>Help</source>
@@ -856,6 +950,13 @@
     </message>
 </context>
 <context>
+    <name>ProjectTableModel</name>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+</context>
+<context>
     <name>ProjectsWindow</name>
     <message>
         <source>Projects</source>
@@ -880,6 +981,18 @@
     <message>
         <source>Deletes the selected project</source>
         <translation>Löscht das ausgewählte Projekt</translation>
+    </message>
+    <message>
+        <source>Add Project</source>
+        <translation>Projekt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete Project</source>
+        <translation>Projekt löschen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
