@@ -157,7 +157,7 @@ void MainWindow::connectPages()
     shell->setEditorViews(QStringLiteral("labjournal"), m_labjournal->quickEntryView(), nullptr);
 
     // The project list's window, from the Page menu.
-    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    auto *showProjects = new QAction(MainWindow::tr("Projects..."), this);
     showProjects->setObjectName(QStringLiteral("actionShowProjects"));
     addAction(showProjects);
     m_ui->menuPage->addSeparator();
@@ -173,10 +173,10 @@ void MainWindow::connectPages()
         return action;
     };
     QAction *exportLog =
-        journalAction("actionExportLabjournal", QStringLiteral("Export Labjournal..."));
+        journalAction("actionExportLabjournal", MainWindow::tr("Export Labjournal..."));
     QAction *printLog =
-        journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
-    QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
+        journalAction("actionPrintLabjournal", MainWindow::tr("Print Labjournal..."));
+    QAction *clearLog = journalAction("actionClearLabjournal", MainWindow::tr("Clear Labjournal"));
     m_ui->menuFile->insertSeparator(m_ui->actionQuit);
     setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
     setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
@@ -267,14 +267,14 @@ void MainWindow::addShellMenus()
 
     // The summary menu of the tray icon, also in the menu bar: the same entries, so the
     // two always read alike, and a desktop without a tray still shows it.
-    QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
+    QMenu *summary = menuBar()->addMenu(MainWindow::tr("Summary"));
     summary->setObjectName(QStringLiteral("summaryMenu"));
     if (QMenu *dock = c->applicationDockMenu()) {
         dock->addAction(m_protocols->runMenu()->menuAction()); // "Run Protocol"
         summary->addActions(dock->actions());
     }
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu *help = menuBar()->addMenu(MainWindow::tr("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
     const struct
     {

@@ -57,6 +57,48 @@
     </message>
 </context>
 <context>
+    <name>AlarmStatus</name>
+    <message>
+        <source>Repeat Alarm</source>
+        <translation>Alarm wiederholen</translation>
+    </message>
+</context>
+<context>
+    <name>ApplicationLifecycle</name>
+    <message>
+        <source>Your data could not be saved</source>
+        <translation>Ihre Daten konnten nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Some of your data could not be saved:
+
+</source>
+        <translation>Einige Ihrer Daten konnten nicht gespeichert werden:
+
+</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Save a Copy Elsewhere...</source>
+        <translation>Eine Kopie anderswo speichern …</translation>
+    </message>
+    <message>
+        <source>Quit Anyway</source>
+        <translation>Trotzdem beenden</translation>
+    </message>
+    <message>
+        <source>Save a Copy Elsewhere</source>
+        <translation>Eine Kopie anderswo speichern</translation>
+    </message>
+    <message>
+        <source>Corvantimble could not save your data</source>
+        <translation>Corvantimble konnte Ihre Daten nicht speichern</translation>
+    </message>
+</context>
+<context>
     <name>CalendarIntegration</name>
     <message>
         <source>Syncing the calendar...</source>
@@ -148,6 +190,49 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>CorvantimbleController</name>
+    <message>
+        <source>Visit Web Site</source>
+        <translation>Web-Seite besuchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No Web Site Configured</source>
+        <translation>Keine Web-Seite eingerichtet</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The address of the maker's web site has not been set, so there is no page to open. To use the web links and the version check at start, set "%1" to the site's host name in %2</source>
+        <translation>Die Adresse der Web-Seite des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
+    </message>
+    <message>
+        <source>Start...</source>
+        <translation>Starten …</translation>
+    </message>
+    <message>
+        <source>Next to finish:</source>
+        <translation>Als Nächstes fertig:</translation>
+    </message>
+    <message>
+        <source>   None</source>
+        <translation>   Keines</translation>
+    </message>
+    <message>
+        <source>To do:</source>
+        <translation>Zu erledigen:</translation>
+    </message>
+    <message>
+        <source>Reminders:</source>
+        <translation>Erinnerungen:</translation>
     </message>
 </context>
 <context>
@@ -901,6 +986,30 @@
         <source>Protocol</source>
         <translation>Protokoll</translation>
     </message>
+    <message>
+        <source>Projects...</source>
+        <translation>Projekte …</translation>
+    </message>
+    <message>
+        <source>Export Labjournal...</source>
+        <translation>Laborjournal exportieren …</translation>
+    </message>
+    <message>
+        <source>Print Labjournal...</source>
+        <translation>Laborjournal drucken …</translation>
+    </message>
+    <message>
+        <source>Clear Labjournal</source>
+        <translation>Laborjournal leeren</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -1525,6 +1634,17 @@
     <message>
         <source>-</source>
         <translation>-</translation>
+    </message>
+</context>
+<context>
+    <name>ShowSeconds</name>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Show Seconds</source>
+        <translation>Sekunden anzeigen</translation>
     </message>
 </context>
 <context>
