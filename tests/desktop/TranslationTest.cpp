@@ -2,17 +2,22 @@
 #include "DesktopFixture.h"
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
-#include "common/Drawer.h"
 #include "app/PreferencesDialog.h"
 #include "app/Translations.h"
 #include "app/VersionCheck.h"
+#include "common/Drawer.h"
+#include "todos/ToDo.h"
+#include "todos/ToDoController.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QXmlStreamReader>
 
 class TranslationTest : public DesktopTest
@@ -68,6 +73,19 @@ TEST_F(TranslationTest, MainWindowFollowsTheLocale)
         window.findChild<QAction *>(QStringLiteral("actionNewToDo"))->trigger();
         EXPECT_EQ(tabs->currentWidget()->property("identifier").toString(),
                   QStringLiteral("todos"));
+
+        // What the editor shows translated is stored in English: the store files are data.
+        Drawer *drawer = window.itemDrawer();
+        auto *priority = drawer->findChild<QComboBox *>(QStringLiteral("toDoPriority"));
+        ASSERT_TRUE(priority);
+        QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("toDoName")),
+                         QStringLiteral("Gel"));
+        priority->setCurrentIndex(1);
+        EXPECT_EQ(priority->currentText(), QStringLiteral("Hoch"));
+        drawer->findChild<QPushButton *>(QStringLiteral("toDoStartButton"))->click();
+        const ItemStore<ToDo> &store = window.toDoController()->store();
+        ASSERT_EQ(store.count(), 1);
+        EXPECT_EQ(store.recordAt(0)->priority(), QStringLiteral("High"));
     }
     const Translations english(QLocale::c());
     MainWindow window;
