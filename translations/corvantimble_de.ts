@@ -1400,6 +1400,13 @@
     </message>
 </context>
 <context>
+    <name>ReminderDateFields</name>
+    <message>
+        <source>The day %1 does not exist in %2 %3, which has %4 days.</source>
+        <translation>Den Tag %1 gibt es im %2 %3 nicht; der Monat hat %4 Tage.</translation>
+    </message>
+</context>
+<context>
     <name>ReminderDuePanel</name>
     <message>
         <source>Reminder</source>
