@@ -637,7 +637,7 @@ void ExperimentController::updateExperiments()
         if (m_nc)
             m_nc->post(Notifications::kDockItemsExperiments,
                        QVariantMap{{Notifications::kDockName, QStringLiteral("-")},
-                                   {Notifications::kDockRemaining, QStringLiteral("None")}});
+                                   {Notifications::kDockRemaining, tr("None")}});
         reloadTable();
         return;
     }

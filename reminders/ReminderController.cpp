@@ -664,7 +664,7 @@ void ReminderController::postDockItems(const QString &name, const QString &date)
 void ReminderController::updateReminders()
 {
     if (m_store.isEmpty()) {
-        postDockItems(QStringLiteral("-"), QStringLiteral("None"));
+        postDockItems(QStringLiteral("-"), tr("None"));
         return;
     }
     // Every reminder that comes due rings once, at once, whatever sheet is up; the sheets

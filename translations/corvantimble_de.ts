@@ -340,6 +340,10 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
 </context>
 <context>
     <name>ExperimentEditor</name>
@@ -1397,6 +1401,10 @@
     <message>
         <source>Snooze</source>
         <translation>Schlummern</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
     </message>
 </context>
 <context>
