@@ -52,8 +52,10 @@ const QString kExperimentDeleted = QStringLiteral("experimentDeleted");
 
 const QStringList kColumns{QStringLiteral("name"), QStringLiteral("project"),
                            QStringLiteral("steps"), QStringLiteral("total")};
-const QStringList kColumnTitles{QStringLiteral("Name"), QStringLiteral("Project"),
-                                QStringLiteral("Steps"), QStringLiteral("Total")};
+const char *const kColumnTitles[] = {QT_TRANSLATE_NOOP("ProtocolController", "Name"),
+                                     QT_TRANSLATE_NOOP("ProtocolController", "Project"),
+                                     QT_TRANSLATE_NOOP("ProtocolController", "Steps"),
+                                     QT_TRANSLATE_NOOP("ProtocolController", "Total")};
 
 enum StepColumn { StepName, StepLength, StepNote, StepWait, StepColumns };
 
@@ -152,7 +154,10 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
 
     QTableView *table = m_page->protocolTableView;
     table->setProperty("columnIdentifiers", kColumns);
-    table->setProperty("columnTitles", kColumnTitles);
+    QStringList columnTitles;
+    for (const char *title : kColumnTitles)
+        columnTitles << tr(title);
+    table->setProperty("columnTitles", columnTitles);
     m_model = ItemTableModel::attach(table);
     m_model->setDataSource([this] { return m_store.count(); },
                            [this](int row, const QString &key) {

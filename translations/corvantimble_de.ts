@@ -1190,6 +1190,22 @@
         <source>Do you really want to delete the protocol "%1"? Runs under way go on.</source>
         <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchgänge laufen weiter.</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolEditor</name>
