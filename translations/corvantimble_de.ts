@@ -642,6 +642,25 @@
     </message>
 </context>
 <context>
+    <name>Journal</name>
+    <message>
+        <source>Parts of "%1" could not be read: %2</source>
+        <translation>Teile von „%1“ konnten nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the labjournal "%1" (%2). It was moved aside to "%3"; a new labjournal is started.</source>
+        <translation>Das Laborjournal „%1“ konnte nicht gelesen werden (%2). Es wurde nach „%3“ verschoben; ein neues Laborjournal wird begonnen.</translation>
+    </message>
+    <message>
+        <source>Could not read the labjournal "%1" (%2), nor move it aside. It is left untouched and the labjournal is not saved.</source>
+        <translation>Das Laborjournal „%1“ konnte nicht gelesen (%2) und auch nicht verschoben werden. Es bleibt unverändert, und das Laborjournal wird nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Could not save "%1": %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>JournalFindBar</name>
     <message>
         <source>Find</source>
@@ -1063,6 +1082,13 @@
     </message>
 </context>
 <context>
+    <name>ProjectList</name>
+    <message>
+        <source>Could not save "%1": %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>ProjectTableModel</name>
     <message>
         <source>Project</source>
@@ -1272,6 +1298,13 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolStore</name>
+    <message>
+        <source>Could not save "%1": %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
     </message>
 </context>
 <context>
