@@ -41,7 +41,7 @@ AlarmStatus::AlarmStatus(MainWindow *window, const QString &settingsFile, QObjec
     const int stored = settings()->value(kRepeatKey, 0).toInt();
     m_repeatSeconds = kRepeatChoices.contains(stored) ? stored : 0;
 
-    m_menu = new QMenu(QStringLiteral("Repeat Alarm"), window);
+    m_menu = new QMenu(AlarmStatus::tr("Repeat Alarm"), window);
     m_menu->setObjectName(QStringLiteral("repeatAlarmMenu"));
     m_choices = new QActionGroup(m_menu);
     for (int i = 0; i < kRepeatChoices.size(); ++i) {

@@ -44,17 +44,18 @@ ApplicationLifecycle::SaveFailureAnswer askWithDialog(const QStringList &failure
     QMessageBox box(mainWindow());
     box.setObjectName(QStringLiteral("saveFailureDialog"));
     box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("Your data could not be saved"));
+    box.setWindowTitle(ApplicationLifecycle::tr("Your data could not be saved"));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("Some of your data could not be saved:\n\n") +
+    box.setText(ApplicationLifecycle::tr("Some of your data could not be saved:\n\n") +
                 failures.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\nRetry once the cause is fixed (free some space, make the "
                                "folder writable), save a copy in another folder, or quit and "
                                "lose what was not saved."));
-    QPushButton *retry = box.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
-    QPushButton *copy =
-        box.addButton(QStringLiteral("Save a Copy Elsewhere..."), QMessageBox::ActionRole);
-    QPushButton *quit = box.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *retry = box.addButton(ApplicationLifecycle::tr("Retry"), QMessageBox::AcceptRole);
+    QPushButton *copy = box.addButton(ApplicationLifecycle::tr("Save a Copy Elsewhere..."),
+                                      QMessageBox::ActionRole);
+    QPushButton *quit =
+        box.addButton(ApplicationLifecycle::tr("Quit Anyway"), QMessageBox::DestructiveRole);
     retry->setObjectName(QStringLiteral("retryButton"));
     copy->setObjectName(QStringLiteral("saveCopyButton"));
     quit->setObjectName(QStringLiteral("quitAnywayButton"));
@@ -85,7 +86,7 @@ ApplicationLifecycle::ApplicationLifecycle(QObject *parent) : QObject(parent)
     askAboutSaveFailure = askWithDialog;
     chooseCopyFolder = [] {
         return QFileDialog::getExistingDirectory(
-            mainWindow(), QStringLiteral("Save a Copy Elsewhere"), QDir::homePath());
+            mainWindow(), ApplicationLifecycle::tr("Save a Copy Elsewhere"), QDir::homePath());
     };
     notifyDesktop = [](const QString &title, const QString &body) {
         DesktopAttention::notify(mainWindow(), title, body);
@@ -142,7 +143,7 @@ void ApplicationLifecycle::saveAtEnd(bool someoneToAsk)
         const QString body = failures.join(QLatin1Char('\n'));
         qCritical().noquote() << "Quitting with unsaved data:" << body;
         if (!someoneToAsk && notifyDesktop)
-            notifyDesktop(QStringLiteral("Corvantimble could not save your data"), body);
+            notifyDesktop(ApplicationLifecycle::tr("Corvantimble could not save your data"), body);
         return;
     }
 }

@@ -72,8 +72,19 @@ QString notificationName(const char *command, int page)
 // The summary menu: titles at the start, in order. Entry 0 is "Start..." with the new-item
 // submenu; the empty titles are blank lines, not separators.
 const std::array<const char *, 13> kDockTitles = {
-    "Start...", "", "Next to finish:", "   None", "   -", "", "To do:", "   -",
-    "   -",     "", "Reminders:",      "   None", "   -"};
+    QT_TRANSLATE_NOOP("CorvantimbleController", "Start..."),
+    "",
+    QT_TRANSLATE_NOOP("CorvantimbleController", "Next to finish:"),
+    QT_TRANSLATE_NOOP("CorvantimbleController", "   None"),
+    "   -",
+    "",
+    QT_TRANSLATE_NOOP("CorvantimbleController", "To do:"),
+    "   -",
+    "   -",
+    "",
+    QT_TRANSLATE_NOOP("CorvantimbleController", "Reminders:"),
+    QT_TRANSLATE_NOOP("CorvantimbleController", "   None"),
+    "   -"};
 
 // The lines rewritten at each refresh: entry, the stored dictionary, its key, and the text
 // around the value.
@@ -175,7 +186,7 @@ void CorvantimbleController::buildDockMenu()
     m_dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
     // The entries have no action: apart from "Start..." they only show text.
     for (const char *title : kDockTitles)
-        m_dynamicDockMenu->addAction(QString::fromUtf8(title));
+        m_dynamicDockMenu->addAction(tr(title));
     if (m_dockSubMenu)
         m_dynamicDockMenu->actions().constFirst()->setMenu(m_dockSubMenu);
 
@@ -420,8 +431,8 @@ void CorvantimbleController::checkForUpdatesAtStartup()
 void CorvantimbleController::reportNewVersion(const QString &title, const QString &message)
 {
     QPointer<CorvantimbleController> self(this);
-    Sheets::instance().beginAlert(m_mainWindow, title, QStringLiteral("Visit Web Site"),
-                                  QStringLiteral("Cancel"), QString(), message,
+    Sheets::instance().beginAlert(m_mainWindow, title, CorvantimbleController::tr("Visit Web Site"),
+                                  CorvantimbleController::tr("Cancel"), QString(), message,
                                   [self](int returnCode) {
                                       if (self)
                                           self->sheetDidEnd(returnCode, updatesContext());
@@ -444,11 +455,12 @@ void CorvantimbleController::openWebPage(const QUrl &url)
     }
     // Without a host there is no page to open; say so rather than do nothing.
     Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("No Web Site Configured"), QStringLiteral("OK"), QString(),
-        QString(),
-        QStringLiteral("The address of the maker's web site has not been set, so there is no "
-                       "page to open. To use the web links and the version check at start, "
-                       "set \"%1\" to the site's host name in %2")
+        m_mainWindow, CorvantimbleController::tr("No Web Site Configured"),
+        CorvantimbleController::tr("OK"), QString(), QString(),
+        CorvantimbleController::tr(
+            "The address of the maker's web site has not been set, so there is no "
+            "page to open. To use the web links and the version check at start, "
+            "set \"%1\" to the site's host name in %2")
             .arg(VersionCheck::hostSettingsKey(), QSettings().fileName()),
         nullptr);
 }

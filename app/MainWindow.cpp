@@ -134,11 +134,11 @@ void MainWindow::connectPages()
     {
         // Filling the tab view is no turning of pages: nobody hears of it.
         const QSignalBlocker quietTabs(m_ui->tabView);
-        addPage(m_experiments->page(), QStringLiteral("Experiments"));
-        addPage(m_toDos->page(), QStringLiteral("To Do List"));
-        addPage(m_reminders->page(), QStringLiteral("Reminders"));
-        addPage(m_protocols->page(), QStringLiteral("Protocols"));
-        addPage(m_labjournal->page(), QStringLiteral("Labjournal"));
+        addPage(m_experiments->page(), tr("Experiments"));
+        addPage(m_toDos->page(), tr("To Do List"));
+        addPage(m_reminders->page(), tr("Reminders"));
+        addPage(m_protocols->page(), tr("Protocols"));
+        addPage(m_labjournal->page(), tr("Labjournal"));
         m_ui->tabView->setCurrentIndex(0);
     }
 
@@ -157,7 +157,7 @@ void MainWindow::connectPages()
     shell->setEditorViews(QStringLiteral("labjournal"), m_labjournal->quickEntryView(), nullptr);
 
     // The project list's window, from the Page menu.
-    auto *showProjects = new QAction(QStringLiteral("Projects..."), this);
+    auto *showProjects = new QAction(MainWindow::tr("Projects..."), this);
     showProjects->setObjectName(QStringLiteral("actionShowProjects"));
     addAction(showProjects);
     m_ui->menuPage->addSeparator();
@@ -173,10 +173,10 @@ void MainWindow::connectPages()
         return action;
     };
     QAction *exportLog =
-        journalAction("actionExportLabjournal", QStringLiteral("Export Labjournal..."));
+        journalAction("actionExportLabjournal", MainWindow::tr("Export Labjournal..."));
     QAction *printLog =
-        journalAction("actionPrintLabjournal", QStringLiteral("Print Labjournal..."));
-    QAction *clearLog = journalAction("actionClearLabjournal", QStringLiteral("Clear Labjournal"));
+        journalAction("actionPrintLabjournal", MainWindow::tr("Print Labjournal..."));
+    QAction *clearLog = journalAction("actionClearLabjournal", MainWindow::tr("Clear Labjournal"));
     m_ui->menuFile->insertSeparator(m_ui->actionQuit);
     setStandardShortcut(exportLog, QKeySequence::SaveAs, "Ctrl+Shift+S");
     setStandardShortcut(printLog, QKeySequence::Print, "Ctrl+P");
@@ -223,15 +223,26 @@ void MainWindow::connectShellActions()
     connect(m_ui->actionQuickLabjournalEntry, &QAction::triggered, c,
             &CorvantimbleController::quickLabjournalEntry);
 
-    // These two commands read the title of the entry that sent them.
-    for (QAction *a : {m_ui->actionNewExperiment, m_ui->actionNewToDo, m_ui->actionNewReminder,
-                       m_ui->actionNewProtocol}) {
-        connect(a, &QAction::triggered, c, [c, a] { c->newItemFromMenu(a->text()); });
+    // These two commands route by the English title of the entry that sent them, kept apart
+    // from its visible (translated) text.
+    const std::pair<QAction *, const char *> newEntries[] = {
+        {m_ui->actionNewExperiment, "New Experiment"},
+        {m_ui->actionNewToDo, "New To Do Item"},
+        {m_ui->actionNewReminder, "New Reminder"},
+        {m_ui->actionNewProtocol, "New Protocol"}};
+    for (const auto &[a, key] : newEntries) {
+        a->setData(QString::fromLatin1(key));
+        connect(a, &QAction::triggered, c, [c, a] { c->newItemFromMenu(a->data().toString()); });
     }
-    for (QAction *a :
-         {m_ui->actionShowExperiments, m_ui->actionShowToDos, m_ui->actionShowReminders,
-          m_ui->actionShowProtocols, m_ui->actionShowLabjournal}) {
-        connect(a, &QAction::triggered, c, [c, a] { c->showTabViewItem(a->text()); });
+    const std::pair<QAction *, const char *> showEntries[] = {
+        {m_ui->actionShowExperiments, "Experiments"},
+        {m_ui->actionShowToDos, "To Do List"},
+        {m_ui->actionShowReminders, "Reminders"},
+        {m_ui->actionShowProtocols, "Protocols"},
+        {m_ui->actionShowLabjournal, "Labjournal"}};
+    for (const auto &[a, key] : showEntries) {
+        a->setData(QString::fromLatin1(key));
+        connect(a, &QAction::triggered, c, [c, a] { c->showTabViewItem(a->data().toString()); });
     }
     connect(m_ui->actionNextPage, &QAction::triggered, c, &CorvantimbleController::nextTabViewItem);
     connect(m_ui->actionPreviousPage, &QAction::triggered, c,
@@ -256,14 +267,14 @@ void MainWindow::addShellMenus()
 
     // The summary menu of the tray icon, also in the menu bar: the same entries, so the
     // two always read alike, and a desktop without a tray still shows it.
-    QMenu *summary = menuBar()->addMenu(QStringLiteral("Summary"));
+    QMenu *summary = menuBar()->addMenu(MainWindow::tr("Summary"));
     summary->setObjectName(QStringLiteral("summaryMenu"));
     if (QMenu *dock = c->applicationDockMenu()) {
         dock->addAction(m_protocols->runMenu()->menuAction()); // "Run Protocol"
         summary->addActions(dock->actions());
     }
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu *help = menuBar()->addMenu(MainWindow::tr("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
     const struct
     {

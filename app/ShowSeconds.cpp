@@ -25,7 +25,7 @@ ShowSeconds::ShowSeconds(MainWindow *window, const QString &settingsFile, QObjec
     QMenu *view = window->findChild<QMenu *>(QStringLiteral("menuView"));
     if (!view) {
         // Between the Item and Page menus, as desktop programs place View.
-        view = new QMenu(QStringLiteral("View"), window);
+        view = new QMenu(ShowSeconds::tr("View"), window);
         view->setObjectName(QStringLiteral("menuView"));
         m_ownMenu = view;
         QMenuBar *bar = window->menuBar();
@@ -34,7 +34,7 @@ ShowSeconds::ShowSeconds(MainWindow *window, const QString &settingsFile, QObjec
             before = page->menuAction();
         bar->insertMenu(bar->actions().contains(before) ? before : nullptr, view);
     }
-    m_action = view->addAction(QStringLiteral("Show Seconds"));
+    m_action = view->addAction(ShowSeconds::tr("Show Seconds"));
     m_action->setObjectName(QStringLiteral("actionShowSeconds"));
     m_action->setCheckable(true);
     connect(m_action, &QAction::toggled, this, &ShowSeconds::setOn);

@@ -43,10 +43,10 @@ CalendarIntegration::CalendarIntegration(QMainWindow *window, CalendarStores *st
     }
     m_sync = std::make_unique<CalendarSync>(*m_stores, m_links, m_client);
     connect(m_sync.get(), &CalendarSync::started, this,
-            [this] { show(QStringLiteral("Syncing the calendar...")); });
+            [this] { show(CalendarIntegration::tr("Syncing the calendar...")); });
     connect(m_sync.get(), &CalendarSync::finished, this, [this](bool ok, const QString &message) {
         show(ok ? message
-                : QStringLiteral("Calendar sync failed: %1 It will be tried again later.")
+                : CalendarIntegration::tr("Calendar sync failed: %1 It will be tried again later.")
                       .arg(message));
         if (m_dialog)
             m_dialog->setSyncStatus(ok ? message : m_sync->lastError());
@@ -91,25 +91,25 @@ void CalendarIntegration::addActions(QMenu *menu, QAction *before)
         menu->insertAction(before, action);
         return action;
     };
-    add(QStringLiteral("Export Calendar..."), [this] {
+    add(CalendarIntegration::tr("Export Calendar..."), [this] {
         const QString path =
-            QFileDialog::getSaveFileName(m_window, QStringLiteral("Export Calendar"),
+            QFileDialog::getSaveFileName(m_window, CalendarIntegration::tr("Export Calendar"),
                                          QDir::homePath() + QStringLiteral("/Corvantimble.ics"),
                                          QStringLiteral("iCalendar files (*.ics)"));
         if (!path.isEmpty())
             exportTo(path);
     })->setObjectName(QStringLiteral("actionExportCalendar"));
-    add(QStringLiteral("Import Calendar..."), [this] {
+    add(CalendarIntegration::tr("Import Calendar..."), [this] {
         const QString path = QFileDialog::getOpenFileName(
-            m_window, QStringLiteral("Import Calendar"), QDir::homePath(),
+            m_window, CalendarIntegration::tr("Import Calendar"), QDir::homePath(),
             QStringLiteral("iCalendar files (*.ics *.ical *.ifb);;All files (*)"));
         if (!path.isEmpty())
             importFrom(path);
     })->setObjectName(QStringLiteral("actionImportCalendar"));
-    add(QStringLiteral("Calendar Sync..."), [this] {
+    add(CalendarIntegration::tr("Calendar Sync..."), [this] {
         openSettings();
     })->setObjectName(QStringLiteral("actionCalendarSync"));
-    add(QStringLiteral("Sync Calendar Now"), [this] {
+    add(CalendarIntegration::tr("Sync Calendar Now"), [this] {
         syncNow();
     })->setObjectName(QStringLiteral("actionSyncCalendarNow"));
     menu->insertSeparator(before);
@@ -134,8 +134,9 @@ TransferResult CalendarIntegration::importFrom(const QString &path)
     const TransferResult result = importCalendar(*m_stores, m_links, path);
     show(result.message);
     if (result.exitCode != 0) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Import Calendar"),
-                                    result.message, QMessageBox::Ok, m_window);
+        auto *box =
+            new QMessageBox(QMessageBox::Warning, CalendarIntegration::tr("Import Calendar"),
+                            result.message, QMessageBox::Ok, m_window);
         box->setObjectName(QStringLiteral("calendarImportFailed"));
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -209,7 +210,7 @@ void CalendarIntegration::localChange()
 void CalendarIntegration::syncNow()
 {
     if (!m_settings.isComplete()) {
-        show(QStringLiteral("Calendar sync is not set up (File > Calendar Sync...)."));
+        show(CalendarIntegration::tr("Calendar sync is not set up (File > Calendar Sync...)."));
         return;
     }
     if (m_reading)
@@ -218,18 +219,18 @@ void CalendarIntegration::syncNow()
     m_reading = true;
     QPointer<CalendarIntegration> self(this);
     const CalendarSettings settings = m_settings;
-    m_secrets->read(settings.secretKey(),
-                    [self, settings](const QString &secret, const QString &error) {
-                        if (!self)
-                            return;
-                        self->m_reading = false;
-                        if (!error.isEmpty()) {
-                            self->show(QStringLiteral("Calendar sync failed: %1").arg(error));
-                            return;
-                        }
-                        self->m_client.setAccount({settings.server, settings.user, secret});
-                        self->m_sync->syncNow();
-                    });
+    m_secrets->read(
+        settings.secretKey(), [self, settings](const QString &secret, const QString &error) {
+            if (!self)
+                return;
+            self->m_reading = false;
+            if (!error.isEmpty()) {
+                self->show(CalendarIntegration::tr("Calendar sync failed: %1").arg(error));
+                return;
+            }
+            self->m_client.setAccount({settings.server, settings.user, secret});
+            self->m_sync->syncNow();
+        });
 }
 
 void CalendarIntegration::takeStores(std::unique_ptr<CalendarStores> stores)

@@ -15,11 +15,11 @@
 CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
     : QDialog(parent), m_secrets(secrets), m_client(this), m_server(new QLineEdit(this)),
       m_user(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_find(new QPushButton(QStringLiteral("Find Calendars"), this)),
+      m_find(new QPushButton(CalendarSyncDialog::tr("Find Calendars"), this)),
       m_reminders(new QComboBox(this)), m_toDos(new QComboBox(this)), m_status(new QLabel(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this))
 {
-    setWindowTitle(QStringLiteral("Calendar Sync"));
+    setWindowTitle(CalendarSyncDialog::tr("Calendar Sync"));
     setMinimumWidth(460);
     setObjectName(QStringLiteral("calendarSyncDialog"));
     m_server->setObjectName(QStringLiteral("calendarServer"));
@@ -35,12 +35,12 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
     m_status->setWordWrap(true);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Server:"), m_server);
-    form->addRow(QStringLiteral("User name:"), m_user);
-    form->addRow(QStringLiteral("Password:"), m_password);
+    form->addRow(CalendarSyncDialog::tr("Server:"), m_server);
+    form->addRow(CalendarSyncDialog::tr("User name:"), m_user);
+    form->addRow(CalendarSyncDialog::tr("Password:"), m_password);
     form->addRow(QString(), m_find);
-    form->addRow(QStringLiteral("Reminders:"), m_reminders);
-    form->addRow(QStringLiteral("To-dos:"), m_toDos);
+    form->addRow(CalendarSyncDialog::tr("Reminders:"), m_reminders);
+    form->addRow(CalendarSyncDialog::tr("To-dos:"), m_toDos);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_status);
@@ -50,7 +50,7 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
     m_server->setText(current.server.toString());
     m_user->setText(current.user);
     for (QComboBox *box : {m_reminders, m_toDos})
-        box->addItem(QStringLiteral("(not synced)"), QString());
+        box->addItem(CalendarSyncDialog::tr("(not synced)"), QString());
     if (!current.reminderCollection.isEmpty())
         m_reminders->addItem(current.reminderCollection, current.reminderCollection);
     if (!current.toDoCollection.isEmpty())
@@ -99,13 +99,13 @@ void CalendarSyncDialog::findCalendars()
 {
     const CalendarSettings s = settings();
     if (!s.server.isValid() || s.server.host().isEmpty()) {
-        m_status->setText(QStringLiteral("Please enter the server's address."));
+        m_status->setText(CalendarSyncDialog::tr("Please enter the server's address."));
         return;
     }
     m_client.abortAll();
     m_client.setAccount({s.server, s.user, m_password->text()});
     m_find->setEnabled(false);
-    m_status->setText(QStringLiteral("Asking %1 for calendars...").arg(s.server.host()));
+    m_status->setText(CalendarSyncDialog::tr("Asking %1 for calendars...").arg(s.server.host()));
     m_client.discover([this](const QList<CalDavClient::Collection> &found, const QString &error) {
         m_find->setEnabled(true);
         if (!error.isEmpty()) {
@@ -113,9 +113,9 @@ void CalendarSyncDialog::findCalendars()
             return;
         }
         fillChoices(found);
-        m_status->setText(found.isEmpty()
-                              ? QStringLiteral("The server offers no calendars to this user.")
-                              : QStringLiteral("Found %1 calendars.").arg(found.size()));
+        m_status->setText(
+            found.isEmpty() ? CalendarSyncDialog::tr("The server offers no calendars to this user.")
+                            : CalendarSyncDialog::tr("Found %1 calendars.").arg(found.size()));
     });
 }
 
@@ -125,7 +125,7 @@ void CalendarSyncDialog::fillChoices(const QList<CalDavClient::Collection> &foun
     const QString toDos = m_toDos->currentData().toString();
     for (QComboBox *box : {m_reminders, m_toDos}) {
         box->clear();
-        box->addItem(QStringLiteral("(not synced)"), QString());
+        box->addItem(CalendarSyncDialog::tr("(not synced)"), QString());
     }
     for (const auto &c : found) {
         const QString title = c.displayName.isEmpty() ? c.href : c.displayName;

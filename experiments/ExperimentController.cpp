@@ -101,8 +101,7 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
       m_editorUi(std::make_unique<Ui::ExperimentEditor>()),
       m_panelUi(std::make_unique<Ui::ExperimentFinishedPanel>()), m_journal(journal),
       m_store(kStoreFileName),
-      m_session({QStringLiteral("New Experiment:"), QStringLiteral("Start"),
-                 QStringLiteral("Edit Experiment:"), QStringLiteral("Update")})
+      m_session({tr("New Experiment:"), tr("Start"), tr("Edit Experiment:"), tr("Update")})
 {
     if (m_store.load(&Experiment::sortExperiments) == ItemStore<Experiment>::LoadResult::Restored)
         qCInfo(lcExperiments, "Restoring experiments");
@@ -333,14 +332,13 @@ void ExperimentController::deleteExperiment()
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
     QPointer<ExperimentController> self(this);
-    Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
-        QStringLiteral("Don't Delete"), QString(),
-        QStringLiteral("Are you sure you want to delete the selected experiment?"),
-        [self, key](int returnCode) {
-            if (self)
-                self->deleteSheetDidEnd(returnCode, key);
-        });
+    Sheets::instance().beginAlert(m_mainWindow, tr("Warning!"), tr("Delete"), tr("Don't Delete"),
+                                  QString(),
+                                  tr("Are you sure you want to delete the selected experiment?"),
+                                  [self, key](int returnCode) {
+                                      if (self)
+                                          self->deleteSheetDidEnd(returnCode, key);
+                                  });
 }
 
 void ExperimentController::deleteSheetDidEnd(int returnCode, const CalendarDate &key)
@@ -448,8 +446,8 @@ void ExperimentController::newExperiment()
             m_store.recordAt(m_store.rowOfKey(m_objectBeingEditedKey)) != m_objectBeingEdited) {
             // It finished or was deleted while the editor was open: leave everything alone.
             cancelNew();
-            showStatus(QStringLiteral("The experiment you were editing is no longer running; "
-                                      "nothing was changed."));
+            showStatus(tr("The experiment you were editing is no longer running; "
+                          "nothing was changed."));
             reloadTable();
             return;
         }
@@ -624,10 +622,10 @@ void ExperimentController::updateExperiments()
 
     if (m_store.isEmpty()) {
         if (m_nextToFinishTitle)
-            m_nextToFinishTitle->setText(QStringLiteral("Next to finish:"));
+            m_nextToFinishTitle->setText(tr("Next to finish:"));
         // A plain empty state: no start, and no stop time that looks like one.
         if (m_nextToFinishExperiment)
-            m_nextToFinishExperiment->setText(QStringLiteral("No experiment running"));
+            m_nextToFinishExperiment->setText(tr("No experiment running"));
         if (m_descriptionField)
             m_descriptionField->setText(QString());
         if (m_nextToFinishStartTime)
@@ -639,7 +637,7 @@ void ExperimentController::updateExperiments()
         if (m_nc)
             m_nc->post(Notifications::kDockItemsExperiments,
                        QVariantMap{{Notifications::kDockName, QStringLiteral("-")},
-                                   {Notifications::kDockRemaining, QStringLiteral("None")}});
+                                   {Notifications::kDockRemaining, tr("None")}});
         reloadTable();
         return;
     }
@@ -674,10 +672,10 @@ void ExperimentController::updateExperiments()
                 body += QStringLiteral("\nProject: ") + record->project();
             m_finishedNotices.emplace_back(
                 key, std::make_unique<ActionNotification>(
-                         m_mainWindow, QStringLiteral("Experiment finished"), body,
+                         m_mainWindow, tr("Experiment finished"), body,
                          QList<ActionNotification::Action>{
-                             {QStringLiteral("log"), QStringLiteral("Log to Journal")},
-                             {QStringLiteral("finish"), QStringLiteral("Finish Without Logging")}},
+                             {QStringLiteral("log"), tr("Log to Journal")},
+                             {QStringLiteral("finish"), tr("Finish Without Logging")}},
                          [this, key](const QString &action) {
                              answerFinished(key, action == QLatin1String("log"));
                          }));
@@ -699,8 +697,7 @@ void ExperimentController::updateExperiments()
     if (Experiment *record = m_store.recordAt(shown.panelRow)) {
         if (shown.running)
             record->setElapsedRemainingProgress(m_tickNow);
-        setPanel(shown.running ? QStringLiteral("Running:") : QStringLiteral("Next to finish:"),
-                 *record);
+        setPanel(shown.running ? tr("Running:") : tr("Next to finish:"), *record);
     }
     if (shown.selectFirst)
         selectRow(0);
@@ -716,7 +713,7 @@ QPushButton *cancelButton(QWidget *panel)
     if (cancel)
         return cancel;
     auto *ok = panel->findChild<QPushButton *>(QStringLiteral("finishedCloseButton"));
-    cancel = new QPushButton(QStringLiteral("Cancel"), ok ? ok->parentWidget() : panel);
+    cancel = new QPushButton(ExperimentController::tr("Cancel"), ok ? ok->parentWidget() : panel);
     cancel->setObjectName(QStringLiteral("finishedCancelButton"));
     cancel->setAutoDefault(false);
     // Into the OK button's row, before it.
@@ -766,10 +763,9 @@ void ExperimentController::openFinishedSheet(const Experiment *record, bool byHa
     if (m_finishedExpName)
         m_finishedExpName->setText(record->name());
     if (m_finishedDuration)
-        m_finishedDuration->setText(QStringLiteral("Total duration: ") +
-                                    dayHourMinuteText(elapsed));
+        m_finishedDuration->setText(tr("Total duration: ") + dayHourMinuteText(elapsed));
     if (m_finishedStoptime)
-        m_finishedStoptime->setText(QStringLiteral("Finished at: ") + Experiment::clockText(now));
+        m_finishedStoptime->setText(tr("Finished at: ") + Experiment::clockText(now));
     if (m_experimentFinishedPanel)
         cancelButton(m_experimentFinishedPanel)->setVisible(byHand);
     m_openSheetKey = key;
@@ -1004,14 +1000,14 @@ void ExperimentController::installMoreTimeCommands()
 
     // The page's commands, for the selected experiment: in the Item menu when there is one,
     // and always as actions of the window (the table's context menu shows them too).
-    m_addFiveMinutesAction = new QAction(QStringLiteral("Add 5 Minutes"), this);
+    m_addFiveMinutesAction = new QAction(tr("Add 5 Minutes"), this);
     m_addFiveMinutesAction->setObjectName(QStringLiteral("actionAddFiveMinutes"));
     m_addFiveMinutesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal));
     connect(m_addFiveMinutesAction, &QAction::triggered, this, [this] {
         if (const CalendarDate key = selectedKey(); !key.isNull())
             addFiveMinutes(key);
     });
-    m_restartAction = new QAction(QStringLiteral("Restart"), this);
+    m_restartAction = new QAction(tr("Restart"), this);
     m_restartAction->setObjectName(QStringLiteral("actionRestartExperiment"));
     m_restartAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(m_restartAction, &QAction::triggered, this, [this] {

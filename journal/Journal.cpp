@@ -55,7 +55,7 @@ void Journal::restore()
             qCInfo(lcJournal).noquote() << "Restoring labjournal";
             if (!result.warnings.isEmpty()) {
                 StoreFile::reportFailure(
-                    QStringLiteral("Parts of \"%1\" could not be read: %2")
+                    Journal::tr("Parts of \"%1\" could not be read: %2")
                         .arg(kStoreFileName, result.warnings.join(QStringLiteral("; "))));
             }
             return;
@@ -78,15 +78,15 @@ bool Journal::moveAside(const QString &from, const QString &reason)
     const QString to = StoreFile::asidePath(storePath());
     if (QDir().rename(from, to)) {
         StoreFile::reportFailure(
-            QStringLiteral("Could not read the labjournal \"%1\" (%2). It was moved aside to "
-                           "\"%3\"; a new labjournal is started.")
+            Journal::tr("Could not read the labjournal \"%1\" (%2). It was moved aside to "
+                        "\"%3\"; a new labjournal is started.")
                 .arg(QFileInfo(from).fileName(), reason, QFileInfo(to).fileName()));
         return true;
     }
     m_saveBlocked = true;
     StoreFile::reportFailure(
-        QStringLiteral("Could not read the labjournal \"%1\" (%2), nor move it aside. It is "
-                       "left untouched and the labjournal is not saved.")
+        Journal::tr("Could not read the labjournal \"%1\" (%2), nor move it aside. It is "
+                    "left untouched and the labjournal is not saved.")
             .arg(QFileInfo(from).fileName(), reason));
     return false;
 }
@@ -94,8 +94,7 @@ bool Journal::moveAside(const QString &from, const QString &reason)
 bool Journal::save(JournalAutosave *background)
 {
     auto fail = [](const QString &why) {
-        StoreFile::reportFailure(
-            QStringLiteral("Could not save \"%1\": %2").arg(kStoreFileName, why));
+        StoreFile::reportFailure(Journal::tr("Could not save \"%1\": %2").arg(kStoreFileName, why));
         return false;
     };
     if (m_saveBlocked)

@@ -26,15 +26,15 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
     layout->setContentsMargins(2, 2, 2, 2);
     findField = new QLineEdit(this);
     findField->setObjectName(QStringLiteral("journalFindField"));
-    findField->setPlaceholderText(QStringLiteral("Find"));
-    findField->setAccessibleName(QStringLiteral("Find"));
-    findField->setAccessibleDescription(QStringLiteral("Text to find in the Labjournal"));
+    findField->setPlaceholderText(JournalFindBar::tr("Find"));
+    findField->setAccessibleName(JournalFindBar::tr("Find"));
+    findField->setAccessibleDescription(JournalFindBar::tr("Text to find in the Labjournal"));
     findField->setClearButtonEnabled(true);
     replaceField = new QLineEdit(this);
     replaceField->setObjectName(QStringLiteral("journalReplaceField"));
-    replaceField->setPlaceholderText(QStringLiteral("Replace with"));
-    replaceField->setAccessibleName(QStringLiteral("Replace with"));
-    matchCase = new QCheckBox(QStringLiteral("Match case"), this);
+    replaceField->setPlaceholderText(JournalFindBar::tr("Replace with"));
+    replaceField->setAccessibleName(JournalFindBar::tr("Replace with"));
+    matchCase = new QCheckBox(JournalFindBar::tr("Match case"), this);
     matchCase->setObjectName(QStringLiteral("journalFindMatchCase"));
     auto button = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);
@@ -42,14 +42,14 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton *previous = button("journalFindPrevious", QStringLiteral("Previous"));
-    QPushButton *next = button("journalFindNext", QStringLiteral("Next"));
-    QPushButton *replace = button("journalReplace", QStringLiteral("Replace"));
-    QPushButton *all = button("journalReplaceAll", QStringLiteral("Replace All"));
-    QPushButton *done = button("journalFindDone", QStringLiteral("Done"));
+    QPushButton *previous = button("journalFindPrevious", JournalFindBar::tr("Previous"));
+    QPushButton *next = button("journalFindNext", JournalFindBar::tr("Next"));
+    QPushButton *replace = button("journalReplace", JournalFindBar::tr("Replace"));
+    QPushButton *all = button("journalReplaceAll", JournalFindBar::tr("Replace All"));
+    QPushButton *done = button("journalFindDone", JournalFindBar::tr("Done"));
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("journalFindStatus"));
-    status->setAccessibleName(QStringLiteral("Matches"));
+    status->setAccessibleName(JournalFindBar::tr("Matches"));
     for (QWidget *w : std::initializer_list<QWidget *>{findField, previous, next, matchCase,
                                                        replaceField, replace, all, status, done})
         layout->addWidget(w);
@@ -79,7 +79,7 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
             updateHighlights();
     });
 
-    auto *find = new QAction(QStringLiteral("Find..."), journal);
+    auto *find = new QAction(JournalFindBar::tr("Find..."), journal);
     find->setObjectName(QStringLiteral("journalFind"));
     find->setShortcut(QKeySequence::Find);
     find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -164,9 +164,9 @@ void JournalFindBar::updateHighlights()
     }
     m_journal->setExtraSelections(marks);
     status->setText(needle.isEmpty() ? QString()
-                    : m_count == 0   ? QStringLiteral("Not found")
-                    : m_count == 1   ? QStringLiteral("1 match")
-                                     : QStringLiteral("%1 matches").arg(m_count));
+                    : m_count == 0   ? JournalFindBar::tr("Not found")
+                    : m_count == 1   ? JournalFindBar::tr("1 match")
+                                     : JournalFindBar::tr("%1 matches").arg(m_count));
 }
 
 bool JournalFindBar::findNext(bool backward)

@@ -26,42 +26,43 @@ namespace {
 QString defaultPictureFile(QWidget *parent)
 {
     return QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Insert Picture"),
+        parent, JournalFormatBar::tr("Insert Picture"),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Pictures and PDF (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.pdf);;"
-                       "All files (*)"));
+        JournalFormatBar::tr(
+            "Pictures and PDF (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.pdf);;"
+            "All files (*)"));
 }
 
 QColor defaultColor(const QColor &current, QWidget *parent)
 {
-    return QColorDialog::getColor(current, parent, QStringLiteral("Text Colour"));
+    return QColorDialog::getColor(current, parent, JournalFormatBar::tr("Text Colour"));
 }
 
 QString defaultLinkTarget(const QString &current, QWidget *parent)
 {
     bool ok = false;
     const QString url =
-        QInputDialog::getText(parent, QStringLiteral("Insert Link"), QStringLiteral("Address:"),
-                              QLineEdit::Normal, current, &ok);
+        QInputDialog::getText(parent, JournalFormatBar::tr("Insert Link"),
+                              JournalFormatBar::tr("Address:"), QLineEdit::Normal, current, &ok);
     return ok ? url.trimmed() : QString();
 }
 
 QSize defaultTableSize(QWidget *parent)
 {
     bool ok = false;
-    const int columns = QInputDialog::getInt(parent, QStringLiteral("Insert Table"),
-                                             QStringLiteral("Columns:"), 3, 1, 50, 1, &ok);
+    const int columns = QInputDialog::getInt(parent, JournalFormatBar::tr("Insert Table"),
+                                             JournalFormatBar::tr("Columns:"), 3, 1, 50, 1, &ok);
     if (!ok)
         return {};
-    const int rows = QInputDialog::getInt(parent, QStringLiteral("Insert Table"),
-                                          QStringLiteral("Rows:"), 2, 1, 500, 1, &ok);
+    const int rows = QInputDialog::getInt(parent, JournalFormatBar::tr("Insert Table"),
+                                          JournalFormatBar::tr("Rows:"), 2, 1, 500, 1, &ok);
     return ok ? QSize(columns, rows) : QSize();
 }
 
 } // namespace
 
 JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
-    : QToolBar(QStringLiteral("Format"), parent), choosePictureFile(defaultPictureFile),
+    : QToolBar(JournalFormatBar::tr("Format"), parent), choosePictureFile(defaultPictureFile),
       chooseColor(defaultColor), askLinkTarget(defaultLinkTarget), askTableSize(defaultTableSize),
       m_journal(journal)
 {
@@ -97,12 +98,12 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
         return a;
     };
     boldAction =
-        add(QStringLiteral("journalBold"), QStringLiteral("Bold"), QKeySequence::Bold, true);
-    italicAction =
-        add(QStringLiteral("journalItalic"), QStringLiteral("Italic"), QKeySequence::Italic, true);
-    underlineAction = add(QStringLiteral("journalUnderline"), QStringLiteral("Underline"),
+        add(QStringLiteral("journalBold"), JournalFormatBar::tr("Bold"), QKeySequence::Bold, true);
+    italicAction = add(QStringLiteral("journalItalic"), JournalFormatBar::tr("Italic"),
+                       QKeySequence::Italic, true);
+    underlineAction = add(QStringLiteral("journalUnderline"), JournalFormatBar::tr("Underline"),
                           QKeySequence::Underline, true);
-    strikeAction = add(QStringLiteral("journalStrike"), QStringLiteral("Strike-through"),
+    strikeAction = add(QStringLiteral("journalStrike"), JournalFormatBar::tr("Strike-through"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), true);
     sizeBox = new QComboBox(this);
     sizeBox->setObjectName(QStringLiteral("journalFontSize"));
@@ -111,27 +112,30 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
     for (int pt : {8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48})
         sizeBox->addItem(QString::number(pt));
     addWidget(sizeBox);
-    colorAction = add(QStringLiteral("journalColor"), QStringLiteral("Colour..."), {}, false);
+    colorAction = add(QStringLiteral("journalColor"), JournalFormatBar::tr("Colour..."), {}, false);
     addSeparator();
-    bulletAction = add(QStringLiteral("journalBullets"), QStringLiteral("Bulleted List"),
+    bulletAction = add(QStringLiteral("journalBullets"), JournalFormatBar::tr("Bulleted List"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8), true);
-    numberAction = add(QStringLiteral("journalNumbers"), QStringLiteral("Numbered List"),
+    numberAction = add(QStringLiteral("journalNumbers"), JournalFormatBar::tr("Numbered List"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7), true);
-    outdentAction = add(QStringLiteral("journalOutdent"), QStringLiteral("Outdent"),
+    outdentAction = add(QStringLiteral("journalOutdent"), JournalFormatBar::tr("Outdent"),
                         QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), false);
-    indentAction = add(QStringLiteral("journalIndent"), QStringLiteral("Indent"),
+    indentAction = add(QStringLiteral("journalIndent"), JournalFormatBar::tr("Indent"),
                        QKeySequence(Qt::CTRL | Qt::Key_BracketRight), false);
     addSeparator();
     pictureAction =
-        add(QStringLiteral("journalPicture"), QStringLiteral("Insert Picture..."), {}, false);
-    tableAction = add(QStringLiteral("journalTable"), QStringLiteral("Insert Table..."), {}, false);
-    linkAction = add(QStringLiteral("journalLink"), QStringLiteral("Insert Link..."),
+        add(QStringLiteral("journalPicture"), JournalFormatBar::tr("Insert Picture..."), {}, false);
+    tableAction =
+        add(QStringLiteral("journalTable"), JournalFormatBar::tr("Insert Table..."), {}, false);
+    linkAction = add(QStringLiteral("journalLink"), JournalFormatBar::tr("Insert Link..."),
                      QKeySequence(Qt::CTRL | Qt::Key_K), false);
     addSeparator();
     // QTextEdit has Undo and Redo on its own keys already; these are the buttons.
-    undoAction = addAction(QIcon::fromTheme(QStringLiteral("edit-undo")), QStringLiteral("Undo"));
+    undoAction =
+        addAction(QIcon::fromTheme(QStringLiteral("edit-undo")), JournalFormatBar::tr("Undo"));
     undoAction->setObjectName(QStringLiteral("journalUndo"));
-    redoAction = addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), QStringLiteral("Redo"));
+    redoAction =
+        addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), JournalFormatBar::tr("Redo"));
     redoAction->setObjectName(QStringLiteral("journalRedo"));
 
     connect(boldAction, &QAction::triggered, this, [this](bool on) {
@@ -293,7 +297,7 @@ void JournalFormatBar::insertPicture()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Insert Picture"),
+        QMessageBox box(QMessageBox::Warning, JournalFormatBar::tr("Insert Picture"),
                         QStringLiteral("\"%1\" could not be read: %2")
                             .arg(QFileInfo(path).fileName(), file.errorString()),
                         QMessageBox::Ok, window());

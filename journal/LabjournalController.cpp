@@ -35,7 +35,7 @@ const QString kExtension = QStringLiteral("rtfd");
 
 QString defaultExportPath(QWidget *parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Export Labjournal"));
+    QFileDialog dialog(parent, LabjournalController::tr("Export Labjournal"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(journalexport::nameFilters());
@@ -142,8 +142,9 @@ void LabjournalController::exportLog()
         return;
     qCWarning(lcJournal).noquote() << "Could not export the labjournal to" << path << ":" << error;
     Sheets::instance().beginAlert(
-        m_window, QStringLiteral("The labjournal could not be exported."), QStringLiteral("OK"), {},
-        {}, QStringLiteral("Writing \"%1\" failed: %2").arg(path, error), [](int) {});
+        m_window, LabjournalController::tr("The labjournal could not be exported."),
+        LabjournalController::tr("OK"), {}, {},
+        LabjournalController::tr("Writing \"%1\" failed: %2").arg(path, error), [](int) {});
 }
 
 QPrinter &LabjournalController::printSettings()

@@ -123,7 +123,7 @@ void ProjectList::store()
     const QByteArray bytes = encodeProjectList(m_names, &error);
     if (bytes.isEmpty()) {
         StoreFile::reportFailure(
-            QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
+            ProjectList::tr("Could not save \"%1\": %2").arg(m_file.fileName(), error));
         return;
     }
     // A failed write is logged and shown by the store file; the list stays in memory.

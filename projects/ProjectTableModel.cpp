@@ -7,7 +7,7 @@ ProjectTableModel::ProjectTableModel(ProjectController *controller, QTableView *
     : ItemTableModel(view), m_controller(controller)
 {
     setView(view);
-    setColumns({QStringLiteral("name")}, {QStringLiteral("Project")});
+    setColumns({QStringLiteral("name")}, {ProjectTableModel::tr("Project")});
     setDataSource([this] { return m_controller ? m_controller->numberOfRowsInTableView() : 0; },
                   [this](int row, const QString &) -> QVariant {
                       return m_controller ? QVariant(m_controller->objectValueForRow(row))

@@ -21,15 +21,15 @@ ProjectsWindow::ProjectsWindow(ProjectList *projects, QWidget *parent)
             &ProjectController::deleteProject);
 
     // Keys of this window. A cell being edited takes Delete for its own text first.
-    auto *add = new QAction(QStringLiteral("Add Project"), this);
+    auto *add = new QAction(ProjectsWindow::tr("Add Project"), this);
     add->setObjectName(QStringLiteral("actionAddProject"));
     add->setShortcuts(QKeySequence::New);
     connect(add, &QAction::triggered, controller, &ProjectController::newProject);
-    auto *remove = new QAction(QStringLiteral("Delete Project"), this);
+    auto *remove = new QAction(ProjectsWindow::tr("Delete Project"), this);
     remove->setObjectName(QStringLiteral("actionDeleteProject"));
     remove->setShortcuts(QKeySequence::Delete);
     connect(remove, &QAction::triggered, controller, &ProjectController::deleteProject);
-    auto *close = new QAction(QStringLiteral("Close"), this);
+    auto *close = new QAction(ProjectsWindow::tr("Close"), this);
     close->setObjectName(QStringLiteral("actionCloseProjects"));
     close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);

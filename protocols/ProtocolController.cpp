@@ -52,8 +52,10 @@ const QString kExperimentDeleted = QStringLiteral("experimentDeleted");
 
 const QStringList kColumns{QStringLiteral("name"), QStringLiteral("project"),
                            QStringLiteral("steps"), QStringLiteral("total")};
-const QStringList kColumnTitles{QStringLiteral("Name"), QStringLiteral("Project"),
-                                QStringLiteral("Steps"), QStringLiteral("Total")};
+const char *const kColumnTitles[] = {QT_TRANSLATE_NOOP("ProtocolController", "Name"),
+                                     QT_TRANSLATE_NOOP("ProtocolController", "Project"),
+                                     QT_TRANSLATE_NOOP("ProtocolController", "Steps"),
+                                     QT_TRANSLATE_NOOP("ProtocolController", "Total")};
 
 enum StepColumn { StepName, StepLength, StepNote, StepWait, StepColumns };
 
@@ -74,8 +76,9 @@ CalendarDate keyFrom(const QVariant &object)
 
 ProtocolController::ProtocolController(const PageHost &host, ProjectList *projects,
                                        Journal *journal, QObject *parent)
-    : QObject(parent), m_session({QStringLiteral("New protocol:"), QStringLiteral("Add"),
-                                  QStringLiteral("Edit protocol:"), QStringLiteral("Update")})
+    : QObject(parent),
+      m_session({ProtocolController::tr("New protocol:"), ProtocolController::tr("Add"),
+                 ProtocolController::tr("Edit protocol:"), ProtocolController::tr("Update")})
 {
     m_store.load();
     m_runner.load();
@@ -94,14 +97,14 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     chooseFileToOpen = [this](const QString &title) {
         return QFileDialog::getOpenFileName(
             m_mainWindow, title, QString(),
-            QStringLiteral("Protocols (*.json *.txt);;All files (*)"));
+            ProtocolController::tr("Protocols (*.json *.txt);;All files (*)"));
     };
     chooseFileToSave = [this](const QString &title, const QString &suggested) {
         return QFileDialog::getSaveFileName(m_mainWindow, title, suggested,
-                                            QStringLiteral("Protocols (*.json)"));
+                                            ProtocolController::tr("Protocols (*.json)"));
     };
     m_resumeTimer = new LoopTimer(this);
-    m_runMenu = std::make_unique<QMenu>(QStringLiteral("Run Protocol"));
+    m_runMenu = std::make_unique<QMenu>(ProtocolController::tr("Run Protocol"));
     m_runMenu->setObjectName(QStringLiteral("runProtocolMenu"));
     m_runMenu->menuAction()->setObjectName(QStringLiteral("actionRunProtocol"));
     rebuildRunMenu();
@@ -151,7 +154,10 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
 
     QTableView *table = m_page->protocolTableView;
     table->setProperty("columnIdentifiers", kColumns);
-    table->setProperty("columnTitles", kColumnTitles);
+    QStringList columnTitles;
+    for (const char *title : kColumnTitles)
+        columnTitles << tr(title);
+    table->setProperty("columnTitles", columnTitles);
     m_model = ItemTableModel::attach(table);
     m_model->setDataSource([this] { return m_store.count(); },
                            [this](int row, const QString &key) {
@@ -174,8 +180,9 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
 
     QTableWidget *runs = m_page->protocolRunsView;
     runs->setColumnCount(3);
-    runs->setHorizontalHeaderLabels(
-        {QStringLiteral("Protocol"), QStringLiteral("Where"), QStringLiteral("Started")});
+    runs->setHorizontalHeaderLabels({ProtocolController::tr("Protocol"),
+                                     ProtocolController::tr("Where"),
+                                     ProtocolController::tr("Started")});
     runs->horizontalHeader()->setStretchLastSection(true);
     runs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     runs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -185,8 +192,9 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
 
     QTableWidget *steps = m_editor->protocolSteps;
     steps->setColumnCount(StepColumns);
-    steps->setHorizontalHeaderLabels({QStringLiteral("Step"), QStringLiteral("Length"),
-                                      QStringLiteral("Note"), QStringLiteral("Wait for me")});
+    steps->setHorizontalHeaderLabels(
+        {ProtocolController::tr("Step"), ProtocolController::tr("Length"),
+         ProtocolController::tr("Note"), ProtocolController::tr("Wait for me")});
     steps->horizontalHeader()->setSectionResizeMode(StepNote, QHeaderView::Stretch);
     steps->verticalHeader()->hide();
 
@@ -331,7 +339,7 @@ void ProtocolController::rebuildRunMenu()
 {
     m_runMenu->clear();
     if (m_store.count() == 0) {
-        m_runMenu->addAction(QStringLiteral("No Protocols"))->setEnabled(false);
+        m_runMenu->addAction(ProtocolController::tr("No Protocols"))->setEnabled(false);
         return;
     }
     for (int row = 0; row < m_store.count(); ++row) {
@@ -340,7 +348,7 @@ void ProtocolController::rebuildRunMenu()
         connect(action, &QAction::triggered, this, [this, key] {
             QString error;
             if (!runProtocol(m_store.rowOfKey(key), &error))
-                alert(QStringLiteral("The protocol could not be run"), error);
+                alert(ProtocolController::tr("The protocol could not be run"), error);
         });
     }
 }
@@ -404,9 +412,10 @@ void ProtocolController::deleteProtocol()
         return;
     const CalendarDate key = m_store.keyAt(row);
     Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Delete protocol?"), QStringLiteral("Delete"),
-        QStringLiteral("Cancel"), QString(),
-        QStringLiteral("Do you really want to delete the protocol \"%1\"? Runs under way go on.")
+        m_mainWindow, ProtocolController::tr("Delete protocol?"), ProtocolController::tr("Delete"),
+        ProtocolController::tr("Cancel"), QString(),
+        ProtocolController::tr(
+            "Do you really want to delete the protocol \"%1\"? Runs under way go on.")
             .arg(protocol->name),
         [this, self = QPointer(this), key](int returnCode) {
             if (!self)
@@ -430,7 +439,7 @@ void ProtocolController::finishProtocol()
         return;
     QString error;
     if (!runProtocol(row, &error))
-        alert(QStringLiteral("The protocol could not be run"), error);
+        alert(ProtocolController::tr("The protocol could not be run"), error);
 }
 
 void ProtocolController::nextProtocol()

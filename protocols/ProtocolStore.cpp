@@ -4,6 +4,7 @@
 #include "common/StoreArchive.h"
 #include "common/typedstream/TypedStream.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 const QString ProtocolStore::kFileName = QStringLiteral("Protocols.corvantimble");
@@ -159,7 +160,8 @@ bool ProtocolStore::store()
     const QByteArray bytes = encode(m_rows, &error);
     if (bytes.isEmpty()) {
         StoreFile::reportFailure(
-            QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
+            QCoreApplication::translate("ProtocolStore", "Could not save \"%1\": %2")
+                .arg(m_file.fileName(), error));
         return false;
     }
     return m_file.write(bytes);

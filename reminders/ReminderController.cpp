@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <array>
 
 const QString ReminderController::kStoreFileName = QStringLiteral("Current Reminders.corvantimble");
 
@@ -53,6 +54,20 @@ constexpr int kSheetDelayMsec = 300;
 using TextFields::intValue;
 using TextFields::setIntValue;
 
+// The repeat titles as stored, in the editor's order (the editor shows them translated).
+const std::array<const char *, 12> kRepeatTitles = {
+    "Never",          "Daily",          "Every 2 Days",   "Weekly",
+    "Every 2 Weeks",  "Every 3 Weeks",  "Monthly",        "Every 2 Months",
+    "Every 3 Months", "Every 4 Months", "Every 6 Months", "Yearly"};
+
+QString storedRepeat(const QComboBox *popUp)
+{
+    const int i = popUp->currentIndex();
+    if (i >= 0 && i < int(kRepeatTitles.size()))
+        return QString::fromLatin1(kRepeatTitles[i]);
+    return popUp->currentText();
+}
+
 } // namespace
 
 ReminderController::ReminderController(const PageHost &host, ProjectList *projects,
@@ -61,8 +76,7 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
       m_pageUi(std::make_unique<Ui::RemindersPage>()), m_journal(journal), m_store(kStoreFileName),
       m_editorUi(std::make_unique<Ui::ReminderEditor>()),
       m_panelUi(std::make_unique<Ui::ReminderDuePanel>()),
-      m_session({QStringLiteral("New Reminder:"), QStringLiteral("Set"),
-                 QStringLiteral("Edit Reminder:"), QStringLiteral("Update")})
+      m_session({tr("New Reminder:"), tr("Set"), tr("Edit Reminder:"), tr("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
     // Changed on disk by another program: shown as it is there now, in the chosen order.
@@ -437,9 +451,9 @@ void ReminderController::buildCalendarPopUp()
     m_reminderCalendarButton->setObjectName(QStringLiteral("reminderCalendarButton"));
     // A small drop-down arrow, as date pop-ups have, so the row keeps its width.
     m_reminderCalendarButton->setArrowType(Qt::DownArrow);
-    m_reminderCalendarButton->setText(QStringLiteral("Calendar..."));
-    m_reminderCalendarButton->setToolTip(QStringLiteral("Pick the day from a calendar"));
-    m_reminderCalendarButton->setAccessibleName(QStringLiteral("Pick the day from a calendar"));
+    m_reminderCalendarButton->setText(tr("Calendar..."));
+    m_reminderCalendarButton->setToolTip(tr("Pick the day from a calendar"));
+    m_reminderCalendarButton->setAccessibleName(tr("Pick the day from a calendar"));
 
     m_reminderDateProblem = new QLabel(m_drawerReminder);
     m_reminderDateProblem->setObjectName(QStringLiteral("reminderDateProblem"));
@@ -541,7 +555,7 @@ void ReminderController::extractFields(Reminder *reminder)
     reminder->setName(m_reminderName->text());
     reminder->setDescription(m_reminderDescription->text());
     reminder->setProject(ProjectPopUp::selectedTitle(m_reminderProject));
-    reminder->setRepeats(m_reminderRepeat->currentText());
+    reminder->setRepeats(storedRepeat(m_reminderRepeat));
     reminder->setRepeatIndex(m_reminderRepeat->currentIndex());
     reminder->setDuedate(dateFromFields());
     reminder->updateProgress();
@@ -558,7 +572,7 @@ void ReminderController::newReminder()
         Sound::beep();
         Sheets::instance().beginAlert(
             m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
-            QStringLiteral("This reminder no longer exists; the changes were not stored."), {});
+            tr("This reminder no longer exists; the changes were not stored."), {});
         tableViewClick();
         return;
     }
@@ -574,9 +588,9 @@ void ReminderController::newReminder()
     }
     if (!acceptDueTime()) {
         Sound::beep();
-        Sheets::instance().beginAlert(
-            m_mainWindow, QString(), QStringLiteral("OK"), QString(), QString(),
-            QStringLiteral("Please select a due time in the future..."), {});
+        Sheets::instance().beginAlert(m_mainWindow, QString(), QStringLiteral("OK"), QString(),
+                                      QString(), tr("Please select a due time in the future..."),
+                                      {});
         return;
     }
     if (m_session.isEditing()) {
@@ -609,11 +623,10 @@ void ReminderController::deleteReminder()
         return;
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
-    Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("Delete"),
-        QStringLiteral("Don't Delete"), QString(),
-        QStringLiteral("Are you sure you want to delete the selected reminder?"),
-        [this, key](int code) { deleteSheetDidEnd(code, key); });
+    Sheets::instance().beginAlert(m_mainWindow, tr("Warning!"), tr("Delete"), tr("Don't Delete"),
+                                  QString(),
+                                  tr("Are you sure you want to delete the selected reminder?"),
+                                  [this, key](int code) { deleteSheetDidEnd(code, key); });
 }
 
 void ReminderController::deleteSheetDidEnd(int returnCode, const CalendarDate &key)
@@ -633,9 +646,8 @@ void ReminderController::finishReminder()
         return;
     const CalendarDate key = m_store.keyAt(row);
     Sound::beep();
-    Sheets::instance().beginAlert(m_mainWindow, QStringLiteral("Attention!"), QStringLiteral("Yes"),
-                                  QStringLiteral("Cancel"), QStringLiteral("No"),
-                                  QStringLiteral("Do you want to log the due reminder item?"),
+    Sheets::instance().beginAlert(m_mainWindow, tr("Attention!"), tr("Yes"), tr("Cancel"), tr("No"),
+                                  tr("Do you want to log the due reminder item?"),
                                   [this, key](int code) { finishSheetDidEnd(code, key); });
 }
 
@@ -652,7 +664,7 @@ void ReminderController::postDockItems(const QString &name, const QString &date)
 void ReminderController::updateReminders()
 {
     if (m_store.isEmpty()) {
-        postDockItems(QStringLiteral("-"), QStringLiteral("None"));
+        postDockItems(QStringLiteral("-"), tr("None"));
         return;
     }
     // Every reminder that comes due rings once, at once, whatever sheet is up; the sheets
@@ -695,19 +707,18 @@ void ReminderController::drawAttention(const Reminder *reminder)
     QString body = reminder->name();
     if (!reminder->project().isEmpty())
         body += QStringLiteral("\nProject: ") + reminder->project();
-    m_dueNotices.emplace_back(
-        key, std::make_unique<ActionNotification>(
-                 m_mainWindow, QStringLiteral("Reminder due"), body,
-                 QList<ActionNotification::Action>{
-                     {QStringLiteral("log"), QStringLiteral("Log")},
-                     {QStringLiteral("done"), QStringLiteral("Done")},
-                     {QStringLiteral("snooze"), QStringLiteral("Snooze 10 Minutes")}},
-                 [this, key](const QString &action) {
-                     if (action == QLatin1String("snooze"))
-                         snoozeReminder(key, 10 * 60);
-                     else
-                         answerDue(key, action == QLatin1String("log"));
-                 }));
+    m_dueNotices.emplace_back(key, std::make_unique<ActionNotification>(
+                                       m_mainWindow, tr("Reminder due"), body,
+                                       QList<ActionNotification::Action>{
+                                           {QStringLiteral("log"), tr("Log")},
+                                           {QStringLiteral("done"), tr("Done")},
+                                           {QStringLiteral("snooze"), tr("Snooze 10 Minutes")}},
+                                       [this, key](const QString &action) {
+                                           if (action == QLatin1String("snooze"))
+                                               snoozeReminder(key, 10 * 60);
+                                           else
+                                               answerDue(key, action == QLatin1String("log"));
+                                       }));
 }
 
 void ReminderController::openFinishedSheet(const CalendarDate &key)
@@ -722,8 +733,8 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     m_finishedReminderName->setText(r->description());
     m_finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
                                                  r->duedate().minuteOfHour()));
-    m_finishedRepeat->setText(r->repeatIndex() == 0 ? QStringLiteral("Not Repeated")
-                                                    : QStringLiteral("Repeated ") + r->repeats());
+    m_finishedRepeat->setText(r->repeatIndex() == 0 ? tr("Not Repeated")
+                                                    : tr("Repeated ") + r->repeats());
     m_openSheetKey = key;
     int result = Sheets::instance().runModal(m_reminderFinishedPanel);
     m_openSheetKey = CalendarDate();
@@ -820,7 +831,7 @@ void ReminderController::addReminder(const QString &name, const QString &descrip
 
 void ReminderController::installSnoozeButton()
 {
-    m_finishedSnoozeButton = new QPushButton(QStringLiteral("Snooze"), m_reminderFinishedPanel);
+    m_finishedSnoozeButton = new QPushButton(tr("Snooze"), m_reminderFinishedPanel);
     m_finishedSnoozeButton->setObjectName(QStringLiteral("finishedSnoozeButton"));
     m_finishedSnoozeButton->setAutoDefault(false);
     auto *menu = new QMenu(m_finishedSnoozeButton);

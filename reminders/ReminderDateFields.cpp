@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/ReminderDateFields.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
 #include <cmath>
@@ -77,12 +78,13 @@ std::optional<Problem> readAll(const Texts &texts, Numbers *n)
     }
     if (!QDate(n->year, n->month, n->day).isValid()) {
         const QString month = QLocale::c().standaloneMonthName(n->month);
-        return Problem{Field::Day,
-                       QStringLiteral("The day %1 does not exist in %2 %3, which has %4 days.")
-                           .arg(n->day)
-                           .arg(month)
-                           .arg(n->year)
-                           .arg(QDate(n->year, n->month, 1).daysInMonth())};
+        return Problem{Field::Day, QCoreApplication::translate(
+                                       "ReminderDateFields",
+                                       "The day %1 does not exist in %2 %3, which has %4 days.")
+                                       .arg(n->day)
+                                       .arg(month)
+                                       .arg(n->year)
+                                       .arg(QDate(n->year, n->month, 1).daysInMonth())};
     }
     return std::nullopt;
 }

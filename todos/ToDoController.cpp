@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QVariantMap>
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.corvantimble");
@@ -34,6 +35,29 @@ namespace {
 const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
 // The priority a new to-do starts with: "Normal", the third title.
 constexpr int kDefaultPriorityIndex = 2;
+
+// The priorities as stored, in the editor's order: the editor shows them translated, the
+// to-do keeps these.
+const std::array<const char *, 5> kPriorityTitles = {"Highest", "High", "Normal", "Low", "Lowest"};
+
+QString storedPriority(const QComboBox *popUp)
+{
+    const int i = popUp->currentIndex();
+    if (i >= 0 && i < int(kPriorityTitles.size()) && !ProjectPopUp::isExtraSelected(popUp))
+        return QString::fromLatin1(kPriorityTitles[i]);
+    return popUp->currentText();
+}
+
+void selectPriority(QComboBox *popUp, const QString &stored)
+{
+    for (int i = 0; i < int(kPriorityTitles.size()) && i < popUp->count(); ++i) {
+        if (stored == QLatin1StringView(kPriorityTitles[i])) {
+            ProjectPopUp::selectIndex(popUp, i);
+            return;
+        }
+    }
+    ProjectPopUp::selectTitle(popUp, stored);
+}
 
 // The comparator of each sort pop-up item and the table column it selects.
 struct SortChoice
@@ -54,8 +78,7 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
     : QObject(parent), m_mainWindow(host.window), m_itemDrawer(host.drawer),
       m_pageUi(std::make_unique<Ui::ToDosPage>()), m_editorUi(std::make_unique<Ui::ToDoEditor>()),
       m_journal(journal), m_store(kStoreFileName),
-      m_session({QStringLiteral("New ToDo item:"), QStringLiteral("Add"),
-                 QStringLiteral("Edit ToDo item:"), QStringLiteral("Update")})
+      m_session({tr("New ToDo item:"), tr("Add"), tr("Edit ToDo item:"), tr("Update")})
 {
     m_store.load(&ToDo::sortToDosOnPriority);
     // Changed on disk by another program: shown as it is there now, in the chosen order.
@@ -237,7 +260,7 @@ void ToDoController::populateFields(const ToDo &record)
     m_toDoName->setText(record.name());
     m_toDoDescription->setText(record.description());
     // A title this editor does not offer (stored by another version) is kept, set apart.
-    ProjectPopUp::selectTitle(m_toDoPriority, record.priority());
+    selectPriority(m_toDoPriority, record.priority());
     ProjectPopUp::selectTitle(m_toDoProject, record.project());
     if (m_toDoName) {
         m_toDoName->setFocus();
@@ -262,10 +285,9 @@ void ToDoController::newToDo()
             cancelNew();
             QApplication::beep();
             Sheets::instance().beginAlert(
-                m_mainWindow, QStringLiteral("Warning!"), QStringLiteral("OK"), QString(),
-                QString(),
-                QStringLiteral("The ToDo item was deleted or finished while it was being "
-                               "edited. Your changes were not stored."),
+                m_mainWindow, tr("Warning!"), tr("OK"), QString(), QString(),
+                tr("The ToDo item was deleted or finished while it was being "
+                   "edited. Your changes were not stored."),
                 [](int) {});
             return;
         }
@@ -287,7 +309,7 @@ void ToDoController::extractFields(ToDo &record, const CalendarDate &entryDate)
 {
     record.setName(m_toDoName->text());
     record.setDescription(m_toDoDescription->text());
-    record.setPriority(m_toDoPriority->currentText());
+    record.setPriority(storedPriority(m_toDoPriority));
     record.setPriorityIndex(m_toDoPriority->currentIndex());
     record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
     record.setEntrydate(entryDate);
@@ -301,7 +323,7 @@ void ToDoController::extractUpdatedFields()
     record.setDescription(m_toDoDescription->text());
     // The to-do's own priority, when it is not one of the editor's titles, stays as it is.
     if (!ProjectPopUp::isExtraSelected(m_toDoPriority)) {
-        record.setPriority(m_toDoPriority->currentText());
+        record.setPriority(storedPriority(m_toDoPriority));
         record.setPriorityIndex(m_toDoPriority->currentIndex());
     }
     record.setProject(ProjectPopUp::selectedTitle(m_toDoProject));
@@ -369,9 +391,8 @@ void ToDoController::askAboutSelected(const QString &title, const QString &defau
 
 void ToDoController::deleteToDo()
 {
-    askAboutSelected(QStringLiteral("Warning!"), QStringLiteral("Delete"),
-                     QStringLiteral("Don't Delete"), QString(),
-                     QStringLiteral("Are you sure you want to delete the selected ToDo item?"),
+    askAboutSelected(tr("Warning!"), tr("Delete"), tr("Don't Delete"), QString(),
+                     tr("Are you sure you want to delete the selected ToDo item?"),
                      &ToDoController::deleteSheetDidEnd);
 }
 
@@ -383,9 +404,8 @@ void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const
 
 void ToDoController::finishToDo()
 {
-    askAboutSelected(QStringLiteral("Attention!"), QStringLiteral("Yes"), QStringLiteral("Cancel"),
-                     QStringLiteral("No"),
-                     QStringLiteral("Do you want to log the finished ToDo item?"),
+    askAboutSelected(tr("Attention!"), tr("Yes"), tr("Cancel"), QStringLiteral("No"),
+                     tr("Do you want to log the finished ToDo item?"),
                      &ToDoController::finishSheetDidEnd);
 }
 

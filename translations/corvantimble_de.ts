@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
@@ -57,6 +57,185 @@
     </message>
 </context>
 <context>
+    <name>AlarmStatus</name>
+    <message>
+        <source>Repeat Alarm</source>
+        <translation>Alarm wiederholen</translation>
+    </message>
+</context>
+<context>
+    <name>ApplicationLifecycle</name>
+    <message>
+        <source>Your data could not be saved</source>
+        <translation>Ihre Daten konnten nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Some of your data could not be saved:
+
+</source>
+        <translation>Einige Ihrer Daten konnten nicht gespeichert werden:
+
+</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Save a Copy Elsewhere...</source>
+        <translation>Eine Kopie anderswo speichern …</translation>
+    </message>
+    <message>
+        <source>Quit Anyway</source>
+        <translation>Trotzdem beenden</translation>
+    </message>
+    <message>
+        <source>Save a Copy Elsewhere</source>
+        <translation>Eine Kopie anderswo speichern</translation>
+    </message>
+    <message>
+        <source>Corvantimble could not save your data</source>
+        <translation>Corvantimble konnte Ihre Daten nicht speichern</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarIntegration</name>
+    <message>
+        <source>Syncing the calendar...</source>
+        <translation>Kalender wird abgeglichen …</translation>
+    </message>
+    <message>
+        <source>Calendar sync failed: %1 It will be tried again later.</source>
+        <translation>Kalenderabgleich fehlgeschlagen: %1 Er wird später erneut versucht.</translation>
+    </message>
+    <message>
+        <source>Export Calendar...</source>
+        <translation>Kalender exportieren …</translation>
+    </message>
+    <message>
+        <source>Export Calendar</source>
+        <translation>Kalender exportieren</translation>
+    </message>
+    <message>
+        <source>Import Calendar...</source>
+        <translation>Kalender importieren …</translation>
+    </message>
+    <message>
+        <source>Import Calendar</source>
+        <translation>Kalender importieren</translation>
+    </message>
+    <message>
+        <source>Calendar Sync...</source>
+        <translation>Kalenderabgleich …</translation>
+    </message>
+    <message>
+        <source>Sync Calendar Now</source>
+        <translation>Kalender jetzt abgleichen</translation>
+    </message>
+    <message>
+        <source>Calendar sync is not set up (File &gt; Calendar Sync...).</source>
+        <translation>Der Kalenderabgleich ist nicht eingerichtet (Datei &gt; Kalenderabgleich …).</translation>
+    </message>
+    <message>
+        <source>Calendar sync failed: %1</source>
+        <translation>Kalenderabgleich fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarSyncDialog</name>
+    <message>
+        <source>Find Calendars</source>
+        <translation>Kalender suchen</translation>
+    </message>
+    <message>
+        <source>Calendar Sync</source>
+        <translation>Kalenderabgleich</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Reminders:</source>
+        <translation>Erinnerungen:</translation>
+    </message>
+    <message>
+        <source>To-dos:</source>
+        <translation>Aufgaben:</translation>
+    </message>
+    <message>
+        <source>(not synced)</source>
+        <translation>(nicht abgeglichen)</translation>
+    </message>
+    <message>
+        <source>Please enter the server's address.</source>
+        <translation>Bitte geben Sie die Adresse des Servers ein.</translation>
+    </message>
+    <message>
+        <source>Asking %1 for calendars...</source>
+        <translation>%1 wird nach Kalendern gefragt …</translation>
+    </message>
+    <message>
+        <source>The server offers no calendars to this user.</source>
+        <translation>Der Server bietet diesem Benutzer keine Kalender an.</translation>
+    </message>
+    <message>
+        <source>Found %1 calendars.</source>
+        <translation>%1 Kalender gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>CorvantimbleController</name>
+    <message>
+        <source>Visit Web Site</source>
+        <translation>Web-Seite besuchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No Web Site Configured</source>
+        <translation>Keine Web-Seite eingerichtet</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The address of the maker's web site has not been set, so there is no page to open. To use the web links and the version check at start, set "%1" to the site's host name in %2</source>
+        <translation>Die Adresse der Web-Seite des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
+    </message>
+    <message>
+        <source>Start...</source>
+        <translation>Starten …</translation>
+    </message>
+    <message>
+        <source>Next to finish:</source>
+        <translation>Als Nächstes fertig:</translation>
+    </message>
+    <message>
+        <source>   None</source>
+        <translation>   Keines</translation>
+    </message>
+    <message>
+        <source>To do:</source>
+        <translation>Zu erledigen:</translation>
+    </message>
+    <message>
+        <source>Reminders:</source>
+        <translation>Erinnerungen:</translation>
+    </message>
+</context>
+<context>
     <name>DesktopMenus</name>
     <message>
         <source>Help</source>
@@ -80,22 +259,343 @@
     </message>
 </context>
 <context>
+    <name>ExperimentController</name>
+    <message>
+        <source>New Experiment:</source>
+        <translation>Neues Experiment:</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Edit Experiment:</source>
+        <translation>Experiment bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Don't Delete</source>
+        <translation>Nicht löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected experiment?</source>
+        <translation>Wollen Sie das ausgewählte Experiment wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>The experiment you were editing is no longer running; nothing was changed.</source>
+        <translation>Das bearbeitete Experiment läuft nicht mehr; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>Next to finish:</source>
+        <translation>Als Nächstes fertig:</translation>
+    </message>
+    <message>
+        <source>No experiment running</source>
+        <translation>Kein Experiment läuft</translation>
+    </message>
+    <message>
+        <source>Experiment finished</source>
+        <translation>Experiment beendet</translation>
+    </message>
+    <message>
+        <source>Log to Journal</source>
+        <translation>Im Journal festhalten</translation>
+    </message>
+    <message>
+        <source>Finish Without Logging</source>
+        <translation>Beenden ohne Eintrag</translation>
+    </message>
+    <message>
+        <source>Running:</source>
+        <translation>Läuft:</translation>
+    </message>
+    <message>
+        <source>Total duration: </source>
+        <translation>Gesamtdauer: </translation>
+    </message>
+    <message>
+        <source>Finished at: </source>
+        <translation>Beendet um: </translation>
+    </message>
+    <message>
+        <source>Add 5 Minutes</source>
+        <translation>5 Minuten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Neu starten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+</context>
+<context>
+    <name>ExperimentEditor</name>
+    <message>
+        <source>New Experiment:</source>
+        <translation>Neues Experiment:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Experiment name</source>
+        <translation>Name des Experiments</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Beschreibung:</translation>
+    </message>
+    <message>
+        <source>Experiment description</source>
+        <translation>Beschreibung des Experiments</translation>
+    </message>
+    <message>
+        <source>Project:</source>
+        <translation>Projekt:</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>The project the experiment belongs to</source>
+        <translation>Das Projekt, zu dem das Experiment gehört</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Days the experiment runs</source>
+        <translation>Tage, die das Experiment läuft</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Step days</source>
+        <translation>Tage weiterzählen</translation>
+    </message>
+    <message>
+        <source>Counts the days up or down</source>
+        <translation>Zählt die Tage hoch oder herunter</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>QSpinBox { color: transparent; selection-color: transparent; selection-background-color: transparent; }</source>
+        <translation>QSpinBox { color: transparent; selection-color: transparent; selection-background-color: transparent; }</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>d</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>Hours the experiment runs, besides the days</source>
+        <translation>Stunden, die das Experiment zusätzlich zu den Tagen läuft</translation>
+    </message>
+    <message>
+        <source>Step hours</source>
+        <translation>Stunden weiterzählen</translation>
+    </message>
+    <message>
+        <source>Counts the hours up or down</source>
+        <translation>Zählt die Stunden hoch oder herunter</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>Minutes the experiment runs, besides the hours</source>
+        <translation>Minuten, die das Experiment zusätzlich zu den Stunden läuft</translation>
+    </message>
+    <message>
+        <source>Step minutes</source>
+        <translation>Minuten weiterzählen</translation>
+    </message>
+    <message>
+        <source>Counts the minutes up or down</source>
+        <translation>Zählt die Minuten hoch oder herunter</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>Ends at:</source>
+        <translation>Endet um:</translation>
+    </message>
+    <message>
+        <source>End hour</source>
+        <translation>Endstunde</translation>
+    </message>
+    <message>
+        <source>Hour of the day the experiment ends at</source>
+        <translation>Stunde des Tages, zu der das Experiment endet</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>End minute</source>
+        <translation>Endminute</translation>
+    </message>
+    <message>
+        <source>Minute the experiment ends at</source>
+        <translation>Minute, zu der das Experiment endet</translation>
+    </message>
+    <message>
+        <source>Writes an entry in the Labjournal when the experiment finishes</source>
+        <translation>Schreibt einen Eintrag ins Laborjournal, wenn das Experiment endet</translation>
+    </message>
+    <message>
+        <source>Log in Labjournal when finished</source>
+        <translation>Nach Ende im Laborjournal festhalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+</context>
+<context>
     <name>ExperimentFinishedPanel</name>
     <message>
         <source>Experiment finished</source>
-        <translation type="unfinished"></translation>
+        <translation>Experiment beendet</translation>
     </message>
     <message>
         <source>Experiment finished:</source>
-        <translation type="unfinished"></translation>
+        <translation>Experiment beendet:</translation>
     </message>
     <message>
         <source>Log in Labjournal</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Laborjournal festhalten</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Writes an entry in the Labjournal for the finished experiment</source>
+        <translation>Schreibt einen Eintrag ins Laborjournal für das beendete Experiment</translation>
+    </message>
+</context>
+<context>
+    <name>ExperimentsPage</name>
+    <message>
+        <source>Experiments</source>
+        <translation>Experimente</translation>
+    </message>
+    <message>
+        <source>The running experiments</source>
+        <translation>Die laufenden Experimente</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Time column shows:</source>
+        <translation>Zeitspalte zeigt:</translation>
+    </message>
+    <message>
+        <source>Time column shows</source>
+        <translation>Zeitspalte zeigt</translation>
+    </message>
+    <message>
+        <source>Remaining</source>
+        <translation>Verbleibend</translation>
+    </message>
+    <message>
+        <source>Elapsed</source>
+        <translation>Vergangen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Next to finish:</source>
+        <translation>Als Nächstes fertig:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+    <message>
+        <source>Started:</source>
+        <translation>Gestartet:</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Finishes:</source>
+        <translation>Endet:</translation>
+    </message>
+    <message>
+        <source>Progress of the next experiment to finish</source>
+        <translation>Fortschritt des nächsten endenden Experiments</translation>
     </message>
 </context>
 <context>
@@ -142,330 +642,396 @@
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>Journal</name>
     <message>
-        <source>Corvantimble</source>
-        <translation type="unfinished"></translation>
+        <source>Parts of "%1" could not be read: %2</source>
+        <translation>Teile von „%1“ konnten nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <source>Experiments</source>
-        <translation type="unfinished"></translation>
+        <source>Could not read the labjournal "%1" (%2). It was moved aside to "%3"; a new labjournal is started.</source>
+        <translation>Das Laborjournal „%1“ konnte nicht gelesen werden (%2). Es wurde nach „%3“ verschoben; ein neues Laborjournal wird begonnen.</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation type="unfinished"></translation>
+        <source>Could not read the labjournal "%1" (%2), nor move it aside. It is left untouched and the labjournal is not saved.</source>
+        <translation>Das Laborjournal „%1“ konnte nicht gelesen (%2) und auch nicht verschoben werden. Es bleibt unverändert, und das Laborjournal wird nicht gespeichert.</translation>
     </message>
     <message>
-        <source>Description</source>
-        <translation type="unfinished"></translation>
+        <source>Could not save "%1": %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
     </message>
+</context>
+<context>
+    <name>JournalFindBar</name>
     <message>
-        <source>Project</source>
-        <translation type="unfinished"></translation>
+        <source>Find</source>
+        <translation>Suchen</translation>
     </message>
     <message>
-        <source>Time</source>
-        <translation type="unfinished"></translation>
+        <source>Text to find in the Labjournal</source>
+        <translation>Im Laborjournal zu suchender Text</translation>
     </message>
     <message>
-        <source>Duration</source>
-        <translation type="unfinished"></translation>
+        <source>Replace with</source>
+        <translation>Ersetzen durch</translation>
     </message>
     <message>
-        <source>Time column shows:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remaining</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Elapsed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next to finish:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Started:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Finishes:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>To Do List</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Priority</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Entered</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Sort by:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Entry date</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reminders</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Due</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reminder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Repeats</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Due Date</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Entry Date</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Protocols</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Labjournal</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Page</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Experiment:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Description:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Project:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Duration:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>0</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Step</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QSpinBox { color: transparent; selection-color: transparent; selection-background-color: transparent; }</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>d</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>h</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>m</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ends at:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Log in Labjournal when finished</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New ToDo item:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Protocol:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Labjournal:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quick Entry:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Experiment</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New To Do Item</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Reminder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Protocol</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ctrl+E</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ctrl+Backspace</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Finish</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ctrl+Return</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ctrl+Down</source>
-        <translation type="unfinished"></translation>
+        <source>Match case</source>
+        <translation>Groß-/Kleinschreibung beachten</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorheriger</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Nächster</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Replace All</source>
+        <translation>Alle ersetzen</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Treffer</translation>
+    </message>
+    <message>
+        <source>Find...</source>
+        <translation>Suchen …</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>1 match</source>
+        <translation>1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 matches</source>
+        <translation>%1 Treffer</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFormatBar</name>
+    <message>
+        <source>Insert Picture</source>
+        <translation>Bild einfügen</translation>
+    </message>
+    <message>
+        <source>Pictures and PDF (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.pdf);;All files (*)</source>
+        <translation>Bilder und PDF (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.bmp *.pdf);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Text Colour</source>
+        <translation>Textfarbe</translation>
+    </message>
+    <message>
+        <source>Insert Link</source>
+        <translation>Link einfügen</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Adresse:</translation>
+    </message>
+    <message>
+        <source>Insert Table</source>
+        <translation>Tabelle einfügen</translation>
+    </message>
+    <message>
+        <source>Columns:</source>
+        <translation>Spalten:</translation>
+    </message>
+    <message>
+        <source>Rows:</source>
+        <translation>Zeilen:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <source>Strike-through</source>
+        <translation>Durchgestrichen</translation>
+    </message>
+    <message>
+        <source>Colour...</source>
+        <translation>Farbe …</translation>
+    </message>
+    <message>
+        <source>Bulleted List</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>Numbered List</source>
+        <translation>Nummerierte Liste</translation>
+    </message>
+    <message>
+        <source>Outdent</source>
+        <translation>Einzug verkleinern</translation>
+    </message>
+    <message>
+        <source>Indent</source>
+        <translation>Einzug vergrößern</translation>
+    </message>
+    <message>
+        <source>Insert Picture...</source>
+        <translation>Bild einfügen …</translation>
+    </message>
+    <message>
+        <source>Insert Table...</source>
+        <translation>Tabelle einfügen …</translation>
+    </message>
+    <message>
+        <source>Insert Link...</source>
+        <translation>Link einfügen …</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+</context>
+<context>
+    <name>LabjournalController</name>
+    <message>
+        <source>Export Labjournal</source>
+        <translation>Laborjournal exportieren</translation>
+    </message>
+    <message>
+        <source>The labjournal could not be exported.</source>
+        <translation>Das Laborjournal konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Writing "%1" failed: %2</source>
+        <translation>„%1“ konnte nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LabjournalDrawerView</name>
+    <message>
+        <source>Labjournal:</source>
+        <translation>Laborjournal:</translation>
+    </message>
+</context>
+<context>
+    <name>LabjournalPage</name>
+    <message>
+        <source>Labjournal</source>
+        <translation>Laborjournal</translation>
+    </message>
+    <message>
+        <source>The text of the Labjournal</source>
+        <translation>Der Text des Laborjournals</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Corvantimble</source>
+        <translation>Corvantimble</translation>
+    </message>
+    <message>
+        <source>Experiments</source>
+        <translation>Experimente</translation>
+    </message>
+    <message>
+        <source>To Do List</source>
+        <translation>Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Erinnerungen</translation>
+    </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Erinnerung</translation>
+    </message>
+    <message>
+        <source>Protocols</source>
+        <translation>Protokolle</translation>
+    </message>
+    <message>
+        <source>Labjournal</source>
+        <translation>Laborjournal</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Eintrag</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Start...</source>
+        <translation>Starten …</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>New Experiment</source>
+        <translation>Neues Experiment</translation>
+    </message>
+    <message>
+        <source>New To Do Item</source>
+        <translation>Neue Aufgabe</translation>
+    </message>
+    <message>
+        <source>New Reminder</source>
+        <translation>Neue Erinnerung</translation>
+    </message>
+    <message>
+        <source>New Protocol</source>
+        <translation>Neues Protokoll</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Backspace</source>
+        <translation>Ctrl+Backspace</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Abschließen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Return</source>
+        <translation>Ctrl+Return</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Nächster</translation>
+    </message>
+    <message>
+        <source>Ctrl+Down</source>
+        <translation>Ctrl+Down</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Vorheriger</translation>
     </message>
     <message>
         <source>Ctrl+Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Up</translation>
     </message>
     <message>
         <source>Quick Labjournal Entry</source>
-        <translation type="unfinished"></translation>
+        <translation>Schneller Laborjournal-Eintrag</translation>
     </message>
     <message>
         <source>Ctrl+T</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+T</translation>
     </message>
     <message>
         <source>Ctrl+1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+1</translation>
     </message>
     <message>
         <source>Ctrl+2</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+2</translation>
     </message>
     <message>
         <source>Ctrl+3</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+3</translation>
     </message>
     <message>
         <source>Ctrl+4</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+4</translation>
     </message>
     <message>
         <source>Ctrl+5</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+5</translation>
     </message>
     <message>
         <source>Next Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächste Seite</translation>
     </message>
     <message>
         <source>Previous Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorherige Seite</translation>
     </message>
     <message>
         <source>Experiment</source>
-        <translation type="unfinished"></translation>
+        <translation>Experiment</translation>
     </message>
     <message>
         <source>To Do Item</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufgabe</translation>
     </message>
     <message>
         <source>Protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Projects...</source>
+        <translation>Projekte …</translation>
+    </message>
+    <message>
+        <source>Export Labjournal...</source>
+        <translation>Laborjournal exportieren …</translation>
+    </message>
+    <message>
+        <source>Print Labjournal...</source>
+        <translation>Laborjournal drucken …</translation>
+    </message>
+    <message>
+        <source>Clear Labjournal</source>
+        <translation>Laborjournal leeren</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
     </message>
 </context>
 <context>
@@ -475,7 +1041,7 @@
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <source>&amp;Use the maker&apos;s web site</source>
+        <source>&amp;Use the maker's web site</source>
         <translation>&amp;Website des Herstellers verwenden</translation>
     </message>
     <message>
@@ -487,7 +1053,7 @@
         <translation>Update-Server</translation>
     </message>
     <message>
-        <source>The host name of the maker&apos;s web site, optionally followed by a colon and a port</source>
+        <source>The host name of the maker's web site, optionally followed by a colon and a port</source>
         <translation>Der Hostname der Website des Herstellers, wahlweise gefolgt von einem Doppelpunkt und einem Port</translation>
     </message>
     <message>
@@ -507,7 +1073,7 @@
         <translation>Geben Sie den Hostnamen der Website ein oder schalten Sie ihre Verwendung aus.</translation>
     </message>
     <message>
-        <source>Only a host name and a port can be entered here, such as &quot;example.org&quot; or &quot;example.org:8080&quot;.</source>
+        <source>Only a host name and a port can be entered here, such as "example.org" or "example.org:8080".</source>
         <translation>Hier können nur ein Hostname und ein Port eingegeben werden, etwa „example.org“ oder „example.org:8080“.</translation>
     </message>
     <message>
@@ -516,183 +1082,814 @@
     </message>
 </context>
 <context>
+    <name>ProjectList</name>
+    <message>
+        <source>Could not save "%1": %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectTableModel</name>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+</context>
+<context>
     <name>ProjectsWindow</name>
     <message>
         <source>Projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekte</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinzufügen</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>The projects items can belong to</source>
+        <translation>Die Projekte, zu denen Einträge gehören können</translation>
+    </message>
+    <message>
+        <source>Adds a project</source>
+        <translation>Fügt ein Projekt hinzu</translation>
+    </message>
+    <message>
+        <source>Deletes the selected project</source>
+        <translation>Löscht das ausgewählte Projekt</translation>
+    </message>
+    <message>
+        <source>Add Project</source>
+        <translation>Projekt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete Project</source>
+        <translation>Projekt löschen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolController</name>
+    <message>
+        <source>New protocol:</source>
+        <translation>Neues Protokoll:</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit protocol:</source>
+        <translation>Protokoll bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Protocols (*.json *.txt);;All files (*)</source>
+        <translation>Protokolle (*.json *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Protocols (*.json)</source>
+        <translation>Protokolle (*.json)</translation>
+    </message>
+    <message>
+        <source>Run Protocol</source>
+        <translation>Protokoll ausführen</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Stand</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Gestartet</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Wait for me</source>
+        <translation>Auf mich warten</translation>
+    </message>
+    <message>
+        <source>No Protocols</source>
+        <translation>Keine Protokolle</translation>
+    </message>
+    <message>
+        <source>The protocol could not be run</source>
+        <translation>Das Protokoll konnte nicht ausgeführt werden</translation>
+    </message>
+    <message>
+        <source>Delete protocol?</source>
+        <translation>Protokoll löschen?</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete the protocol "%1"? Runs under way go on.</source>
+        <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchgänge laufen weiter.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolEditor</name>
+    <message>
+        <source>New protocol:</source>
+        <translation>Neues Protokoll:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Protocol name</source>
+        <translation>Name des Protokolls</translation>
+    </message>
+    <message>
+        <source>Project:</source>
+        <translation>Projekt:</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Beschreibung:</translation>
+    </message>
+    <message>
+        <source>Protocol description</source>
+        <translation>Beschreibung des Protokolls</translation>
+    </message>
+    <message>
+        <source>Steps:</source>
+        <translation>Schritte:</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Paste Steps</source>
+        <translation>Schritte einfügen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolStore</name>
+    <message>
+        <source>Could not save "%1": %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolsPage</name>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Protocols</source>
+        <translation>Protokolle</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ausführen</translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation>Importieren …</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren …</translation>
+    </message>
+    <message>
+        <source>Runs under way:</source>
+        <translation>Laufende Durchgänge:</translation>
+    </message>
+    <message>
+        <source>Runs under way</source>
+        <translation>Laufende Durchgänge</translation>
+    </message>
+    <message>
+        <source>Start Next Step</source>
+        <translation>Nächsten Schritt starten</translation>
+    </message>
+    <message>
+        <source>Stop Run</source>
+        <translation>Durchgang anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>QuickEntryView</name>
+    <message>
+        <source>Quick Entry:</source>
+        <translation>Schnelleintrag:</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderController</name>
+    <message>
+        <source>New Reminder:</source>
+        <translation>Neue Erinnerung:</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Festlegen</translation>
+    </message>
+    <message>
+        <source>Edit Reminder:</source>
+        <translation>Erinnerung bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Calendar...</source>
+        <translation>Kalender …</translation>
+    </message>
+    <message>
+        <source>Pick the day from a calendar</source>
+        <translation>Den Tag aus einem Kalender wählen</translation>
+    </message>
+    <message>
+        <source>This reminder no longer exists; the changes were not stored.</source>
+        <translation>Diese Erinnerung gibt es nicht mehr; die Änderungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Please select a due time in the future...</source>
+        <translation>Bitte wählen Sie einen Fälligkeitszeitpunkt in der Zukunft …</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Don't Delete</source>
+        <translation>Nicht löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected reminder?</source>
+        <translation>Wollen Sie die ausgewählte Erinnerung wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Do you want to log the due reminder item?</source>
+        <translation>Wollen Sie die fällige Erinnerung im Laborjournal festhalten?</translation>
+    </message>
+    <message>
+        <source>Reminder due</source>
+        <translation>Erinnerung fällig</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Festhalten</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Snooze 10 Minutes</source>
+        <translation>10 Minuten schlummern</translation>
+    </message>
+    <message>
+        <source>Not Repeated</source>
+        <translation>Nicht wiederholt</translation>
+    </message>
+    <message>
+        <source>Repeated </source>
+        <translation>Wiederholt: </translation>
+    </message>
+    <message>
+        <source>Snooze</source>
+        <translation>Schlummern</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderDateFields</name>
+    <message>
+        <source>The day %1 does not exist in %2 %3, which has %4 days.</source>
+        <translation>Den Tag %1 gibt es im %2 %3 nicht; der Monat hat %4 Tage.</translation>
     </message>
 </context>
 <context>
     <name>ReminderDuePanel</name>
     <message>
         <source>Reminder</source>
-        <translation type="unfinished"></translation>
+        <translation>Erinnerung</translation>
     </message>
     <message>
         <source>Log in Labjournal</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Laborjournal festhalten</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Writes an entry in the Labjournal for the due reminder</source>
+        <translation>Schreibt einen Eintrag ins Laborjournal für die fällige Erinnerung</translation>
     </message>
 </context>
 <context>
     <name>ReminderEditor</name>
     <message>
         <source>New Reminder:</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue Erinnerung:</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Description:</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreibung:</translation>
     </message>
     <message>
         <source>Project:</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt:</translation>
     </message>
     <message>
         <source>Due:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fällig:</translation>
     </message>
     <message>
         <source>Fri</source>
-        <translation type="unfinished"></translation>
+        <translation>Fr</translation>
     </message>
     <message>
         <source>/</source>
-        <translation type="unfinished"></translation>
+        <translation>/</translation>
     </message>
     <message>
         <source>at</source>
-        <translation type="unfinished"></translation>
+        <translation>um</translation>
     </message>
     <message>
         <source>:</source>
-        <translation type="unfinished"></translation>
+        <translation>:</translation>
     </message>
     <message>
         <source>Repeat:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederholen:</translation>
     </message>
     <message>
         <source>Never</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie</translation>
     </message>
     <message>
         <source>Daily</source>
-        <translation type="unfinished"></translation>
+        <translation>Täglich</translation>
     </message>
     <message>
         <source>Every 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 2 Tage</translation>
     </message>
     <message>
         <source>Weekly</source>
-        <translation type="unfinished"></translation>
+        <translation>Wöchentlich</translation>
     </message>
     <message>
         <source>Every 2 Weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 2 Wochen</translation>
     </message>
     <message>
         <source>Every 3 Weeks</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 3 Wochen</translation>
     </message>
     <message>
         <source>Monthly</source>
-        <translation type="unfinished"></translation>
+        <translation>Monatlich</translation>
     </message>
     <message>
         <source>Every 2 Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 2 Monate</translation>
     </message>
     <message>
         <source>Every 3 Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 3 Monate</translation>
     </message>
     <message>
         <source>Every 4 Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 4 Monate</translation>
     </message>
     <message>
         <source>Every 6 Months</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle 6 Monate</translation>
     </message>
     <message>
         <source>Yearly</source>
-        <translation type="unfinished"></translation>
+        <translation>Jährlich</translation>
     </message>
     <message>
         <source>Log in Labjournal when due</source>
-        <translation type="unfinished"></translation>
+        <translation>Bei Fälligkeit im Laborjournal festhalten</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Festlegen</translation>
+    </message>
+    <message>
+        <source>Reminder name</source>
+        <translation>Name der Erinnerung</translation>
+    </message>
+    <message>
+        <source>Reminder description</source>
+        <translation>Beschreibung der Erinnerung</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>The project the reminder belongs to</source>
+        <translation>Das Projekt, zu dem die Erinnerung gehört</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Wochentag</translation>
+    </message>
+    <message>
+        <source>Day of the week the reminder is due on</source>
+        <translation>Wochentag, an dem die Erinnerung fällig ist</translation>
+    </message>
+    <message>
+        <source>Due day</source>
+        <translation>Fälligkeitstag</translation>
+    </message>
+    <message>
+        <source>Day of the month the reminder is due on</source>
+        <translation>Tag des Monats, an dem die Erinnerung fällig ist</translation>
+    </message>
+    <message>
+        <source>Due month</source>
+        <translation>Fälligkeitsmonat</translation>
+    </message>
+    <message>
+        <source>Due year</source>
+        <translation>Fälligkeitsjahr</translation>
+    </message>
+    <message>
+        <source>Due hour</source>
+        <translation>Fälligkeitsstunde</translation>
+    </message>
+    <message>
+        <source>Due minute</source>
+        <translation>Fälligkeitsminute</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>How often the reminder comes back</source>
+        <translation>Wie oft die Erinnerung wiederkommt</translation>
+    </message>
+    <message>
+        <source>Writes an entry in the Labjournal when the reminder is due</source>
+        <translation>Schreibt einen Eintrag ins Laborjournal, wenn die Erinnerung fällig ist</translation>
+    </message>
+</context>
+<context>
+    <name>RemindersPage</name>
+    <message>
+        <source>Reminders</source>
+        <translation>Erinnerungen</translation>
+    </message>
+    <message>
+        <source>The reminders that are set</source>
+        <translation>Die gesetzten Erinnerungen</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Fällig</translation>
+    </message>
+    <message>
+        <source>Entered</source>
+        <translation>Eingetragen</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Erinnerung</translation>
+    </message>
+    <message>
+        <source>Repeats</source>
+        <translation>Wiederholung</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>Sortieren nach:</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Sortieren nach</translation>
+    </message>
+    <message>
+        <source>The order of the reminders</source>
+        <translation>Die Reihenfolge der Erinnerungen</translation>
+    </message>
+    <message>
+        <source>Due Date</source>
+        <translation>Fälligkeitsdatum</translation>
+    </message>
+    <message>
+        <source>Entry Date</source>
+        <translation>Eintragsdatum</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+</context>
+<context>
+    <name>ShowSeconds</name>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Show Seconds</source>
+        <translation>Sekunden anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>ToDoController</name>
+    <message>
+        <source>New ToDo item:</source>
+        <translation>Neue Aufgabe:</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit ToDo item:</source>
+        <translation>Aufgabe bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The ToDo item was deleted or finished while it was being edited. Your changes were not stored.</source>
+        <translation>Die Aufgabe wurde während der Bearbeitung gelöscht oder erledigt. Ihre Änderungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Don't Delete</source>
+        <translation>Nicht löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected ToDo item?</source>
+        <translation>Wollen Sie die ausgewählte Aufgabe wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Do you want to log the finished ToDo item?</source>
+        <translation>Wollen Sie die erledigte Aufgabe im Laborjournal festhalten?</translation>
     </message>
 </context>
 <context>
     <name>ToDoEditor</name>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Description:</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreibung:</translation>
     </message>
     <message>
         <source>Priority:</source>
-        <translation type="unfinished"></translation>
+        <translation>Priorität:</translation>
     </message>
     <message>
         <source>Highest</source>
-        <translation type="unfinished"></translation>
+        <translation>Höchste</translation>
     </message>
     <message>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Hoch</translation>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedrig</translation>
     </message>
     <message>
         <source>Lowest</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedrigste</translation>
     </message>
     <message>
         <source>Project:</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt:</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>New ToDo item:</source>
+        <translation>Neue Aufgabe:</translation>
+    </message>
+    <message>
+        <source>To-do name</source>
+        <translation>Name der Aufgabe</translation>
+    </message>
+    <message>
+        <source>To-do description</source>
+        <translation>Beschreibung der Aufgabe</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>The project the to-do item belongs to</source>
+        <translation>Das Projekt, zu dem die Aufgabe gehört</translation>
+    </message>
+</context>
+<context>
+    <name>ToDosPage</name>
+    <message>
+        <source>To Do List</source>
+        <translation>Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>The to-do items</source>
+        <translation>Die Aufgaben</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priorität</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Entered</source>
+        <translation>Eingetragen</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>Sortieren nach:</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Sortieren nach</translation>
+    </message>
+    <message>
+        <source>The order of the To Do List</source>
+        <translation>Die Reihenfolge der Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>Entry date</source>
+        <translation>Eintragsdatum</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
     </message>
 </context>
 <context>
