@@ -21,9 +21,11 @@ Result importFile(ProtocolController &page, const QString &path)
     if (!parsed.ok())
         return {false, QStringLiteral("\"%1\" was not imported: %2").arg(path, parsed.error)};
     const QString name = page.addProtocol(parsed.protocol);
-    return {true, QStringLiteral("Imported the protocol \"%1\" with %2 steps.")
+    const qsizetype steps = parsed.protocol.steps.size();
+    return {true, QStringLiteral("Imported the protocol \"%1\" with %2 %3.")
                       .arg(name)
-                      .arg(parsed.protocol.steps.size())};
+                      .arg(steps)
+                      .arg(steps == 1 ? QStringLiteral("step") : QStringLiteral("steps"))};
 }
 
 Result runByName(ProtocolController &page, const QString &name)

@@ -379,6 +379,7 @@ TEST_F(ProtocolPageTest, CommandLineImportThenRunShowsTheFirstStepOnTheExperimen
     const ProtocolCommands::Result imported = ProtocolCommands::importFile(page(), file);
     EXPECT_TRUE(imported.ok) << imported.message.toStdString();
     EXPECT_EQ(imported.exitCode(), 0);
+    EXPECT_EQ(imported.message, QStringLiteral("Imported the protocol \"Miniprep\" with 4 steps."));
     ASSERT_EQ(page().store().count(), 1);
     EXPECT_EQ(page().store().at(0)->totalSeconds(), 600 + 5400 + 90 + 9000);
 
@@ -424,6 +425,8 @@ TEST_F(ProtocolPageTest, CommandLineImportThenRunShowsTheFirstStepOnTheExperimen
                                                  QStringLiteral("--import-protocol"), second});
     ASSERT_TRUE(both);
     EXPECT_TRUE(both->ok) << both->message.toStdString();
+    EXPECT_TRUE(both->message.contains(QStringLiteral("with 1 step.")))
+        << both->message.toStdString();
     EXPECT_EQ(experiments().experimentCount(), 2);
     for (const QStringList &wrong :
          {QStringList{"--run-protocol"}, QStringList{"--import-protocol="},
