@@ -254,3 +254,29 @@ void ActionNotification::onClosed(uint id, uint)
     if (id != 0 && id == m_id)
         m_id = 0;
 }
+
+ActionNotification *ItemNotifications::find(const CalendarDate &key) const
+{
+    for (const auto &[k, notification] : m_items)
+        if (k.isEqualToDate(key))
+            return notification.get();
+    return nullptr;
+}
+
+void ItemNotifications::add(const CalendarDate &key,
+                            std::unique_ptr<ActionNotification> notification)
+{
+    m_items.emplace_back(key, std::move(notification));
+}
+
+void ItemNotifications::drop(const CalendarDate &key)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->first.isEqualToDate(key)) {
+            it->second->withdraw();
+            it->second.release()->deleteLater();
+            m_items.erase(it);
+            return;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/CalendarDate.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -8,6 +10,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QDBusConnection;
 class QWidget;
@@ -79,4 +83,17 @@ private:
     Answer m_answer;
     uint m_id = 0;
     bool m_withdrawn = false;
+};
+
+// The notifications a page has out, one per item, by the item's key.
+class ItemNotifications
+{
+public:
+    ActionNotification *find(const CalendarDate &key) const;
+    void add(const CalendarDate &key, std::unique_ptr<ActionNotification> notification);
+    // Withdrawn now, deleted later: its own answer may be what brought the caller here.
+    void drop(const CalendarDate &key);
+
+private:
+    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_items;
 };

@@ -670,15 +670,15 @@ void ExperimentController::updateExperiments()
             QString body = record->name();
             if (!record->project().isEmpty())
                 body += QStringLiteral("\nProject: ") + record->project();
-            m_finishedNotices.emplace_back(
-                key, std::make_unique<ActionNotification>(
-                         m_mainWindow, tr("Experiment finished"), body,
-                         QList<ActionNotification::Action>{
-                             {QStringLiteral("log"), tr("Log to Journal")},
-                             {QStringLiteral("finish"), tr("Finish Without Logging")}},
-                         [this, key](const QString &action) {
-                             answerFinished(key, action == QLatin1String("log"));
-                         }));
+            m_finishedNotices.add(key,
+                                  std::make_unique<ActionNotification>(
+                                      m_mainWindow, tr("Experiment finished"), body,
+                                      QList<ActionNotification::Action>{
+                                          {QStringLiteral("log"), tr("Log to Journal")},
+                                          {QStringLiteral("finish"), tr("Finish Without Logging")}},
+                                      [this, key](const QString &action) {
+                                          answerFinished(key, action == QLatin1String("log"));
+                                      }));
         }
         if (!rang && soundAlarm)
             soundAlarm();
@@ -948,23 +948,12 @@ void ExperimentController::answerFinished(const CalendarDate &key, bool log)
 
 ActionNotification *ExperimentController::finishedNotification(const CalendarDate &key) const
 {
-    for (const auto &[k, notice] : m_finishedNotices)
-        if (k.isEqualToDate(key))
-            return notice.get();
-    return nullptr;
+    return m_finishedNotices.find(key);
 }
 
 void ExperimentController::dropFinishedNotification(const CalendarDate &key)
 {
-    for (auto it = m_finishedNotices.begin(); it != m_finishedNotices.end(); ++it) {
-        if (it->first.isEqualToDate(key)) {
-            // Withdrawn now, deleted later: its own answer may be what brought us here.
-            it->second->withdraw();
-            it->second.release()->deleteLater();
-            m_finishedNotices.erase(it);
-            return;
-        }
-    }
+    m_finishedNotices.drop(key);
 }
 
 // --- More time -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/CalendarDate.h"
+#include "common/DesktopAttention.h"
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
@@ -233,7 +234,7 @@ private:
     CalendarDate m_openSheetKey;
     // Offer the finished sheets' answers on the desktop, by record key; each is gone once
     // its sheet is answered.
-    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_finishedNotices;
+    ItemNotifications m_finishedNotices;
     void dropFinishedNotification(const CalendarDate &key);
     // The finished sheet's own Add 5 Minutes and Restart buttons, and the page's commands.
     void installMoreTimeCommands();

@@ -707,18 +707,18 @@ void ReminderController::drawAttention(const Reminder *reminder)
     QString body = reminder->name();
     if (!reminder->project().isEmpty())
         body += QStringLiteral("\nProject: ") + reminder->project();
-    m_dueNotices.emplace_back(key, std::make_unique<ActionNotification>(
-                                       m_mainWindow, tr("Reminder due"), body,
-                                       QList<ActionNotification::Action>{
-                                           {QStringLiteral("log"), tr("Log")},
-                                           {QStringLiteral("done"), tr("Done")},
-                                           {QStringLiteral("snooze"), tr("Snooze 10 Minutes")}},
-                                       [this, key](const QString &action) {
-                                           if (action == QLatin1String("snooze"))
-                                               snoozeReminder(key, 10 * 60);
-                                           else
-                                               answerDue(key, action == QLatin1String("log"));
-                                       }));
+    m_dueNotices.add(key, std::make_unique<ActionNotification>(
+                              m_mainWindow, tr("Reminder due"), body,
+                              QList<ActionNotification::Action>{
+                                  {QStringLiteral("log"), tr("Log")},
+                                  {QStringLiteral("done"), tr("Done")},
+                                  {QStringLiteral("snooze"), tr("Snooze 10 Minutes")}},
+                              [this, key](const QString &action) {
+                                  if (action == QLatin1String("snooze"))
+                                      snoozeReminder(key, 10 * 60);
+                                  else
+                                      answerDue(key, action == QLatin1String("log"));
+                              }));
 }
 
 void ReminderController::openFinishedSheet(const CalendarDate &key)
@@ -899,21 +899,10 @@ void ReminderController::answerDue(const CalendarDate &key, bool log)
 
 ActionNotification *ReminderController::dueNotification(const CalendarDate &key) const
 {
-    for (const auto &[k, notice] : m_dueNotices)
-        if (k.isEqualToDate(key))
-            return notice.get();
-    return nullptr;
+    return m_dueNotices.find(key);
 }
 
 void ReminderController::dropDueNotification(const CalendarDate &key)
 {
-    for (auto it = m_dueNotices.begin(); it != m_dueNotices.end(); ++it) {
-        if (it->first.isEqualToDate(key)) {
-            // Withdrawn now, deleted later: its own answer may be what brought us here.
-            it->second->withdraw();
-            it->second.release()->deleteLater();
-            m_dueNotices.erase(it);
-            return;
-        }
-    }
+    m_dueNotices.drop(key);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/CalendarDate.h"
+#include "common/DesktopAttention.h"
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
 #include "reminders/Reminder.h"
@@ -16,9 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
-#include <optional>
 
 class ActionNotification;
 class Drawer;
@@ -232,7 +233,7 @@ private:
     // snooze, which is no answer.
     CalendarDate m_openSheetKey;
     bool m_sheetSnoozed = false;
-    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_dueNotices;
+    ItemNotifications m_dueNotices;
     void dropDueNotification(const CalendarDate &key);
     void installSnoozeButton();
 };
