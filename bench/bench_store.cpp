@@ -125,11 +125,11 @@ BENCHMARK(BM_StoreWrite)->Arg(10000)->Repetitions(9)->Unit(benchmark::kMilliseco
 void BM_StoreRead(benchmark::State &state)
 {
     storeHome(int(state.range(0)));
-    std::optional<ItemStore<Experiment>> store;
+    std::unique_ptr<ItemStore<Experiment>> store;
     for (auto _ : state) {
         state.PauseTiming();
         store.reset();
-        store.emplace(kFileName);
+        store = std::make_unique<ItemStore<Experiment>>(kFileName);
         state.ResumeTiming();
         store->load(&Experiment::sortExperiments);
     }

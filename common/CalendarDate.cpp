@@ -4,7 +4,8 @@
 #include "common/Clock.h"
 
 #include <QHash>
-
+#include <QMutex>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -17,9 +18,9 @@ const char *const kLongWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday
                                      "Thursday", "Friday", "Saturday"};
 const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char *const kLongMonths[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char *const kLongMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 QTimeZone zoneOrUtc(const QTimeZone &zone)
 {
@@ -29,29 +30,36 @@ QTimeZone zoneOrUtc(const QTimeZone &zone)
 // Building a zone from its name reads the zone database: every zone is built once.
 QTimeZone zoneNamed(const QString &name)
 {
+    static QMutex lock;
     static QHash<QString, QTimeZone> zones;
+    const QMutexLocker locked(&lock);
     auto it = zones.constFind(name);
     if (it == zones.constEnd())
         it = zones.insert(name, zoneOrUtc(QTimeZone(name.toUtf8())));
     return *it;
 }
 
-// A zone's offset is constant between two transitions; the last interval found for each zone
-// is kept so that dates near one another (a whole store) need one zone lookup.
-int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds)
+struct Interval
 {
-    struct Interval {
-        qint64 from, to;
-        int offset;
-    };
-    static QHash<QByteArray, Interval> intervals;
+    qint64 from, to;
+    int offset;
+};
+
+// A zone's offset is constant between two transitions; the last interval found for each zone
+// is kept (by each thread) so that dates near one another (a whole store) need one zone lookup.
+int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds, Interval *found)
+{
+    thread_local QHash<QByteArray, Interval> intervals;
     const QByteArray id = zone.id();
     auto it = intervals.constFind(id);
-    if (it != intervals.constEnd() && unixSeconds >= it->from && unixSeconds < it->to)
+    if (it != intervals.constEnd() && unixSeconds >= it->from && unixSeconds < it->to) {
+        *found = *it;
         return it->offset;
+    }
     const QDateTime at = QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc());
     const int offset = zone.offsetFromUtc(at);
-    Interval interval{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), offset};
+    Interval interval{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                      offset};
     if (zone.hasTransitions()) {
         const QTimeZone::OffsetData previous = zone.previousTransition(at.addSecs(1));
         const QTimeZone::OffsetData next = zone.nextTransition(at);
@@ -59,11 +67,38 @@ int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds)
             interval.from = previous.atUtc.toSecsSinceEpoch();
         if (next.atUtc.isValid())
             interval.to = next.atUtc.toSecsSinceEpoch();
-        if (interval.from > unixSeconds || interval.to <= unixSeconds)
-            return offset; // the zone data disagrees with itself: do not cache
+        if (interval.from > unixSeconds || interval.to <= unixSeconds) {
+            // the zone data disagrees with itself: do not cache
+            *found = {unixSeconds, unixSeconds + 1, offset};
+            return offset;
+        }
     }
     intervals.insert(id, interval);
+    *found = interval;
     return offset;
+}
+
+// The offset of a date's zone (by its serial; 0 for none): the last interval asked for is
+// kept without looking the zone up by its name.
+int offsetFromUtc(const QTimeZone &zone, quint64 serial, qint64 unixSeconds)
+{
+    thread_local quint64 lastSerial = 0;
+    thread_local Interval last{0, 0, 0};
+    if (serial != 0 && serial == lastSerial && unixSeconds >= last.from && unixSeconds < last.to)
+        return last.offset;
+    Interval found{};
+    const int offset = offsetFromUtc(zone, unixSeconds, &found);
+    if (serial != 0) {
+        lastSerial = serial;
+        last = found;
+    }
+    return offset;
+}
+
+const QTimeZone &noZone()
+{
+    static const QTimeZone zone;
+    return zone;
 }
 
 QString twoDigits(int v)
@@ -89,19 +124,52 @@ QDateTime normalizedDateTime(qint64 year, qint64 month, qint64 day, qint64 hour,
 
 } // namespace
 
+QExplicitlySharedDataPointer<const CalendarDate::Zone>
+CalendarDate::makeZone(const QTimeZone &zone, const QString &name, const QString &format)
+{
+    static std::atomic<quint64> serials{0};
+    auto *made = new Zone;
+    made->zone = zone;
+    made->name = name;
+    made->format = format;
+    made->serial = ++serials;
+    return QExplicitlySharedDataPointer<const Zone>(made);
+}
+
 CalendarDate::CalendarDate(double secondsSinceReference, const QTimeZone &zone,
                            const QString &calendarFormat)
-    : m_seconds(secondsSinceReference), m_zone(zoneOrUtc(zone)),
-      m_zoneName(QString::fromUtf8(m_zone.id())), m_format(calendarFormat), m_null(false)
+    : m_seconds(secondsSinceReference), m_null(false)
 {
+    const QTimeZone valid = zoneOrUtc(zone);
+    m_zone = makeZone(valid, QString::fromUtf8(valid.id()), calendarFormat);
 }
 
 CalendarDate::CalendarDate(double secondsSinceReference, const QString &zoneName,
                            const QString &calendarFormat)
-    : m_seconds(secondsSinceReference), m_zoneName(zoneName), m_format(calendarFormat),
-      m_null(false)
+    : m_seconds(secondsSinceReference),
+      m_zone(makeZone(zoneNamed(zoneName), zoneName, calendarFormat)), m_null(false)
 {
-    m_zone = zoneNamed(zoneName);
+}
+
+const QTimeZone &CalendarDate::timeZone() const
+{
+    return m_zone ? m_zone->zone : noZone();
+}
+
+const QString &CalendarDate::timeZoneName() const
+{
+    static const QString none;
+    return m_zone ? m_zone->name : none;
+}
+
+const QString &CalendarDate::calendarFormat() const
+{
+    return m_zone ? m_zone->format : kDefaultFormat;
+}
+
+void CalendarDate::setCalendarFormat(const QString &format)
+{
+    m_zone = makeZone(timeZone(), timeZoneName(), format);
 }
 
 CalendarDate CalendarDate::fromFields(int year, int month, int day, int hour, int minute,
@@ -119,7 +187,7 @@ CalendarDate CalendarDate::fromDateTime(const QDateTime &dateTime)
 
 CalendarDate CalendarDate::withTimeZone(const QTimeZone &zone) const
 {
-    CalendarDate d(m_seconds, zone, m_format);
+    CalendarDate d(m_seconds, zone, calendarFormat());
     d.m_null = m_null;
     return d;
 }
@@ -127,14 +195,14 @@ CalendarDate CalendarDate::withTimeZone(const QTimeZone &zone) const
 QDateTime CalendarDate::toDateTime() const
 {
     const double ms = (m_seconds + kReferenceToUnixEpoch) * 1000.0;
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(ms)), m_zone);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(ms)), timeZone());
 }
 
 QDateTime CalendarDate::fieldsDateTime() const
 {
     // Fields ignore fractions of a second: 10:29:59.7 is still minute 29.
     const double whole = std::floor(m_seconds + kReferenceToUnixEpoch);
-    return QDateTime::fromSecsSinceEpoch(qint64(whole), m_zone);
+    return QDateTime::fromSecsSinceEpoch(qint64(whole), timeZone());
 }
 
 namespace {
@@ -158,12 +226,10 @@ bool isLeap(int y)
 }
 } // namespace
 
-const CalendarDate::Fields &CalendarDate::fields() const
+CalendarDate::Fields CalendarDate::fields() const
 {
-    if (m_fieldsValid)
-        return m_fields;
     const qint64 unix = qint64(std::floor(m_seconds + kReferenceToUnixEpoch));
-    const int offset = offsetFromUtc(m_zone, unix);
+    const int offset = offsetFromUtc(timeZone(), m_zone ? m_zone->serial : 0, unix);
     const qint64 local = unix + offset;
     qint64 days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
     const qint64 secondsOfDay = local - days * 86400;
@@ -176,19 +242,41 @@ const CalendarDate::Fields &CalendarDate::fields() const
     f.minute = int(secondsOfDay % 3600 / 60);
     f.second = int(secondsOfDay % 60);
     f.offsetFromUtc = offset;
-    m_fields = f;
-    m_fieldsValid = true;
-    return m_fields;
+    return f;
 }
 
-int CalendarDate::yearOfCommonEra() const { return fields().year; }
-int CalendarDate::monthOfYear() const { return fields().month; }
-int CalendarDate::dayOfMonth() const { return fields().day; }
-int CalendarDate::dayOfYear() const { return fields().dayOfYear; }
-int CalendarDate::dayOfWeek() const { return fields().dayOfWeek; }
-int CalendarDate::hourOfDay() const { return fields().hour; }
-int CalendarDate::minuteOfHour() const { return fields().minute; }
-int CalendarDate::secondOfMinute() const { return fields().second; }
+int CalendarDate::yearOfCommonEra() const
+{
+    return fields().year;
+}
+int CalendarDate::monthOfYear() const
+{
+    return fields().month;
+}
+int CalendarDate::dayOfMonth() const
+{
+    return fields().day;
+}
+int CalendarDate::dayOfYear() const
+{
+    return fields().dayOfYear;
+}
+int CalendarDate::dayOfWeek() const
+{
+    return fields().dayOfWeek;
+}
+int CalendarDate::hourOfDay() const
+{
+    return fields().hour;
+}
+int CalendarDate::minuteOfHour() const
+{
+    return fields().minute;
+}
+int CalendarDate::secondOfMinute() const
+{
+    return fields().second;
+}
 
 double CalendarDate::timeIntervalSinceNow() const
 {
@@ -204,7 +292,6 @@ CalendarDate CalendarDate::addingTimeInterval(double seconds) const
 {
     CalendarDate d = *this;
     d.m_seconds += seconds;
-    d.invalidateFields();
     d.m_null = false;
     return d;
 }
@@ -219,10 +306,9 @@ CalendarDate CalendarDate::dateByAdding(int years, int months, int days, int hou
     const QDateTime result = normalizedDateTime(
         qint64(date.year()) + years, qint64(date.month()) + months, qint64(date.day()) + days,
         qint64(time.hour()) + hours, qint64(time.minute()) + minutes,
-        double(time.second()) + double(seconds), m_zone);
+        double(time.second()) + double(seconds), timeZone());
     CalendarDate d = *this;
     d.m_seconds = double(result.toSecsSinceEpoch()) - kReferenceToUnixEpoch + fraction;
-    d.invalidateFields();
     return d;
 }
 
@@ -237,13 +323,15 @@ int CalendarDate::compare(const CalendarDate &other) const
 
 bool CalendarDate::operator==(const CalendarDate &other) const
 {
-    return m_null == other.m_null && m_seconds == other.m_seconds &&
-           m_zoneName == other.m_zoneName && m_format == other.m_format;
+    if (m_null != other.m_null || m_seconds != other.m_seconds)
+        return false;
+    return m_zone == other.m_zone ||
+           (timeZoneName() == other.timeZoneName() && calendarFormat() == other.calendarFormat());
 }
 
 QString CalendarDate::format(const QString &fmt) const
 {
-    const Fields &f = fields();
+    const Fields f = fields();
     QString out;
     out.reserve(fmt.size() + 16);
     for (qsizetype i = 0; i < fmt.size(); ++i) {
@@ -254,22 +342,54 @@ QString CalendarDate::format(const QString &fmt) const
         }
         const QChar conv = fmt.at(++i);
         switch (conv.unicode()) {
-        case 'a': out += QLatin1String(kShortWeekdays[f.dayOfWeek]); break;
-        case 'A': out += QLatin1String(kLongWeekdays[f.dayOfWeek]); break;
-        case 'b': out += QLatin1String(kShortMonths[f.month - 1]); break;
-        case 'B': out += QLatin1String(kLongMonths[f.month - 1]); break;
-        case 'd': out += twoDigits(f.day); break;
-        case 'e': out += QString::number(f.day); break;
-        case 'j': out += QStringLiteral("%1").arg(f.dayOfYear, 3, 10, QLatin1Char('0')); break;
-        case 'm': out += twoDigits(f.month); break;
-        case 'y': out += twoDigits(((f.year % 100) + 100) % 100); break;
-        case 'Y': out += QString::number(f.year); break;
-        case 'H': out += twoDigits(f.hour); break;
-        case 'I': out += twoDigits(f.hour % 12 == 0 ? 12 : f.hour % 12); break;
-        case 'M': out += twoDigits(f.minute); break;
-        case 'S': out += twoDigits(f.second); break;
-        case 'p': out += f.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
-        case 'w': out += QString::number(f.dayOfWeek); break;
+        case 'a':
+            out += QLatin1String(kShortWeekdays[f.dayOfWeek]);
+            break;
+        case 'A':
+            out += QLatin1String(kLongWeekdays[f.dayOfWeek]);
+            break;
+        case 'b':
+            out += QLatin1String(kShortMonths[f.month - 1]);
+            break;
+        case 'B':
+            out += QLatin1String(kLongMonths[f.month - 1]);
+            break;
+        case 'd':
+            out += twoDigits(f.day);
+            break;
+        case 'e':
+            out += QString::number(f.day);
+            break;
+        case 'j':
+            out += QStringLiteral("%1").arg(f.dayOfYear, 3, 10, QLatin1Char('0'));
+            break;
+        case 'm':
+            out += twoDigits(f.month);
+            break;
+        case 'y':
+            out += twoDigits(((f.year % 100) + 100) % 100);
+            break;
+        case 'Y':
+            out += QString::number(f.year);
+            break;
+        case 'H':
+            out += twoDigits(f.hour);
+            break;
+        case 'I':
+            out += twoDigits(f.hour % 12 == 0 ? 12 : f.hour % 12);
+            break;
+        case 'M':
+            out += twoDigits(f.minute);
+            break;
+        case 'S':
+            out += twoDigits(f.second);
+            break;
+        case 'p':
+            out += f.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            break;
+        case 'w':
+            out += QString::number(f.dayOfWeek);
+            break;
         case 'F': {
             const double ms = (m_seconds - std::floor(m_seconds)) * 1000.0;
             out += QStringLiteral("%1").arg(int(ms), 3, 10, QLatin1Char('0'));
@@ -281,8 +401,12 @@ QString CalendarDate::format(const QString &fmt) const
             out += QLatin1Char(offset < 0 ? '-' : '+') + twoDigits(a / 60) + twoDigits(a % 60);
             break;
         }
-        case 'Z': out += m_zone.abbreviation(fieldsDateTime()); break;
-        case '%': out += QLatin1Char('%'); break;
+        case 'Z':
+            out += timeZone().abbreviation(fieldsDateTime());
+            break;
+        case '%':
+            out += QLatin1Char('%');
+            break;
         default:
             out += QLatin1Char('%');
             out += conv;

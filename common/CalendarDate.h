@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSharedData>
 #include <QString>
 #include <QTimeZone>
 #include <QVariant>
@@ -15,7 +16,7 @@ class CalendarDate
 {
 public:
     static constexpr double kReferenceToUnixEpoch = 978307200.0; // 2001-01-01 in Unix time
-    static const QString kDefaultFormat;                        // "%Y-%m-%d %H:%M:%S %z"
+    static const QString kDefaultFormat;                         // "%Y-%m-%d %H:%M:%S %z"
 
     CalendarDate() = default;
     CalendarDate(double secondsSinceReference, const QTimeZone &zone,
@@ -27,28 +28,28 @@ public:
 
     // dateWithYear:month:day:hour:minute:second:timeZone:. Out-of-range fields roll over
     // (month 13 is January of the next year, day 32 of January is 1 February).
-    static CalendarDate fromFields(int year, int month, int day, int hour, int minute,
-                                   int second, const QTimeZone &zone);
+    static CalendarDate fromFields(int year, int month, int day, int hour, int minute, int second,
+                                   const QTimeZone &zone);
     static CalendarDate fromDateTime(const QDateTime &dateTime);
 
     bool isNull() const { return m_null; }
 
     double timeIntervalSinceReferenceDate() const { return m_seconds; }
-    const QTimeZone &timeZone() const { return m_zone; }
+    const QTimeZone &timeZone() const;
     // The zone's name as stored in an archive ("Europe/Berlin").
-    const QString &timeZoneName() const { return m_zoneName; }
-    const QString &calendarFormat() const { return m_format; }
-    void setCalendarFormat(const QString &format) { m_format = format; }
+    const QString &timeZoneName() const;
+    const QString &calendarFormat() const;
+    void setCalendarFormat(const QString &format);
     CalendarDate withTimeZone(const QTimeZone &zone) const;
 
     // Calendar fields in the date's zone (fractions of a second are dropped).
     int yearOfCommonEra() const;
-    int monthOfYear() const;   // 1..12
-    int dayOfMonth() const;    // 1..31
-    int dayOfYear() const;     // 1..366
-    int dayOfWeek() const;     // 0 = Sunday .. 6 = Saturday
-    int hourOfDay() const;     // 0..23
-    int minuteOfHour() const;  // 0..59
+    int monthOfYear() const;  // 1..12
+    int dayOfMonth() const;   // 1..31
+    int dayOfYear() const;    // 1..366
+    int dayOfWeek() const;    // 0 = Sunday .. 6 = Saturday
+    int hourOfDay() const;    // 0..23
+    int minuteOfHour() const; // 0..59
     int secondOfMinute() const;
 
     // Signed seconds from now (the Clock) to this date: positive in the future.
@@ -71,7 +72,7 @@ public:
     // descriptionWithCalendarFormat: with English names.
     QString format(const QString &calendarFormat) const;
     // The date in its own calendar format.
-    QString description() const { return format(m_format); }
+    QString description() const { return format(calendarFormat()); }
     // A record's date as valueForKey gives it: its description, or a null QVariant for no
     // date.
     QVariant descriptionValue() const { return isNull() ? QVariant() : QVariant(description()); }
@@ -83,21 +84,30 @@ public:
     bool operator!=(const CalendarDate &other) const { return !(*this == other); }
 
 private:
-    struct Fields {
+    struct Fields
+    {
         int year, month, day, dayOfYear, dayOfWeek, hour, minute, second;
         int offsetFromUtc;
     };
-    // All calendar fields at once, computed on first use and kept: a zone conversion is the
-    // expensive part, and the records ask for several fields of the same date.
-    const Fields &fields() const;
+    // All calendar fields at once. The zone's offset is the expensive part; it is looked up
+    // once per interval between two of the zone's transitions, so computing the fields again
+    // costs a few divisions.
+    Fields fields() const;
     QDateTime fieldsDateTime() const;
-    void invalidateFields() { m_fieldsValid = false; }
+
+    // What the dates made from one zone and format share: a store's dates all hold the same
+    // one, so that a date is an instant and a pointer, and copying it copies no string.
+    struct Zone : QSharedData
+    {
+        QTimeZone zone;
+        QString name;
+        QString format;
+        quint64 serial = 0; // tells the offset cache which zone it holds
+    };
+    static QExplicitlySharedDataPointer<const Zone>
+    makeZone(const QTimeZone &zone, const QString &name, const QString &format);
 
     double m_seconds = 0;
-    QTimeZone m_zone;
-    QString m_zoneName;
-    QString m_format = kDefaultFormat;
+    QExplicitlySharedDataPointer<const Zone> m_zone; // none: no zone, the default format
     bool m_null = true;
-    mutable bool m_fieldsValid = false;
-    mutable Fields m_fields{};
 };

@@ -109,6 +109,13 @@ std::optional<CalendarDate> ArchiveDateReader::read(ts::FlatRef object)
     return m_proto.addingTimeInterval(seconds);
 }
 
+double ArchiveDateReader::now()
+{
+    if (!m_now)
+        m_now = Clock::current().now();
+    return *m_now;
+}
+
 QByteArray encodeStringList(const QStringList &strings, QString *error)
 {
     ts::ArchiveWriter writer;

@@ -45,8 +45,12 @@ public:
     // An NSCalendarDate, or a plain NSDate taken in the system time zone (always from the same
     // archive for one reader).
     std::optional<CalendarDate> read(ts::FlatRef object);
+    // The present of this read: the clock is read once, and every record of the store is
+    // refreshed against the same instant.
+    double now();
 
 private:
+    std::optional<double> m_now;
     // A date at 0 seconds for each pair of zone and format objects (by table entry; -1 for a
     // nil format), with the last one used in front.
     QHash<QPair<int, int>, CalendarDate> m_prototypes;
@@ -92,12 +96,89 @@ QByteArray encodeStore(const std::vector<std::pair<CalendarDate, const Record *>
     return writer.finish(error);
 }
 
+// Decodes a store's entries while the archive is being read, each entry as soon as its record
+// has been read, then forgets the entry's values: a store of a million records needs the
+// values of one at a time. It takes only the usual shape (a dictionary whose count and
+// entries are groups of their own, records whose objects are their own); anything else stops
+// it, and the store is read whole instead.
+template <class Record> class StoreEntriesAsRead : public ts::RootGroups
+{
+public:
+    bool groupRead(ts::FlatArchive &archive, int first) override
+    {
+        const ts::FlatArchive::FlatValue &v = archive.values[size_t(first)];
+        // The group is one value and nothing nested in it was kept elsewhere.
+        if (v.longTypes || archive.nextValue(first) != int(archive.values.size()))
+            return false;
+        if (m_count < 0) {
+            // The count: the root is a dictionary whose group is "@" at the start of the file.
+            const ts::FlatRef root{&archive, 0};
+            if (!(root.isClass("NSMutableDictionary") || root.isClass("NSDictionary")) ||
+                archive.strings.empty() || archive.string(0) != QByteArrayView("@") ||
+                v.type != 'i' || v.kind != ts::ValueKind::Integer || v.integer < 0)
+                return false;
+            m_count = v.integer;
+            m_entries.reserve(size_t(std::min<qint64>(m_count, archive.values.capacity() / 8)));
+            m_pairStart = first + 1;
+            m_pairEntries = int(archive.table.size());
+            return true;
+        }
+        if (v.type != '@' || qint64(m_entries.size()) >= m_count)
+            return false;
+        const ts::FlatRef object{&archive, v.kind == ts::ValueKind::Object ? v.ref() : -1};
+        if (!m_haveKey) {
+            m_key = object;
+            m_haveKey = true;
+            return true;
+        }
+        m_haveKey = false;
+        const std::optional<CalendarDate> key = m_dates.read(m_key);
+        if (!key || !object.isClass(Record::kClassName))
+            return false;
+        ts::FlatDecoder coder(object);
+        auto record = std::make_unique<Record>();
+        if (!record->initWithCoder(coder, m_dates) || !coder.ok())
+            return false;
+        m_entries.emplace_back(*key, std::move(record));
+        // Dates made later share what they need through m_dates, by table entry, without
+        // reading the objects again.
+        archive.releaseFrom(m_pairStart, m_pairEntries);
+        m_pairEntries = int(archive.table.size());
+        return true;
+    }
+
+    // The entries, when the whole archive was read this way.
+    std::optional<StoreEntries<Record>> take(const ts::FlatArchive &archive)
+    {
+        if (m_haveKey || qint64(m_entries.size()) != m_count || archive.rootObject() != 0)
+            return std::nullopt;
+        return std::move(m_entries);
+    }
+
+private:
+    qint64 m_count = -1;
+    int m_pairStart = 0;
+    int m_pairEntries = 0;
+    bool m_haveKey = false;
+    ts::FlatRef m_key;
+    ArchiveDateReader m_dates;
+    StoreEntries<Record> m_entries;
+};
+
 // Reads a store file's bytes. Any entry that is not a date and a record of the expected class
 // fails the whole store, so that a damaged file is kept aside whole instead of being thinned
 // out by the next save.
 template <class Record>
 std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString *error)
 {
+    {
+        ts::FlatArchive archive;
+        StoreEntriesAsRead<Record> asRead;
+        if (ts::readArchive(data, archive, &asRead).isEmpty())
+            if (auto entries = asRead.take(archive))
+                return entries;
+    }
+    // Another shape, or a damaged file: read whole, which also says what is wrong.
     auto failed = [error](const QString &why) {
         if (error)
             *error = why;
@@ -119,7 +200,8 @@ std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString 
         if (!key)
             return failed(QStringLiteral("an entry's key is not a date"));
         if (!valueObject.isClass(Record::kClassName))
-            return failed(QStringLiteral("an entry is not a %1 record").arg(QLatin1String(Record::kClassName)));
+            return failed(QStringLiteral("an entry is not a %1 record")
+                              .arg(QLatin1String(Record::kClassName)));
         ts::FlatDecoder coder(valueObject);
         auto record = std::make_unique<Record>();
         if (!record->initWithCoder(coder, dates) || !coder.ok())

@@ -42,67 +42,27 @@ bool &showSecondsSetting()
     return on;
 }
 
-// With seconds shown, what the text shows is the whole seconds, kept apart from the minutes
-// by a high bit so that switching the setting rebuilds every text.
-constexpr long long kSecondsShown = 1LL << 62;
-
-// Rebuilds a short-time text only when what it shows changes, in the string's own buffer
-// when nobody else holds it.
-void refreshShortTime(QString &text, long long &shown, double seconds)
+// The short-time text of a length as the elapsed and remaining columns show it.
+QString shortTimeText(double seconds)
 {
-    if (showSecondsSetting()) {
-        const long long key = seconds > 0 && seconds < 3.6e15
-                                  ? kSecondsShown + (long long)std::trunc(seconds)
-                                  : -1 - (seconds > 0);
-        if (key == shown && key != -2)
-            return;
-        shown = key;
-        text = Experiment::secondsText(seconds);
-        return;
-    }
-    const long long now = shownMinutes(seconds);
-    if (now == shown && now != -2)
-        return;
-    shown = now;
-    if (now < 0) {
-        text = convertShortTime(seconds);
-        return;
-    }
-    // A record's first text (a store being read) is shared with the record before when both
-    // show the same: records written one after the other usually do.
-    thread_local long long lastShown = -1;
-    thread_local QString lastText;
-    if (text.isNull() && now == lastShown) {
-        text = lastText;
-        return;
-    }
+    if (showSecondsSetting())
+        return Experiment::secondsText(seconds);
+    const long long shown = shownMinutes(seconds);
+    if (shown < 0)
+        return convertShortTime(seconds);
+    // "h:mm" built by hand: this runs for every cell painted.
     char buffer[32];
-    char *end = std::to_chars(buffer, buffer + 24, now / 60).ptr;
+    char *end = std::to_chars(buffer, buffer + 24, shown / 60).ptr;
     *end++ = ':';
-    *end++ = char('0' + (now % 60) / 10);
-    *end++ = char('0' + now % 10);
-    const auto length = qsizetype(end - buffer);
-    if (text.isNull()) {
-        text = QString::fromLatin1(buffer, length);
-        lastShown = now;
-        lastText = text;
-        return;
-    }
-    if (!text.isDetached() || text.capacity() < length) {
-        text = QString::fromLatin1(buffer, length);
-        return;
-    }
-    text.resize(length);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < length; ++i)
-        out[i] = QLatin1Char(buffer[i]);
+    *end++ = char('0' + (shown % 60) / 10);
+    *end++ = char('0' + shown % 10);
+    return QString::fromLatin1(buffer, qsizetype(end - buffer));
 }
 } // namespace
 
-void Experiment::setStartdate(const CalendarDate &date)
+QString Experiment::starttime() const
 {
-    m_startdate = date;
-    m_starttime = m_startdate.isNull() ? QString() : clockText(m_startdate);
+    return m_startdate.isNull() ? QString() : clockText(m_startdate);
 }
 
 void Experiment::setTime(double seconds)
@@ -113,28 +73,28 @@ void Experiment::setTime(double seconds)
 
 void Experiment::setStopdate()
 {
-    if (m_startdate.isNull()) {
-        m_stopdate = CalendarDate();
-        m_stoptime.clear();
-        return;
-    }
-    m_stopdate = m_startdate.addingTimeInterval(m_time);
+    m_stopdate = m_startdate.isNull() ? CalendarDate() : m_startdate.addingTimeInterval(m_time);
+}
+
+QString Experiment::stoptime() const
+{
+    if (m_stopdate.isNull())
+        return QString();
     // Only the day of the year is compared: a stop in the next year shows as a clock time.
     if (m_stopdate.dayOfYear() > m_startdate.dayOfYear())
-        m_stoptime = QString::number(m_stopdate.dayOfMonth()) + QLatin1Char('/') +
-                     QString::number(m_stopdate.monthOfYear());
-    else
-        m_stoptime = clockText(m_stopdate);
+        return QString::number(m_stopdate.dayOfMonth()) + QLatin1Char('/') +
+               QString::number(m_stopdate.monthOfYear());
+    return clockText(m_stopdate);
 }
 
-void Experiment::setElapsed()
+QString Experiment::elapsed() const
 {
-    refreshShortTime(m_elapsed, m_elapsedShown, m_elapsedSeconds);
+    return m_refreshed ? shortTimeText(m_elapsedSeconds) : QString();
 }
 
-void Experiment::setRemaining()
+QString Experiment::remaining() const
 {
-    refreshShortTime(m_remaining, m_remainingShown, m_remainingSeconds);
+    return m_refreshed ? shortTimeText(m_remainingSeconds) : QString();
 }
 
 void Experiment::setElapsedRemainingProgress()
@@ -152,8 +112,7 @@ void Experiment::setElapsedRemainingProgress(double now)
     m_remainingSeconds = m_time - m_elapsedSeconds;
     // A zero length would divide by zero; it shows as complete instead of as NaN.
     m_progress = m_time != 0 ? float(m_elapsedSeconds / m_time * 100.0) : 100.0f;
-    setElapsed();
-    setRemaining();
+    m_refreshed = true;
 }
 
 QString Experiment::clockText(const CalendarDate &date)
@@ -225,13 +184,13 @@ QVariant Experiment::valueForKey(const QString &key) const
     if (key == QLatin1String("duration"))
         return m_duration;
     if (key == QLatin1String("elapsed"))
-        return m_elapsed;
+        return elapsed();
     if (key == QLatin1String("remaining"))
-        return m_remaining;
+        return remaining();
     if (key == QLatin1String("starttime"))
-        return m_starttime;
+        return starttime();
     if (key == QLatin1String("stoptime"))
-        return m_stoptime;
+        return stoptime();
     if (key == QLatin1String("progress"))
         return m_progress;
     if (key == QLatin1String("elapsedSeconds"))
@@ -274,7 +233,7 @@ bool Experiment::initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates)
     m_experimentFinished = false;
     if (!coder.ok())
         return false;
-    setElapsedRemainingProgress();
+    setElapsedRemainingProgress(dates.now());
     return true;
 }
 

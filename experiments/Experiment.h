@@ -15,8 +15,10 @@ class FlatDecoder;
 } // namespace ts
 
 // One running experiment: a named count-down timer started at `startdate` for `time` seconds.
-// The derived texts and the refresh snapshot are rebuilt by the setters and by
-// setElapsedRemainingProgress(); only the entered values are archived.
+// The stop date and the refresh snapshot (seconds elapsed and remaining, progress) are rebuilt
+// by the setters and by setElapsedRemainingProgress(); the texts shown for them are made when
+// asked for (a table paints a few dozen rows of a store that may hold a million). Only the
+// entered values are archived.
 class Experiment
 {
 public:
@@ -34,21 +36,22 @@ public:
     void setDuration(const QString &duration) { m_duration = duration; }
 
     const CalendarDate &startdate() const { return m_startdate; }
-    // Replaces the start and rebuilds `starttime`.
-    void setStartdate(const CalendarDate &date);
-    const QString &starttime() const { return m_starttime; }
+    // Replaces the start (and with it `starttime`).
+    void setStartdate(const CalendarDate &date) { m_startdate = date; }
+    QString starttime() const;
 
     double time() const { return m_time; }
     // Stores the planned length, then rebuilds the stop date and its text.
     void setTime(double seconds);
     void setStopdate();
     const CalendarDate &stopdate() const { return m_stopdate; }
-    const QString &stoptime() const { return m_stoptime; }
+    // The stop's clock time, or its day and month when it falls on a later day of the year.
+    QString stoptime() const;
 
-    const QString &elapsed() const { return m_elapsed; }
-    const QString &remaining() const { return m_remaining; }
-    void setElapsed();
-    void setRemaining();
+    // The snapshot's elapsed and remaining times as short texts ("h:mm", or with seconds when
+    // showSeconds() is on); null before the first refresh.
+    QString elapsed() const;
+    QString remaining() const;
     double elapsedSeconds() const { return m_elapsedSeconds; }
     double remainingSeconds() const { return m_remainingSeconds; }
     float progress() const { return m_progress; }
@@ -82,7 +85,8 @@ public:
     QStringList journalEntry(const CalendarDate &now) const;
 
     void encodeWithCoder(ts::StreamEncoder &coder, ArchiveDates &dates) const;
-    // Reads the seven archived items through the setters and refreshes the record.
+    // Reads the seven archived items through the setters and refreshes the record at the
+    // present of the read (one clock reading for the whole store).
     // Returns false (with the decoder's error set) when the object has another shape.
     bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
@@ -90,22 +94,14 @@ private:
     QString m_name;
     QString m_description;
     QString m_project;
-    CalendarDate m_startdate;
-    double m_time = 0;
-    CalendarDate m_stopdate;
     QString m_duration;
-    QString m_elapsed;
-    QString m_remaining;
-    QString m_starttime;
-    QString m_stoptime;
-    float m_progress = 0;
+    CalendarDate m_startdate;
+    CalendarDate m_stopdate;
+    double m_time = 0;
     double m_elapsedSeconds = 0;
     double m_remainingSeconds = 0;
+    float m_progress = 0;
     bool m_logging = false;
     bool m_experimentFinished = false;
-    // Hours and minutes that `elapsed` and `remaining` were last built from: the texts change
-    // once a minute, and the ticker refreshes every record every second.
-    long long m_elapsedShown = kNotShown;
-    long long m_remainingShown = kNotShown;
-    static constexpr long long kNotShown = -3;
+    bool m_refreshed = false; // the snapshot was taken: elapsed and remaining have texts
 };

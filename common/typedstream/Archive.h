@@ -135,6 +135,23 @@ struct FlatArchive
     QByteArrayView groupTypes(int index) const;
     // The index of the value after `index` and its items.
     int nextValue(int index) const { return index + 1 + values[size_t(index)].span(); }
+
+    // Forgets every value from `firstValue` on. The objects from table entry `firstEntry` on
+    // then hold no values; their entries stay, so that what refers to them later is still
+    // read as a reference to an object of their class. For reading as it goes (RootGroups).
+    void releaseFrom(int firstValue, int firstEntry);
+};
+
+// Told of each group of the root object as soon as it has been read, the rest of the archive
+// still to come: a store is decoded one entry at a time this way, and the values of the
+// entries already decoded need not be held (FlatArchive::releaseFrom).
+class RootGroups
+{
+public:
+    virtual ~RootGroups() = default;
+    // The root object's group starting at value `first` (the last group read) is complete.
+    // Returns false to stop reading: readArchive then fails.
+    virtual bool groupRead(FlatArchive &archive, int first) = 0;
 };
 
 // One object of an archive: its table entry, -1 for nil.
@@ -157,6 +174,6 @@ struct FlatRef
 // error (empty on success). Never trusts the file: every failure is an error message with the
 // byte offset where it was found, and nothing is allocated by a size the file claims. `out`
 // holds views into `data`.
-QString readArchive(const QByteArray &data, FlatArchive &out);
+QString readArchive(const QByteArray &data, FlatArchive &out, RootGroups *groups = nullptr);
 
 } // namespace ts

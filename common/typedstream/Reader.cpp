@@ -145,9 +145,10 @@ const TypeNode &simpleType(char c)
 class Reader
 {
 public:
-    Reader(const QByteArray &data, FlatArchive &out)
+    Reader(const QByteArray &data, FlatArchive &out, RootGroups *groups)
         : m_begin(reinterpret_cast<const uchar *>(data.constData())), m_p(m_begin),
-          m_end(m_begin + data.size()), m_valueBudget(qint64(data.size()) * 2 + 1024), m_out(out)
+          m_end(m_begin + data.size()), m_valueBudget(qint64(data.size()) * 2 + 1024), m_out(out),
+          m_groups(groups)
     {
         m_out = FlatArchive();
         m_out.data = data.constData();
@@ -191,6 +192,7 @@ private:
     const uchar *m_end;
     qint64 m_valueBudget;
     FlatArchive &m_out;
+    RootGroups *m_groups;
     bool m_bigEndian = false;
     int m_version = 4;
     std::vector<const std::vector<TypeNode> *> m_parsedTypes; // by string index
@@ -596,8 +598,14 @@ private:
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
         m_out.table[size_t(index)].first = int(m_values.size());
-        for (signed char h = readHead(); h != kTagEnd; h = readHead())
+        // The root object is the archive's first entry, read at depth 1.
+        const bool root = m_groups && index == 0 && depth == 1;
+        for (signed char h = readHead(); h != kTagEnd; h = readHead()) {
+            const int first = int(m_values.size());
             readGroup(h, depth);
+            if (root && !m_groups->groupRead(m_out, first))
+                fail(QStringLiteral("the root object's content was refused"));
+        }
         m_out.table[size_t(index)].end = int(m_values.size());
         return index;
     }
@@ -645,9 +653,21 @@ qint64 FlatRef::classVersion() const
     return isNil() ? 0 : archive->versionOf(entry().cls);
 }
 
-QString readArchive(const QByteArray &data, FlatArchive &out)
+void FlatArchive::releaseFrom(int firstValue, int firstEntry)
 {
-    return Reader(data, out).read();
+    if (firstValue < 0 || size_t(firstValue) >= values.size())
+        return;
+    values.resize(size_t(firstValue));
+    while (!longGroupTypes.empty() && longGroupTypes.back().value >= firstValue)
+        longGroupTypes.pop_back();
+    for (size_t i = size_t(std::max(firstEntry, 0)); i < table.size(); ++i)
+        if (table[i].kind == EntryKind::Object)
+            table[i].first = table[i].end = 0;
+}
+
+QString readArchive(const QByteArray &data, FlatArchive &out, RootGroups *groups)
+{
+    return Reader(data, out, groups).read();
 }
 
 } // namespace ts

@@ -32,7 +32,9 @@ StoreEntries<Record> roundTrip(const CalendarDate &key, const Record &record)
     return back ? std::move(*back) : StoreEntries<Record>{};
 }
 
-class RecordArchive : public testsupport::AppTest {};
+class RecordArchive : public testsupport::AppTest
+{
+};
 
 // An archive whose root object `writeRoot` writes.
 template <class Write> QByteArray archiveOf(Write writeRoot)
@@ -65,8 +67,9 @@ TEST_F(RecordArchive, ExperimentWritesTheKnownBytes)
     SKIP_WITHOUT_SAMPLES();
     // The sample holds one record under its start date; ours differs only in the logging value,
     // which a record always writes as 0 or 1 (the sample stores 3).
-    QByteArray expected = testsupport::readFile(testsupport::sharedFormatsDir() +
-                                                QStringLiteral("/typedstream-samples/experiment-dict.typedstream"));
+    QByteArray expected =
+        testsupport::readFile(testsupport::sharedFormatsDir() +
+                              QStringLiteral("/typedstream-samples/experiment-dict.typedstream"));
     ASSERT_GE(expected.size(), 4);
     ASSERT_EQ(expected.at(expected.size() - 3), char(3));
     expected[expected.size() - 3] = char(1);
@@ -79,7 +82,8 @@ TEST_F(RecordArchive, ExperimentWritesTheKnownBytes)
     e.setTime(37.5);
     e.setDuration(QStringLiteral("Dr. Example"));
     e.setLogging(true);
-    EXPECT_EQ(encodeStore<Experiment>({{start, &e}}).toHex().toStdString(), expected.toHex().toStdString());
+    EXPECT_EQ(encodeStore<Experiment>({{start, &e}}).toHex().toStdString(),
+              expected.toHex().toStdString());
 }
 
 TEST_F(RecordArchive, ExperimentKeepsStoredFieldsAndRebuildsDerived)
@@ -116,7 +120,8 @@ TEST_F(RecordArchive, ExperimentKeepsStoredFieldsAndRebuildsDerived)
 TEST_F(RecordArchive, LoggingIsTheLowByteOnly)
 {
     // Records as another writer may have stored them, with any 16-bit logging value.
-    for (const auto &[stored, logging] : {std::pair{257, true}, {256, false}, {1, true}, {0, false}}) {
+    for (const auto &[stored, logging] :
+         {std::pair{257, true}, {256, false}, {1, true}, {0, false}}) {
         const QByteArray bytes = storeOf(
             at(2024, 3, 15, 11, 0), [stored = stored](ts::ArchiveWriter &w, ArchiveDates &dates) {
                 w.beginObject(ts::customClass(Experiment::kClassName, 0));
@@ -381,7 +386,78 @@ TEST_F(RecordArchive, StoresWrittenByOtherWritersAreRead)
     EXPECT_EQ(todo->project(), QStringLiteral("Shared"));
 }
 
-class ItemStoreTest : public testsupport::AppTest {};
+// A store is decoded entry by entry as it is read; objects that a later entry refers back to
+// (another writer may share a date or a string between entries, or a zone under a new format)
+// are read all the same.
+TEST_F(RecordArchive, LaterEntriesReferringToEarlierObjectsAreRead)
+{
+    const ts::Class *const dateClass = ts::foundationClass("NSCalendarDate");
+    const ts::Class *const zoneClass = ts::foundationClass("NSTimeZone");
+    int firstKey = -1, zone = -1, name = -1;
+    const QByteArray bytes = archiveOf([&](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSMutableDictionary", 2);
+        w.beginGroup('@');
+        firstKey = w.beginObject(dateClass);
+        w.beginGroup('d');
+        w.writeReal('d', 732187800);
+        w.beginGroup('@');
+        zone = w.beginObject(zoneClass);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("Europe/Berlin"));
+        w.endObject();
+        w.beginGroup('@');
+        w.writeString(CalendarDate::kDefaultFormat);
+        w.endObject();
+        ts::StreamEncoder coder(w);
+        for (int entry = 0; entry < 2; ++entry) {
+            if (entry == 1) { // the key: the first entry's zone under another format
+                w.beginGroup('@');
+                w.beginObject(dateClass);
+                w.beginGroup('d');
+                w.writeReal('d', 732187860);
+                w.beginGroup('@');
+                w.writeReference(zone);
+                w.beginGroup('@');
+                w.writeString(QStringLiteral("%H:%M"));
+                w.endObject();
+            }
+            w.beginGroup('@');
+            w.beginObject(ts::customClass(ToDo::kClassName, 0));
+            w.beginGroup('@');
+            w.writeReference(firstKey);
+            w.beginGroup('@');
+            if (entry == 0)
+                name = w.writeString(QStringLiteral("Shared"));
+            else
+                w.writeReference(name);
+            coder.encodeString(QString());
+            coder.encodeString(QStringLiteral("Low"));
+            coder.encodeInt('i', entry);
+            coder.encodeString(QString());
+            w.endObject();
+        }
+        w.endObject();
+    });
+
+    QString error;
+    auto entries = decodeStore<ToDo>(bytes, &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    ASSERT_EQ(entries->size(), 2u);
+    const auto &[secondKey, second] = (*entries)[1];
+    EXPECT_EQ(secondKey.timeIntervalSinceReferenceDate(), 732187860);
+    EXPECT_EQ(secondKey.timeZoneName(), QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(secondKey.calendarFormat(), QStringLiteral("%H:%M"));
+    for (const auto &[key, todo] : *entries) {
+        EXPECT_EQ(todo->entrydate().timeIntervalSinceReferenceDate(), 732187800);
+        EXPECT_EQ(todo->entrydate().timeZoneName(), QStringLiteral("Europe/Berlin"));
+        EXPECT_EQ(todo->name(), QStringLiteral("Shared"));
+    }
+    EXPECT_EQ(second->priorityIndex(), 1);
+}
+
+class ItemStoreTest : public testsupport::AppTest
+{
+};
 
 TEST_F(ItemStoreTest, RestoresInComparatorOrderAndMovesBadFilesAside)
 {
@@ -401,7 +477,8 @@ TEST_F(ItemStoreTest, RestoresInComparatorOrderAndMovesBadFilesAside)
     ASSERT_TRUE(store.store());
 
     ItemStore<Experiment> again(QStringLiteral("Current Experiments.corvantimble"));
-    EXPECT_EQ(again.load(&Experiment::sortExperiments), ItemStore<Experiment>::LoadResult::Restored);
+    EXPECT_EQ(again.load(&Experiment::sortExperiments),
+              ItemStore<Experiment>::LoadResult::Restored);
     ASSERT_EQ(again.count(), 3);
     EXPECT_EQ(again.recordAt(0)->time(), 600);
     EXPECT_EQ(again.recordAt(1)->time(), 7200);
@@ -415,7 +492,8 @@ TEST_F(ItemStoreTest, RestoresInComparatorOrderAndMovesBadFilesAside)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
     bad.write(QByteArray::fromHex("040b73747265616d747970656481e8038401"));
     bad.close();
-    EXPECT_EQ(again.load(&Experiment::sortExperiments), ItemStore<Experiment>::LoadResult::MovedAside);
+    EXPECT_EQ(again.load(&Experiment::sortExperiments),
+              ItemStore<Experiment>::LoadResult::MovedAside);
     EXPECT_EQ(again.count(), 0);
     EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("*.unreadable-*")}).size(), 1);
 }
