@@ -65,26 +65,16 @@ QString Experiment::starttime() const
     return m_startdate.isNull() ? QString() : clockText(m_startdate);
 }
 
-void Experiment::setTime(double seconds)
-{
-    m_time = seconds;
-    setStopdate();
-}
-
-void Experiment::setStopdate()
-{
-    m_stopdate = m_startdate.isNull() ? CalendarDate() : m_startdate.addingTimeInterval(m_time);
-}
-
 QString Experiment::stoptime() const
 {
-    if (m_stopdate.isNull())
+    if (m_startdate.isNull())
         return QString();
+    const CalendarDate stop = stopdate();
     // Only the day of the year is compared: a stop in the next year shows as a clock time.
-    if (m_stopdate.dayOfYear() > m_startdate.dayOfYear())
-        return QString::number(m_stopdate.dayOfMonth()) + QLatin1Char('/') +
-               QString::number(m_stopdate.monthOfYear());
-    return clockText(m_stopdate);
+    if (stop.dayOfYear() > m_startdate.dayOfYear())
+        return QString::number(stop.dayOfMonth()) + QLatin1Char('/') +
+               QString::number(stop.monthOfYear());
+    return clockText(stop);
 }
 
 QString Experiment::elapsed() const
@@ -106,7 +96,7 @@ void Experiment::setElapsedRemainingProgress(double now)
 {
     if (m_startdate.isNull())
         return;
-    if (m_stopdate.timeIntervalSinceReferenceDate() - now < 0)
+    if (m_startdate.timeIntervalSinceReferenceDate() + m_time - now < 0)
         m_experimentFinished = true;
     m_elapsedSeconds = now - m_startdate.timeIntervalSinceReferenceDate();
     m_remainingSeconds = m_time - m_elapsedSeconds;
@@ -164,7 +154,14 @@ QString Experiment::secondsText(double seconds)
 
 int Experiment::sortExperiments(const Experiment &other) const
 {
-    return m_stopdate.compare(other.m_stopdate);
+    // As the stop dates compare: a missing one stands at the reference date.
+    const double stop =
+        m_startdate.isNull() ? 0 : m_startdate.timeIntervalSinceReferenceDate() + m_time;
+    const double otherStop =
+        other.m_startdate.isNull()
+            ? 0
+            : other.m_startdate.timeIntervalSinceReferenceDate() + other.m_time;
+    return stop < otherStop ? -1 : stop > otherStop ? 1 : 0;
 }
 
 QVariant Experiment::valueForKey(const QString &key) const
@@ -180,7 +177,7 @@ QVariant Experiment::valueForKey(const QString &key) const
     if (key == QLatin1String("time"))
         return m_time;
     if (key == QLatin1String("stopdate"))
-        return m_stopdate.descriptionValue();
+        return stopdate().descriptionValue();
     if (key == QLatin1String("duration"))
         return m_duration;
     if (key == QLatin1String("elapsed"))

@@ -15,7 +15,7 @@ class FlatDecoder;
 } // namespace ts
 
 // One running experiment: a named count-down timer started at `startdate` for `time` seconds.
-// The stop date and the refresh snapshot (seconds elapsed and remaining, progress) are rebuilt
+// The refresh snapshot (seconds elapsed and remaining, progress) are rebuilt
 // by the setters and by setElapsedRemainingProgress(); the texts shown for them are made when
 // asked for (a table paints a few dozen rows of a store that may hold a million). Only the
 // entered values are archived.
@@ -41,10 +41,13 @@ public:
     QString starttime() const;
 
     double time() const { return m_time; }
-    // Stores the planned length, then rebuilds the stop date and its text.
-    void setTime(double seconds);
-    void setStopdate();
-    const CalendarDate &stopdate() const { return m_stopdate; }
+    // Stores the planned length (and with it the stop date).
+    void setTime(double seconds) { m_time = seconds; }
+    // The start moved on by the planned length (none without a start).
+    CalendarDate stopdate() const
+    {
+        return m_startdate.isNull() ? CalendarDate() : m_startdate.addingTimeInterval(m_time);
+    }
     // The stop's clock time, or its day and month when it falls on a later day of the year.
     QString stoptime() const;
 
@@ -96,7 +99,6 @@ private:
     QString m_project;
     QString m_duration;
     CalendarDate m_startdate;
-    CalendarDate m_stopdate;
     double m_time = 0;
     double m_elapsedSeconds = 0;
     double m_remainingSeconds = 0;
