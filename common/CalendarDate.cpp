@@ -4,7 +4,6 @@
 #include "common/Clock.h"
 
 #include <QHash>
-
 #include <cmath>
 #include <limits>
 
@@ -17,9 +16,9 @@ const char *const kLongWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday
                                      "Thursday", "Friday", "Saturday"};
 const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char *const kLongMonths[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char *const kLongMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 QTimeZone zoneOrUtc(const QTimeZone &zone)
 {
@@ -40,7 +39,8 @@ QTimeZone zoneNamed(const QString &name)
 // is kept so that dates near one another (a whole store) need one zone lookup.
 int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds)
 {
-    struct Interval {
+    struct Interval
+    {
         qint64 from, to;
         int offset;
     };
@@ -51,7 +51,8 @@ int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds)
         return it->offset;
     const QDateTime at = QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc());
     const int offset = zone.offsetFromUtc(at);
-    Interval interval{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), offset};
+    Interval interval{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                      offset};
     if (zone.hasTransitions()) {
         const QTimeZone::OffsetData previous = zone.previousTransition(at.addSecs(1));
         const QTimeZone::OffsetData next = zone.nextTransition(at);
@@ -64,6 +65,11 @@ int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds)
     }
     intervals.insert(id, interval);
     return offset;
+}
+
+int qtDayOfWeek(int sundayFirst)
+{
+    return sundayFirst == 0 ? 7 : sundayFirst;
 }
 
 QString twoDigits(int v)
@@ -181,14 +187,38 @@ const CalendarDate::Fields &CalendarDate::fields() const
     return m_fields;
 }
 
-int CalendarDate::yearOfCommonEra() const { return fields().year; }
-int CalendarDate::monthOfYear() const { return fields().month; }
-int CalendarDate::dayOfMonth() const { return fields().day; }
-int CalendarDate::dayOfYear() const { return fields().dayOfYear; }
-int CalendarDate::dayOfWeek() const { return fields().dayOfWeek; }
-int CalendarDate::hourOfDay() const { return fields().hour; }
-int CalendarDate::minuteOfHour() const { return fields().minute; }
-int CalendarDate::secondOfMinute() const { return fields().second; }
+int CalendarDate::yearOfCommonEra() const
+{
+    return fields().year;
+}
+int CalendarDate::monthOfYear() const
+{
+    return fields().month;
+}
+int CalendarDate::dayOfMonth() const
+{
+    return fields().day;
+}
+int CalendarDate::dayOfYear() const
+{
+    return fields().dayOfYear;
+}
+int CalendarDate::dayOfWeek() const
+{
+    return fields().dayOfWeek;
+}
+int CalendarDate::hourOfDay() const
+{
+    return fields().hour;
+}
+int CalendarDate::minuteOfHour() const
+{
+    return fields().minute;
+}
+int CalendarDate::secondOfMinute() const
+{
+    return fields().second;
+}
 
 double CalendarDate::timeIntervalSinceNow() const
 {
@@ -243,6 +273,31 @@ bool CalendarDate::operator==(const CalendarDate &other) const
 
 QString CalendarDate::format(const QString &fmt) const
 {
+    return formatWith(fmt, nullptr);
+}
+
+QString CalendarDate::format(const QString &fmt, const QLocale &names) const
+{
+    return formatWith(fmt, &names);
+}
+
+QString CalendarDate::formatShown(const QString &fmt) const
+{
+    const QLocale names;
+    return formatWith(fmt, &names);
+}
+
+QString CalendarDate::formatWith(const QString &fmt, const QLocale *names) const
+{
+    // QLocale counts the days from Monday = 1 to Sunday = 7.
+    auto dayName = [&](const char *const *english, QLocale::FormatType type) {
+        return names ? names->dayName(qtDayOfWeek(fields().dayOfWeek), type)
+                     : QString::fromLatin1(english[fields().dayOfWeek]);
+    };
+    auto monthName = [&](const char *const *english, QLocale::FormatType type) {
+        return names ? names->monthName(fields().month, type)
+                     : QString::fromLatin1(english[fields().month - 1]);
+    };
     const Fields &f = fields();
     QString out;
     out.reserve(fmt.size() + 16);
@@ -254,22 +309,54 @@ QString CalendarDate::format(const QString &fmt) const
         }
         const QChar conv = fmt.at(++i);
         switch (conv.unicode()) {
-        case 'a': out += QLatin1String(kShortWeekdays[f.dayOfWeek]); break;
-        case 'A': out += QLatin1String(kLongWeekdays[f.dayOfWeek]); break;
-        case 'b': out += QLatin1String(kShortMonths[f.month - 1]); break;
-        case 'B': out += QLatin1String(kLongMonths[f.month - 1]); break;
-        case 'd': out += twoDigits(f.day); break;
-        case 'e': out += QString::number(f.day); break;
-        case 'j': out += QStringLiteral("%1").arg(f.dayOfYear, 3, 10, QLatin1Char('0')); break;
-        case 'm': out += twoDigits(f.month); break;
-        case 'y': out += twoDigits(((f.year % 100) + 100) % 100); break;
-        case 'Y': out += QString::number(f.year); break;
-        case 'H': out += twoDigits(f.hour); break;
-        case 'I': out += twoDigits(f.hour % 12 == 0 ? 12 : f.hour % 12); break;
-        case 'M': out += twoDigits(f.minute); break;
-        case 'S': out += twoDigits(f.second); break;
-        case 'p': out += f.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
-        case 'w': out += QString::number(f.dayOfWeek); break;
+        case 'a':
+            out += dayName(kShortWeekdays, QLocale::ShortFormat);
+            break;
+        case 'A':
+            out += dayName(kLongWeekdays, QLocale::LongFormat);
+            break;
+        case 'b':
+            out += monthName(kShortMonths, QLocale::ShortFormat);
+            break;
+        case 'B':
+            out += monthName(kLongMonths, QLocale::LongFormat);
+            break;
+        case 'd':
+            out += twoDigits(f.day);
+            break;
+        case 'e':
+            out += QString::number(f.day);
+            break;
+        case 'j':
+            out += QStringLiteral("%1").arg(f.dayOfYear, 3, 10, QLatin1Char('0'));
+            break;
+        case 'm':
+            out += twoDigits(f.month);
+            break;
+        case 'y':
+            out += twoDigits(((f.year % 100) + 100) % 100);
+            break;
+        case 'Y':
+            out += QString::number(f.year);
+            break;
+        case 'H':
+            out += twoDigits(f.hour);
+            break;
+        case 'I':
+            out += twoDigits(f.hour % 12 == 0 ? 12 : f.hour % 12);
+            break;
+        case 'M':
+            out += twoDigits(f.minute);
+            break;
+        case 'S':
+            out += twoDigits(f.second);
+            break;
+        case 'p':
+            out += f.hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            break;
+        case 'w':
+            out += QString::number(f.dayOfWeek);
+            break;
         case 'F': {
             const double ms = (m_seconds - std::floor(m_seconds)) * 1000.0;
             out += QStringLiteral("%1").arg(int(ms), 3, 10, QLatin1Char('0'));
@@ -281,8 +368,12 @@ QString CalendarDate::format(const QString &fmt) const
             out += QLatin1Char(offset < 0 ? '-' : '+') + twoDigits(a / 60) + twoDigits(a % 60);
             break;
         }
-        case 'Z': out += m_zone.abbreviation(fieldsDateTime()); break;
-        case '%': out += QLatin1Char('%'); break;
+        case 'Z':
+            out += m_zone.abbreviation(fieldsDateTime());
+            break;
+        case '%':
+            out += QLatin1Char('%');
+            break;
         default:
             out += QLatin1Char('%');
             out += conv;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <QVariant>
@@ -15,7 +16,7 @@ class CalendarDate
 {
 public:
     static constexpr double kReferenceToUnixEpoch = 978307200.0; // 2001-01-01 in Unix time
-    static const QString kDefaultFormat;                        // "%Y-%m-%d %H:%M:%S %z"
+    static const QString kDefaultFormat;                         // "%Y-%m-%d %H:%M:%S %z"
 
     CalendarDate() = default;
     CalendarDate(double secondsSinceReference, const QTimeZone &zone,
@@ -27,8 +28,8 @@ public:
 
     // dateWithYear:month:day:hour:minute:second:timeZone:. Out-of-range fields roll over
     // (month 13 is January of the next year, day 32 of January is 1 February).
-    static CalendarDate fromFields(int year, int month, int day, int hour, int minute,
-                                   int second, const QTimeZone &zone);
+    static CalendarDate fromFields(int year, int month, int day, int hour, int minute, int second,
+                                   const QTimeZone &zone);
     static CalendarDate fromDateTime(const QDateTime &dateTime);
 
     bool isNull() const { return m_null; }
@@ -43,12 +44,12 @@ public:
 
     // Calendar fields in the date's zone (fractions of a second are dropped).
     int yearOfCommonEra() const;
-    int monthOfYear() const;   // 1..12
-    int dayOfMonth() const;    // 1..31
-    int dayOfYear() const;     // 1..366
-    int dayOfWeek() const;     // 0 = Sunday .. 6 = Saturday
-    int hourOfDay() const;     // 0..23
-    int minuteOfHour() const;  // 0..59
+    int monthOfYear() const;  // 1..12
+    int dayOfMonth() const;   // 1..31
+    int dayOfYear() const;    // 1..366
+    int dayOfWeek() const;    // 0 = Sunday .. 6 = Saturday
+    int hourOfDay() const;    // 0..23
+    int minuteOfHour() const; // 0..59
     int secondOfMinute() const;
 
     // Signed seconds from now (the Clock) to this date: positive in the future.
@@ -68,8 +69,14 @@ public:
     int compare(const CalendarDate &other) const;
     bool isEqualToDate(const CalendarDate &other) const { return compare(other) == 0; }
 
-    // descriptionWithCalendarFormat: with English names.
+    // descriptionWithCalendarFormat: with English names (for the journal, the stores and
+    // scripts).
     QString format(const QString &calendarFormat) const;
+    // The same format with the weekday and month names of a locale (%a %A %b %B), for the
+    // window: the order, the numbers and the 24-hour clock stay as the format gives them.
+    QString format(const QString &calendarFormat, const QLocale &names) const;
+    // In the window's language: the default QLocale.
+    QString formatShown(const QString &calendarFormat) const;
     // The date in its own calendar format.
     QString description() const { return format(m_format); }
     // A record's date as valueForKey gives it: its description, or a null QVariant for no
@@ -83,7 +90,8 @@ public:
     bool operator!=(const CalendarDate &other) const { return !(*this == other); }
 
 private:
-    struct Fields {
+    struct Fields
+    {
         int year, month, day, dayOfYear, dayOfWeek, hour, minute, second;
         int offsetFromUtc;
     };
@@ -91,6 +99,7 @@ private:
     // expensive part, and the records ask for several fields of the same date.
     const Fields &fields() const;
     QDateTime fieldsDateTime() const;
+    QString formatWith(const QString &calendarFormat, const QLocale *names) const;
     void invalidateFields() { m_fieldsValid = false; }
 
     double m_seconds = 0;

@@ -98,10 +98,9 @@ bool Journal::save(JournalAutosave *background)
         return false;
     };
     if (m_saveBlocked)
-        return fail(QStringLiteral("the existing labjournal could not be read and is kept "
-                                   "as it is"));
+        return fail(Journal::tr("the existing labjournal could not be read and is kept as it is"));
     if (!QDir().mkpath(StoreFile::dataFolder()))
-        return fail(QStringLiteral("cannot create the folder \"%1\"").arg(StoreFile::dataFolder()));
+        return fail(Journal::tr("cannot create the folder \"%1\"").arg(StoreFile::dataFolder()));
     // Autosave: the files go to disk on a worker thread. Every other save waits for a running
     // one and then writes the journal as it is now, so that nothing is lost at quit.
     if (background)

@@ -225,6 +225,6 @@ int JournalFindBar::replaceAll()
     }
     edit.endEditBlock();
     updateHighlights();
-    status->setText(QStringLiteral("%1 replaced").arg(n));
+    status->setText(JournalFindBar::tr("%1 replaced").arg(n));
     return n;
 }

@@ -298,7 +298,7 @@ void JournalFormatBar::insertPicture()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         QMessageBox box(QMessageBox::Warning, JournalFormatBar::tr("Insert Picture"),
-                        QStringLiteral("\"%1\" could not be read: %2")
+                        JournalFormatBar::tr("\"%1\" could not be read: %2")
                             .arg(QFileInfo(path).fileName(), file.errorString()),
                         QMessageBox::Ok, window());
         box.setTextFormat(Qt::PlainText);

@@ -346,9 +346,9 @@ void ProtocolController::rebuildRunMenu()
         const CalendarDate key = m_store.keyAt(row);
         QAction *action = m_runMenu->addAction(menuText(m_store.at(row)->name));
         connect(action, &QAction::triggered, this, [this, key] {
-            QString error;
+            UserMessage error;
             if (!runProtocol(m_store.rowOfKey(key), &error))
-                alert(ProtocolController::tr("The protocol could not be run"), error);
+                alert(ProtocolController::tr("The protocol could not be run"), error.shown());
         });
     }
 }
@@ -437,9 +437,9 @@ void ProtocolController::finishProtocol()
     const int row = selectedRow();
     if (row < 0)
         return;
-    QString error;
+    UserMessage error;
     if (!runProtocol(row, &error))
-        alert(ProtocolController::tr("The protocol could not be run"), error);
+        alert(ProtocolController::tr("The protocol could not be run"), error.shown());
 }
 
 void ProtocolController::nextProtocol()
@@ -465,18 +465,18 @@ QString ProtocolController::addProtocol(Protocol protocol)
     return name;
 }
 
-bool ProtocolController::runProtocol(int row, QString *error)
+bool ProtocolController::runProtocol(int row, UserMessage *error)
 {
     const Protocol *protocol = m_store.at(row);
     if (!protocol) {
         if (error)
-            *error = QStringLiteral("There is no such protocol.");
+            *error = userMessage("ProtocolController", "There is no such protocol.");
         return false;
     }
     const int id = m_runner.start(*protocol, Clock::nowDate(), error);
     if (id == 0)
         return false;
-    status(QStringLiteral("Running \"%1\": step 1 of %2.")
+    status(ProtocolController::tr("Running \"%1\": step 1 of %2.")
                .arg(protocol->name)
                .arg(protocol->steps.size()));
     return true;
@@ -533,13 +533,13 @@ bool ProtocolController::readStepRow(int row, ProtocolStep *step, QString *error
     const QTableWidgetItem *wait = steps->item(row, StepWait);
     step->waitForMe = wait && wait->checkState() == Qt::Checked;
     if (step->name.isEmpty()) {
-        *error = QStringLiteral("Step %1 has no name.").arg(row + 1);
+        *error = ProtocolController::tr("Step %1 has no name.").arg(row + 1);
         return false;
     }
     step->seconds = ProtocolLength::parse(text(StepLength));
     if (step->seconds <= 0) {
-        *error = QStringLiteral("Step %1 (\"%2\") has no length such as \"10 min\", "
-                                "\"1 h 30 min\", \"90 s\" or \"2:30\".")
+        *error = ProtocolController::tr("Step %1 (\"%2\") has no length such as \"10 min\", "
+                                        "\"1 h 30 min\", \"90 s\" or \"2:30\".")
                      .arg(row + 1)
                      .arg(step->name);
         return false;
@@ -562,10 +562,10 @@ void ProtocolController::saveEditor()
         QString error;
         if (!readStepRow(row, &step, &error)) {
             // The editor stays open with the faulty step selected; nothing is stored.
-            m_editor->protocolSteps->setCurrentCell(
-                row, error.contains(QLatin1String("length")) ? StepLength : StepName);
+            m_editor->protocolSteps->setCurrentCell(row,
+                                                    step.name.isEmpty() ? StepName : StepLength);
             status(error);
-            alert(QStringLiteral("The protocol cannot be saved"), error);
+            alert(ProtocolController::tr("The protocol cannot be saved"), error);
             return;
         }
         protocol.steps.push_back(step);
@@ -573,8 +573,8 @@ void ProtocolController::saveEditor()
     if (m_session.isEditing()) {
         Protocol *stored = m_store.at(m_store.rowOfKey(m_editedKey));
         if (!stored) {
-            status(QStringLiteral("The protocol you were editing was deleted; nothing was "
-                                  "changed."));
+            status(ProtocolController::tr("The protocol you were editing was deleted; nothing "
+                                          "was changed."));
             m_session.cancel();
             return;
         }
@@ -609,7 +609,7 @@ void ProtocolController::addStep()
     const int row = selectedStep() >= 0 ? selectedStep() + 1 : steps->rowCount();
     steps->insertRow(row);
     ProtocolStep step;
-    step.name = QStringLiteral("Step %1").arg(steps->rowCount());
+    step.name = ProtocolController::tr("Step %1").arg(steps->rowCount());
     step.seconds = 10 * 60;
     setStepRow(row, step);
     steps->setCurrentCell(row, StepName);
@@ -667,10 +667,10 @@ void ProtocolController::duplicateStep()
 bool ProtocolController::appendStepList(const QString &text, QString *error)
 {
     const ProtocolText::StepsResult parsed = ProtocolText::parseStepList(text);
-    QString why = parsed.error;
+    QString why = parsed.error.shown();
     if (parsed.ok() && parsed.steps.empty())
-        why = QStringLiteral("There is no step list to paste: write one step a line, such as "
-                             "\"Lyse 10 min\".");
+        why = ProtocolController::tr("There is no step list to paste: write one step a line, "
+                                     "such as \"Lyse 10 min\".");
     if (!why.isEmpty()) {
         if (error)
             *error = why;
@@ -690,7 +690,7 @@ void ProtocolController::pasteSteps()
 {
     QString error;
     if (!appendStepList(QGuiApplication::clipboard()->text(), &error))
-        alert(QStringLiteral("No steps were pasted"), error);
+        alert(ProtocolController::tr("No steps were pasted"), error);
 }
 
 // --- Files and runs ------------------------------------------------------------------------
@@ -702,39 +702,39 @@ void ProtocolController::exportSelected()
         return;
     QString suggested = protocol->name;
     suggested.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
-    const QString path =
-        chooseFileToSave(QStringLiteral("Export Protocol"), suggested + QStringLiteral(".json"));
+    const QString path = chooseFileToSave(ProtocolController::tr("Export Protocol"),
+                                          suggested + QStringLiteral(".json"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ProtocolText::toJson(*protocol)) < 0 ||
         !file.commit()) {
-        alert(QStringLiteral("The protocol could not be exported"),
-              QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+        alert(ProtocolController::tr("The protocol could not be exported"),
+              ProtocolController::tr("Could not write \"%1\": %2").arg(path, file.errorString()));
         return;
     }
-    status(QStringLiteral("Exported \"%1\" to %2.").arg(protocol->name, path));
+    status(ProtocolController::tr("Exported \"%1\" to %2.").arg(protocol->name, path));
 }
 
 void ProtocolController::importFromFile()
 {
-    const QString path = chooseFileToOpen(QStringLiteral("Import Protocol"));
+    const QString path = chooseFileToOpen(ProtocolController::tr("Import Protocol"));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        alert(QStringLiteral("The protocol could not be imported"),
-              QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString()));
+        alert(ProtocolController::tr("The protocol could not be imported"),
+              ProtocolController::tr("Could not open \"%1\": %2").arg(path, file.errorString()));
         return;
     }
     const ProtocolText::ProtocolResult parsed =
         ProtocolText::parseFile(file.read(ProtocolText::kMaxFileBytes + 1));
     if (!parsed.ok()) {
-        alert(QStringLiteral("The protocol could not be imported"), parsed.error);
+        alert(ProtocolController::tr("The protocol could not be imported"), parsed.error.shown());
         return;
     }
     const QString name = addProtocol(parsed.protocol);
-    status(QStringLiteral("Imported the protocol \"%1\".").arg(name));
+    status(ProtocolController::tr("Imported the protocol \"%1\".").arg(name));
 }
 
 void ProtocolController::continueSelectedRun()
@@ -750,10 +750,11 @@ void ProtocolController::stopSelectedRun()
     if (!run)
         return;
     Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Stop the run?"), QStringLiteral("Stop Run"),
-        QStringLiteral("Cancel"), QString(),
-        QStringLiteral("Stop the run of \"%1\" (%2)? It is logged in the journal as stopped; "
-                       "a step's experiment keeps running on the Experiments page.")
+        m_mainWindow, ProtocolController::tr("Stop the run?"), ProtocolController::tr("Stop Run"),
+        ProtocolController::tr("Cancel"), QString(),
+        ProtocolController::tr("Stop the run of \"%1\" (%2)? It is logged in the journal as "
+                               "stopped; a step's experiment keeps running on the Experiments "
+                               "page.")
             .arg(run->protocol.name, run->placeText()),
         [this, self = QPointer(this), id](int returnCode) {
             if (!self)
@@ -770,9 +771,9 @@ void ProtocolController::askToContinue(int runId)
         return;
     const ProtocolStep &next = run->protocol.steps.at(size_t(run->current + 1));
     Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Ready for the next step?"), QStringLiteral("Start Next Step"),
-        QStringLiteral("Later"), QString(),
-        QStringLiteral("\"%1\": step %2 of %3 is done. Start step %4, \"%5\" (%6)?")
+        m_mainWindow, ProtocolController::tr("Ready for the next step?"),
+        ProtocolController::tr("Start Next Step"), ProtocolController::tr("Later"), QString(),
+        ProtocolController::tr("\"%1\": step %2 of %3 is done. Start step %4, \"%5\" (%6)?")
             .arg(run->protocol.name)
             .arg(run->current + 1)
             .arg(run->stepCount())
@@ -789,8 +790,8 @@ void ProtocolController::askToContinue(int runId)
 
 void ProtocolController::alert(const QString &title, const QString &message)
 {
-    Sheets::instance().beginAlert(m_mainWindow, title, QStringLiteral("OK"), QString(), QString(),
-                                  message, [](int) {});
+    Sheets::instance().beginAlert(m_mainWindow, title, ProtocolController::tr("OK"), QString(),
+                                  QString(), message, [](int) {});
 }
 
 void ProtocolController::status(const QString &message)

@@ -77,7 +77,7 @@ std::optional<Problem> readAll(const Texts &texts, Numbers *n)
             return p;
     }
     if (!QDate(n->year, n->month, n->day).isValid()) {
-        const QString month = QLocale::c().standaloneMonthName(n->month);
+        const QString month = QLocale().standaloneMonthName(n->month);
         return Problem{Field::Day, QCoreApplication::translate(
                                        "ReminderDateFields",
                                        "The day %1 does not exist in %2 %3, which has %4 days.")

@@ -37,8 +37,21 @@ const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
 constexpr int kDefaultPriorityIndex = 2;
 
 // The priorities as stored, in the editor's order: the editor shows them translated, the
-// to-do keeps these.
-const std::array<const char *, 5> kPriorityTitles = {"Highest", "High", "Normal", "Low", "Lowest"};
+// to-do keeps these. Their translations are the editor pop-up's.
+const std::array<const char *, 5> kPriorityTitles = {
+    QT_TRANSLATE_NOOP("ToDoEditor", "Highest"), QT_TRANSLATE_NOOP("ToDoEditor", "High"),
+    QT_TRANSLATE_NOOP("ToDoEditor", "Normal"), QT_TRANSLATE_NOOP("ToDoEditor", "Low"),
+    QT_TRANSLATE_NOOP("ToDoEditor", "Lowest")};
+
+// A stored priority as the window shows it: one of the titles in the window's language, any
+// other text as it is.
+QString shownPriority(const QString &stored)
+{
+    for (const char *title : kPriorityTitles)
+        if (stored == QLatin1StringView(title))
+            return QCoreApplication::translate("ToDoEditor", title);
+    return stored;
+}
 
 QString storedPriority(const QComboBox *popUp)
 {
@@ -120,7 +133,10 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
                                    if (!record)
                                        return {};
                                    if (identifier == QLatin1String("entrydate"))
-                                       return record->entrydate().format(kEntryDateColumnFormat);
+                                       return record->entrydate().formatShown(
+                                           kEntryDateColumnFormat);
+                                   if (identifier == QLatin1String("priority"))
+                                       return shownPriority(record->priority());
                                    return record->valueForKey(identifier);
                                });
         connect(m_toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
