@@ -970,11 +970,13 @@ void ExperimentController::installMoreTimeCommands()
             const char *title;
             void (ExperimentController::*command)(const CalendarDate &);
         } buttons[] = {
-            {"finishedAddFiveButton", "Add 5 Minutes", &ExperimentController::addFiveMinutes},
-            {"finishedRestartButton", "Restart", &ExperimentController::restartExperiment},
+            {"finishedAddFiveButton", QT_TR_NOOP("Add 5 Minutes"),
+             &ExperimentController::addFiveMinutes},
+            {"finishedRestartButton", QT_TR_NOOP("Restart"),
+             &ExperimentController::restartExperiment},
         };
         for (const auto &b : buttons) {
-            auto *button = new QPushButton(QLatin1StringView(b.title), m_experimentFinishedPanel);
+            auto *button = new QPushButton(tr(b.title), m_experimentFinishedPanel);
             button->setObjectName(QLatin1StringView(b.name));
             button->setAutoDefault(false);
             const auto command = b.command;

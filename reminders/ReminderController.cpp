@@ -764,8 +764,9 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     m_finishedLogging->setChecked(r->logging());
     m_finishedTitle->setText(r->name() + QLatin1Char('!'));
     m_finishedReminderName->setText(r->description());
-    m_finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
-                                                 r->duedate().minuteOfHour()));
+    m_finishedDuetime->setText(tr("Due at %1")
+                                   .arg(QString::asprintf("%02d:%02d", r->duedate().hourOfDay(),
+                                                          r->duedate().minuteOfHour())));
     m_finishedRepeat->setText(r->repeatIndex() == 0 ? tr("Not Repeated")
                                                     : tr("Repeated ") + shownRepeat(r->repeats()));
     m_openSheetKey = key;

@@ -40,17 +40,21 @@ std::optional<Problem> readNumber(Field field, const QString &text, int *value)
     QString capitalised = name;
     capitalised[0] = capitalised[0].toUpper();
     if (trimmed.isEmpty())
-        return Problem{field, QStringLiteral("%1 is empty.").arg(capitalised)};
+        return Problem{
+            field,
+            QCoreApplication::translate("ReminderDateFields", "%1 is empty.").arg(capitalised)};
     bool digitsOnly = trimmed.size() <= 4;
     for (const QChar c : trimmed)
         digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const Range range = rangeOf(field);
     const auto outOfRange = [&] {
-        return Problem{field, QStringLiteral("%1 must be a number from %2 to %3, not \"%4\".")
-                                  .arg(capitalised)
-                                  .arg(range.low)
-                                  .arg(range.high)
-                                  .arg(trimmed)};
+        return Problem{field,
+                       QCoreApplication::translate("ReminderDateFields",
+                                                   "%1 must be a number from %2 to %3, not \"%4\".")
+                           .arg(capitalised)
+                           .arg(range.low)
+                           .arg(range.high)
+                           .arg(trimmed)};
     };
     if (!digitsOnly)
         return outOfRange();
@@ -95,15 +99,15 @@ QString fieldName(Field field)
 {
     switch (field) {
     case Field::Year:
-        return QStringLiteral("the year");
+        return QCoreApplication::translate("ReminderDateFields", "the year");
     case Field::Month:
-        return QStringLiteral("the month");
+        return QCoreApplication::translate("ReminderDateFields", "the month");
     case Field::Day:
-        return QStringLiteral("the day");
+        return QCoreApplication::translate("ReminderDateFields", "the day");
     case Field::Hour:
-        return QStringLiteral("the hour");
+        return QCoreApplication::translate("ReminderDateFields", "the hour");
     case Field::Minute:
-        return QStringLiteral("the minute");
+        return QCoreApplication::translate("ReminderDateFields", "the minute");
     }
     return {};
 }

@@ -1352,6 +1352,13 @@
     </message>
 </context>
 <context>
+    <name>ProjectPopUp</name>
+    <message>
+        <source>Not in the list; kept from the item</source>
+        <translation>Nicht in der Liste; vom Eintrag übernommen</translation>
+    </message>
+</context>
+<context>
     <name>ProjectTableModel</name>
     <message>
         <source>Project</source>
@@ -1920,12 +1927,44 @@
         <source>None</source>
         <translation>Keines</translation>
     </message>
+    <message>
+        <source>Due at %1</source>
+        <translation>Fällig um %1</translation>
+    </message>
 </context>
 <context>
     <name>ReminderDateFields</name>
     <message>
         <source>The day %1 does not exist in %2 %3, which has %4 days.</source>
         <translation>Den Tag %1 gibt es im %2 %3 nicht; der Monat hat %4 Tage.</translation>
+    </message>
+    <message>
+        <source>%1 is empty.</source>
+        <translation>%1 ist leer.</translation>
+    </message>
+    <message>
+        <source>%1 must be a number from %2 to %3, not &quot;%4&quot;.</source>
+        <translation>%1 muss eine Zahl von %2 bis %3 sein, nicht „%4“.</translation>
+    </message>
+    <message>
+        <source>the year</source>
+        <translation>das Jahr</translation>
+    </message>
+    <message>
+        <source>the month</source>
+        <translation>der Monat</translation>
+    </message>
+    <message>
+        <source>the day</source>
+        <translation>der Tag</translation>
+    </message>
+    <message>
+        <source>the hour</source>
+        <translation>die Stunde</translation>
+    </message>
+    <message>
+        <source>the minute</source>
+        <translation>die Minute</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DesktopFixture.h"
+#include "SheetsTestDouble.h"
+#include "app/AboutDialog.h"
+#include "app/HelpWindow.h"
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
+#include "app/Translations.h"
+#include "calendar/CalendarIntegration.h"
+#include "calendar/CalendarSyncDialog.h"
+#include "common/Drawer.h"
+#include "projects/ProjectsWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTabWidget>
+#include <QXmlStreamReader>
+#include <functional>
+
+// With German loaded, every text a window shows (labels, buttons, menus, tabs, pop-up items,
+// headers, tooltips, placeholders, accessible names and descriptions, window titles) is
+// German wherever the translation has German for it: a text still in the English source
+// where German exists is a text that missed tr() or its translation.
+namespace {
+
+// The English sources whose German differs, from the translation file itself.
+QSet<QString> translatedSources()
+{
+    QSet<QString> sources;
+    QFile file(QStringLiteral(CORVANTIMBLE_SOURCE_DIR "/translations/corvantimble_de.ts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return sources;
+    QXmlStreamReader ts(&file);
+    QString source;
+    while (!ts.atEnd()) {
+        if (ts.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (ts.name() == QLatin1String("source")) {
+            source = ts.readElementText();
+        } else if (ts.name() == QLatin1String("translation")) {
+            const QString german = ts.readElementText(QXmlStreamReader::IncludeChildElements);
+            const QString plain = QString(source).remove(QLatin1Char('&')).trimmed();
+            if (!german.isEmpty() && german != source && !plain.isEmpty())
+                sources.insert(plain);
+        }
+    }
+    return sources;
+}
+
+// What a window shows, each text with where it was found.
+class TextWalk
+{
+public:
+    void add(const QString &where, const QString &text)
+    {
+        const QString plain = QString(text).remove(QLatin1Char('&')).trimmed();
+        if (!plain.isEmpty())
+            m_texts.insert(where + QStringLiteral(": ") + plain, plain);
+    }
+
+    void addMenu(const QString &where, const QMenu *menu)
+    {
+        add(where, menu->title());
+        for (const QAction *action : menu->actions()) {
+            add(where, action->text());
+            add(where + QStringLiteral(" tooltip"), action->toolTip() == action->text().remove(
+                                                                              QLatin1Char('&'))
+                                                        ? QString()
+                                                        : action->toolTip());
+            if (action->menu() && action->menu() != menu)
+                addMenu(where + QStringLiteral(" > ") + action->text(), action->menu());
+        }
+    }
+
+    void addWidget(QWidget *root)
+    {
+        QList<QWidget *> widgets = root->findChildren<QWidget *>();
+        widgets.prepend(root);
+        for (QWidget *w : widgets) {
+            const QString where = w->objectName().isEmpty()
+                                      ? QString::fromLatin1(w->metaObject()->className())
+                                      : w->objectName();
+            if (w->isWindow())
+                add(where + QStringLiteral(" title"), w->windowTitle());
+            add(where + QStringLiteral(" accessible name"), w->accessibleName());
+            add(where + QStringLiteral(" accessible description"), w->accessibleDescription());
+            add(where + QStringLiteral(" tooltip"), w->toolTip());
+            add(where + QStringLiteral(" status tip"), w->statusTip());
+            if (auto *label = qobject_cast<QLabel *>(w))
+                add(where, label->text());
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                add(where, button->text());
+            if (auto *box = qobject_cast<QGroupBox *>(w))
+                add(where, box->title());
+            if (auto *line = qobject_cast<QLineEdit *>(w))
+                add(where + QStringLiteral(" placeholder"), line->placeholderText());
+            if (auto *combo = qobject_cast<QComboBox *>(w)) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    add(where, combo->itemText(i));
+                    add(where + QStringLiteral(" tooltip"),
+                        combo->itemData(i, Qt::ToolTipRole).toString());
+                }
+            }
+            if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    add(where, tabs->tabText(i));
+                    add(where + QStringLiteral(" tooltip"), tabs->tabToolTip(i));
+                }
+            }
+            if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+                const QAbstractItemModel *model = view->model();
+                for (int c = 0; c < model->columnCount(); ++c)
+                    add(where + QStringLiteral(" header"),
+                        model->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < model->rowCount(); ++r)
+                    for (int c = 0; c < model->columnCount(); ++c)
+                        add(where + QStringLiteral(" cell"),
+                            model->index(r, c).data().toString());
+            }
+            if (auto *menu = qobject_cast<QMenu *>(w))
+                addMenu(where, menu);
+            if (auto *bar = qobject_cast<QMenuBar *>(w))
+                for (const QAction *action : bar->actions())
+                    if (action->menu())
+                        addMenu(where, action->menu());
+            for (const QAction *action : w->actions()) {
+                add(where + QStringLiteral(" action"), action->text());
+                if (action->menu())
+                    addMenu(where + QStringLiteral(" action"), action->menu());
+            }
+        }
+    }
+
+    void addAlerts(const SheetsTestDouble &sheets)
+    {
+        for (const SheetsTestDouble::Alert &alert : sheets.alerts()) {
+            const QString where = QStringLiteral("alert \"%1\"").arg(alert.title);
+            for (const QString &text : {alert.title, alert.defaultButton, alert.alternateButton,
+                                        alert.otherButton, alert.message})
+                add(where, text);
+        }
+    }
+
+    // The texts that are English sources with a German translation.
+    QStringList english(const QSet<QString> &translated) const
+    {
+        QStringList found;
+        for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+            if (translated.contains(it.value()))
+                found << it.key();
+        found.sort();
+        return found;
+    }
+
+    int count() const { return int(m_texts.size()); }
+
+private:
+    QHash<QString, QString> m_texts; // "where: text" -> text
+};
+
+} // namespace
+
+class GermanWindowsTest : public DesktopTest
+{
+};
+
+// The walk itself notices an English text that has a German translation, and lets German
+// and texts without a translation pass.
+TEST_F(GermanWindowsTest, TheWalkFindsAnEnglishText)
+{
+    const QSet<QString> translated = translatedSources();
+    ASSERT_TRUE(translated.contains(QStringLiteral("Stop the run?")));
+    QWidget window;
+    auto *missed = new QLabel(QStringLiteral("Stop the run?"), &window);
+    missed->setObjectName(QStringLiteral("missed"));
+    new QLabel(QStringLiteral("Den Durchlauf anhalten?"), &window);
+    new QLabel(QStringLiteral("Corvantimble"), &window);
+    TextWalk walk;
+    walk.addWidget(&window);
+    EXPECT_EQ(walk.english(translated), QStringList{QStringLiteral("missed: Stop the run?")});
+}
+
+// Every window, menu and dialog that can be reached, with German loaded, holds no English
+// source text that has German.
+TEST_F(GermanWindowsTest, EveryWindowIsGerman)
+{
+    const QSet<QString> translated = translatedSources();
+    ASSERT_GT(translated.size(), 300);
+    const Translations german(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.hasOwnTranslation());
+    SheetsTestDouble sheets;
+    MainWindow window;
+    TextWalk walk;
+
+    walk.addWidget(&window);
+    walk.addWidget(window.itemDrawer());
+    walk.addWidget(window.experimentFinishedPanel());
+    if (auto *due = window.findChild<QDialog *>(QStringLiteral("reminderFinishedPanel")))
+        walk.addWidget(due);
+    ASSERT_TRUE(window.projectsWindow());
+    walk.addWidget(window.projectsWindow());
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        walk.addMenu(menu->objectName(), menu);
+    {
+        AboutDialog about(&window);
+        walk.addWidget(&about);
+        PreferencesDialog preferences(&window);
+        walk.addWidget(&preferences);
+        HelpWindow help(&window);
+        walk.addWidget(&help);
+    }
+    auto *calendar = window.findChild<CalendarIntegration *>();
+    ASSERT_TRUE(calendar);
+    CalendarSyncDialog *sync = calendar->openSettings();
+    ASSERT_TRUE(sync);
+    walk.addWidget(sync);
+    sync->close();
+
+    // Every page with its editor open in the drawer.
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabView"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        walk.addWidget(tabs->widget(i));
+        walk.addWidget(window.itemDrawer());
+    }
+    walk.addAlerts(sheets);
+
+    EXPECT_GT(walk.count(), 200);
+    const QStringList english = walk.english(translated);
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+}
