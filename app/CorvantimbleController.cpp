@@ -110,6 +110,8 @@ const std::array<DockLine, 6> kDockLines = {{
     {12, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockDate, "   %1", false},
 }};
 
+const char kNone[] = QT_TRANSLATE_NOOP("CorvantimbleController", "None");
+
 // A menu entry shows its text as typed: '&' would otherwise mark a mnemonic.
 QString menuText(const QString &text)
 {
@@ -400,7 +402,14 @@ void CorvantimbleController::updateDockMenu()
             const QString text =
                 line.translated ? QCoreApplication::translate("CorvantimbleController", line.text)
                                 : QString::fromUtf8(line.text);
-            entries.at(line.index)->setText(menuText(text.arg(value->toString())));
+            // The fixed "None" of a time or a date is shown in the window's language; names
+            // (an item may be called "None") and times as they come.
+            QString shown = value->toString();
+            const bool time = line.key == Notifications::kDockRemaining ||
+                              line.key == Notifications::kDockDate;
+            if (time && shown == QLatin1String(kNone))
+                shown = QCoreApplication::translate("CorvantimbleController", kNone);
+            entries.at(line.index)->setText(menuText(text.arg(shown)));
         }
     }
     dockMenuCounter = 0;

@@ -437,7 +437,11 @@
     </message>
     <message>
         <source>   %1 remaining</source>
-        <translation>   noch %1</translation>
+        <translation>   %1 übrig</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,11 @@
 #include "calendar/CalendarIntegration.h"
 #include "calendar/CalendarSyncDialog.h"
 #include "common/Drawer.h"
+#include "experiments/ExperimentController.h"
 #include "projects/ProjectsWindow.h"
+#include "protocols/ProtocolController.h"
+#include "reminders/ReminderController.h"
+#include "todos/ToDoController.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,7 +27,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <functional>
 
@@ -73,10 +80,9 @@ public:
         add(where, menu->title());
         for (const QAction *action : menu->actions()) {
             add(where, action->text());
-            add(where + QStringLiteral(" tooltip"), action->toolTip() == action->text().remove(
-                                                                              QLatin1Char('&'))
-                                                        ? QString()
-                                                        : action->toolTip());
+            add(where + QStringLiteral(" tooltip"),
+                action->toolTip() == action->text().remove(QLatin1Char('&')) ? QString()
+                                                                             : action->toolTip());
             if (action->menu() && action->menu() != menu)
                 addMenu(where + QStringLiteral(" > ") + action->text(), action->menu());
         }
@@ -124,8 +130,7 @@ public:
                         model->headerData(c, Qt::Horizontal).toString());
                 for (int r = 0; r < model->rowCount(); ++r)
                     for (int c = 0; c < model->columnCount(); ++c)
-                        add(where + QStringLiteral(" cell"),
-                            model->index(r, c).data().toString());
+                        add(where + QStringLiteral(" cell"), model->index(r, c).data().toString());
             }
             if (auto *menu = qobject_cast<QMenu *>(w))
                 addMenu(where, menu);
@@ -226,14 +231,52 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     walk.addWidget(sync);
     sync->close();
 
-    // Every page with its editor open in the drawer.
+    // One item on every page: the tables show what the records hold.
+    window.experimentController()->startExperiment(QStringLiteral("Lysis"), {}, {}, 600, true);
+    window.findChild<QAction *>(QStringLiteral("actionNewToDo"))->trigger();
+    Drawer *drawer = window.itemDrawer();
+    QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("toDoName")),
+                     QStringLiteral("Gel"));
+    drawer->findChild<QComboBox *>(QStringLiteral("toDoPriority"))->setCurrentIndex(1);
+    drawer->findChild<QAbstractButton *>(QStringLiteral("toDoStartButton"))->click();
+    window.findChild<QAction *>(QStringLiteral("actionNewReminder"))->trigger();
+    QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("reminderName")),
+                     QStringLiteral("Buffer"));
+    drawer->findChild<QComboBox *>(QStringLiteral("reminderRepeat"))->setCurrentIndex(3);
+    drawer->findChild<QAbstractButton *>(QStringLiteral("reminderStartButton"))->click();
+    ProtocolController *protocols = window.protocolController();
+    Protocol miniprep;
+    miniprep.name = QStringLiteral("Miniprep");
+    miniprep.steps = {{QStringLiteral("Lyse"), 300, {}, true},
+                      {QStringLiteral("Spin"), 60, {}, false}};
+    protocols->addProtocol(miniprep);
+    ASSERT_TRUE(protocols->runProtocol(0));
+    // An import that fails, and a step list that cannot be pasted, each say why in an alert.
+    const QString bad = home() + QStringLiteral("/bad.json");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"format\": \"corvantimble-protocol\", \"version\": 1, \"name\": \"X\"}");
+    file.close();
+    protocols->chooseFileToOpen = [bad](const QString &title) {
+        EXPECT_EQ(title, QStringLiteral("Protokoll importieren"));
+        return bad;
+    };
+    protocols->importFromFile();
+    walk.add(QStringLiteral("status bar"), window.statusBar()->currentMessage());
+
+    // Every page with its editor open in the drawer, and the delete question of its item.
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabView"));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
+        if (auto *table = tabs->widget(i)->findChild<QTableView *>())
+            table->selectRow(0);
+        window.findChild<QAction *>(QStringLiteral("actionDeleteItem"))->trigger();
         walk.addWidget(tabs->widget(i));
         walk.addWidget(window.itemDrawer());
+        walk.add(QStringLiteral("status bar"), window.statusBar()->currentMessage());
     }
     walk.addAlerts(sheets);
+    EXPECT_GE(sheets.alerts().size(), 4u);
 
     EXPECT_GT(walk.count(), 200);
     const QStringList english = walk.english(translated);

@@ -51,8 +51,8 @@ TEST_F(ReminderLanguageTest, StoredRepeatsAndDatesAreShownInTheWindowsLanguage)
         };
         clock().set(at(2007, 3, 6, 9, 6));
         tickAndClose();
-        EXPECT_EQ(sheet, (QStringList{QString::fromUtf8(c.sheetRepeat),
-                                      QString::fromUtf8(c.sheetDue)}));
+        EXPECT_EQ(sheet,
+                  (QStringList{QString::fromUtf8(c.sheetRepeat), QString::fromUtf8(c.sheetDue)}));
 
         // The record, and so the store, keeps the English title and texts.
         ASSERT_EQ(rc().count(), 1);
