@@ -293,7 +293,7 @@ void CalDavClient::put(const QString &href, const QByteArray &data, const QStrin
         if (a.status >= 200 && a.status < 300)
             return done(a.status, a.etag, {});
         done(a.status, {},
-             a.status == 412 ? QStringLiteral("changed on the server meanwhile") : httpError(a));
+             a.status == 412 ? CalDavClient::tr("changed on the server meanwhile") : httpError(a));
     });
 }
 
@@ -306,6 +306,6 @@ void CalDavClient::remove(const QString &href, const QString &etag, WriteDone do
         if ((a.status >= 200 && a.status < 300) || a.status == 404)
             return done(a.status, {}, {});
         done(a.status, {},
-             a.status == 412 ? QStringLiteral("changed on the server meanwhile") : httpError(a));
+             a.status == 412 ? CalDavClient::tr("changed on the server meanwhile") : httpError(a));
     });
 }

@@ -156,6 +156,10 @@
         <source>The server&apos;s answer was refused: %1.</source>
         <translation>Die Antwort des Servers wurde abgelehnt: %1.</translation>
     </message>
+    <message>
+        <source>changed on the server meanwhile</source>
+        <translation>inzwischen auf dem Server geändert</translation>
+    </message>
 </context>
 <context>
     <name>CalendarIntegration</name>
@@ -442,6 +446,25 @@
     <message>
         <source>None</source>
         <translation>Keines</translation>
+    </message>
+</context>
+<context>
+    <name>DavXml</name>
+    <message>
+        <source>the answer carries a document type declaration</source>
+        <translation>die Antwort enthält eine Dokumenttyp-Deklaration</translation>
+    </message>
+    <message>
+        <source>the answer is not a WebDAV multistatus</source>
+        <translation>die Antwort ist kein WebDAV-Multistatus</translation>
+    </message>
+    <message>
+        <source>the answer is not well-formed XML (%1, line %2)</source>
+        <translation>die Antwort ist kein wohlgeformtes XML (%1, Zeile %2)</translation>
+    </message>
+    <message>
+        <source>the answer is empty</source>
+        <translation>die Antwort ist leer</translation>
     </message>
 </context>
 <context>
@@ -2228,6 +2251,37 @@
     <message>
         <source>Show Seconds</source>
         <translation>Sekunden anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>StoreFile</name>
+    <message>
+        <source>the file is larger than %1 MiB (%2 bytes)</source>
+        <translation>die Datei ist größer als %1 MiB (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot; (%2). It was moved aside to &quot;%3&quot;; a new file is started.</source>
+        <translation>„%1“ konnte nicht gelesen werden (%2). Die Datei wurde nach „%3“ beiseitegelegt; eine neue Datei wird begonnen.</translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot; (%2), nor move it aside. It is left untouched and changes to it are not saved.</source>
+        <translation>„%1“ konnte nicht gelesen (%2) und auch nicht beiseitegelegt werden. Die Datei bleibt unverändert, und Änderungen daran werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Could not save &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>the existing file could not be read and is kept as it is</source>
+        <translation>die vorhandene Datei konnte nicht gelesen werden und bleibt, wie sie ist</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>der Ordner „%1“ kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>it was changed by another program and could not be moved aside</source>
+        <translation>sie wurde von einem anderen Programm geändert und konnte nicht beiseitegelegt werden</translation>
     </message>
 </context>
 <context>

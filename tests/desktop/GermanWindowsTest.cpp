@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
@@ -204,7 +205,16 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     const Translations german(QLocale(QLocale::German, QLocale::Germany));
     ASSERT_TRUE(german.hasOwnTranslation());
     SheetsTestDouble sheets;
+    // A store that cannot be read is moved aside, and the window says so in German.
+    QDir().mkpath(dataFile(QString()));
+    QFile broken(dataFile(QStringLiteral("Current ToDos.corvantimble")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a store");
+    broken.close();
     MainWindow window;
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
+        QString::fromUtf8("„Current ToDos.corvantimble“ konnte nicht gelesen werden")))
+        << window.statusBar()->currentMessage().toStdString();
     TextWalk walk;
 
     walk.addWidget(&window);
