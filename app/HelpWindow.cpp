@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QListWidget>
+#include <QLocale>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -79,6 +80,21 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     }
     resize(860, 600);
     m_pages->setCurrentRow(0);
+}
+
+QString HelpWindow::pageFolder()
+{
+    const QString english = QStringLiteral(":/help/help");
+    for (const QString &language : QLocale().uiLanguages()) {
+        // "de-DE" and "de" both find the German guide; English is the folder itself.
+        const QString code = language.section(QLatin1Char('-'), 0, 0).toLower();
+        if (code == QLatin1String("en") || code == QLatin1String("c"))
+            return english;
+        const QString folder = english + QLatin1Char('/') + code;
+        if (QFile::exists(folder + QStringLiteral("/index.html")))
+            return folder;
+    }
+    return english;
 }
 
 QStringList HelpWindow::pageFiles()

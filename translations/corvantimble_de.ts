@@ -838,7 +838,7 @@
     </message>
     <message>
         <source>Experiments</source>
-        <translation>Versuche</translation>
+        <translation>Experimente</translation>
     </message>
     <message>
         <source>To Do List</source>

@@ -2,6 +2,7 @@
 #include "DesktopFixture.h"
 #include "app/AboutDialog.h"
 #include "app/CorvantimbleController.h"
+#include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/Translations.h"
@@ -19,12 +20,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QXmlStreamReader>
 
 class TranslationTest : public DesktopTest
@@ -190,6 +194,43 @@ TEST_F(TranslationTest, MessagesFillTheirArgumentsOnce)
     EXPECT_EQ(
         (UserMessage(QStringLiteral("1.")) + UserMessage(QStringLiteral(" ")) + inner).shown(),
         QStringLiteral("1. eine Zeile konnte nicht gelesen werden."));
+}
+
+// The guide is shown in German with German loaded, pictures included, and in English in C.
+TEST_F(TranslationTest, TheGuideFollowsTheLocale)
+{
+    const QStringList german = {"Corvantimble", "Experimente",  "Aufgabenliste", "Erinnerungen",
+                                "Protokolle",   "Laborjournal", "Projekte"};
+    const QStringList english = {"Corvantimble", "Experiments", "To Do List", "Reminders",
+                                 "Protocols",    "Labjournal",  "Projects"};
+    for (const auto &[locale, titles] :
+         {std::pair{QLocale(QLocale::German, QLocale::Germany), german},
+          std::pair{QLocale::c(), english}}) {
+        const Translations language(locale);
+        HelpWindow help;
+        auto *text = help.findChild<QTextBrowser *>(QStringLiteral("helpText"));
+        auto *topics = help.findChild<QListWidget *>(QStringLiteral("helpPages"));
+        QStringList shown;
+        for (const QString &file : HelpWindow::pageFiles()) {
+            ASSERT_TRUE(help.showPage(file)) << file.toStdString();
+            shown << text->documentTitle();
+            EXPECT_EQ(topics->currentItem()->text(), file == QLatin1String("index.html")
+                                                         ? topics->item(0)->text()
+                                                         : text->documentTitle());
+            for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat f = it.fragment().charFormat();
+                    if (!f.isImageFormat())
+                        continue;
+                    EXPECT_TRUE(
+                        text->document()
+                            ->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                            .isValid())
+                        << file.toStdString() << ": " << f.toImageFormat().name().toStdString();
+                }
+        }
+        EXPECT_EQ(shown, titles);
+    }
 }
 
 // The same window in German and in plain C: the program's texts and Qt's standard button
