@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
     const Translations translations;
 
     if (!haveHome) {
-        const QString why = QStringLiteral(
+        const QString why = QCoreApplication::translate(
+            "main",
             "Corvantimble cannot start: your home folder is unknown (HOME is not set and the "
             "user database has no home folder for you), so there is nowhere to keep your data.");
         qCritical().noquote() << why;

@@ -669,7 +669,7 @@ void ExperimentController::updateExperiments()
             const CalendarDate key = m_store.keyAt(i);
             QString body = record->name();
             if (!record->project().isEmpty())
-                body += QStringLiteral("\nProject: ") + record->project();
+                body += QLatin1Char('\n') + tr("Project: %1").arg(record->project());
             m_finishedNotices.add(key,
                                   std::make_unique<ActionNotification>(
                                       m_mainWindow, tr("Experiment finished"), body,

@@ -739,7 +739,7 @@ void ReminderController::drawAttention(const Reminder *reminder)
         return;
     QString body = reminder->name();
     if (!reminder->project().isEmpty())
-        body += QStringLiteral("\nProject: ") + reminder->project();
+        body += QLatin1Char('\n') + tr("Project: %1").arg(reminder->project());
     m_dueNotices.add(key, std::make_unique<ActionNotification>(
                               m_mainWindow, tr("Reminder due"), body,
                               QList<ActionNotification::Action>{

@@ -420,7 +420,7 @@ void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const
 
 void ToDoController::finishToDo()
 {
-    askAboutSelected(tr("Attention!"), tr("Yes"), tr("Cancel"), QStringLiteral("No"),
+    askAboutSelected(tr("Attention!"), tr("Yes"), tr("Cancel"), tr("No"),
                      tr("Do you want to log the finished ToDo item?"),
                      &ToDoController::finishSheetDidEnd);
 }

@@ -576,6 +576,10 @@
         <source>None</source>
         <translation>Keines</translation>
     </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
 </context>
 <context>
     <name>ExperimentEditor</name>
@@ -1958,6 +1962,10 @@
         <source>Due at %1</source>
         <translation>Fällig um %1</translation>
     </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReminderDateFields</name>
@@ -2342,6 +2350,10 @@
         <source>Do you want to log the finished ToDo item?</source>
         <translation>Wollen Sie die erledigte Aufgabe im Laborjournal festhalten?</translation>
     </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
 </context>
 <context>
     <name>ToDoEditor</name>
@@ -2478,6 +2490,13 @@
     <message>
         <source>New in this version: </source>
         <translation>Neu in dieser Version: </translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Corvantimble cannot start: your home folder is unknown (HOME is not set and the user database has no home folder for you), so there is nowhere to keep your data.</source>
+        <translation>Corvantimble kann nicht starten: Ihr persönlicher Ordner ist unbekannt (HOME ist nicht gesetzt, und die Benutzerdatenbank kennt keinen persönlichen Ordner für Sie), also gibt es keinen Ort für Ihre Daten.</translation>
     </message>
 </context>
 </TS>
