@@ -2,6 +2,7 @@
 #include "DesktopFixture.h"
 #include "SheetsTestDouble.h"
 #include "app/AboutDialog.h"
+#include "app/CorvantimbleController.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
@@ -274,19 +275,33 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     protocols->importFromFile();
     walk.add(QStringLiteral("status bar"), window.statusBar()->currentMessage());
 
-    // Every page with its editor open in the drawer, and the delete question of its item.
+    // The question before a run is stopped.
+    auto *runs = window.findChild<QTableView *>(QStringLiteral("protocolRunsView"));
+    ASSERT_TRUE(runs);
+    runs->selectRow(0);
+    window.findChild<QAbstractButton *>(QStringLiteral("protocolStopButton"))->click();
+
+    // Every page with its editor open in the drawer, and the delete question of its item
+    // (and the log question of a to-do and a reminder).
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabView"));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         if (auto *table = tabs->widget(i)->findChild<QTableView *>())
             table->selectRow(0);
+        const QString page = tabs->widget(i)->property("identifier").toString();
+        if (page == QLatin1String("todos") || page == QLatin1String("reminders"))
+            window.findChild<QAction *>(QStringLiteral("actionFinishItem"))->trigger();
         window.findChild<QAction *>(QStringLiteral("actionDeleteItem"))->trigger();
         walk.addWidget(tabs->widget(i));
         walk.addWidget(window.itemDrawer());
         walk.add(QStringLiteral("status bar"), window.statusBar()->currentMessage());
     }
     walk.addAlerts(sheets);
-    EXPECT_GE(sheets.alerts().size(), 4u);
+    EXPECT_GE(sheets.alerts().size(), 8u);
+    // The summary menu, once the pages have posted their items.
+    ASSERT_TRUE(window.corvantimbleController()->applicationDockMenu());
+    walk.addMenu(QStringLiteral("summary menu"),
+                 window.corvantimbleController()->applicationDockMenu());
 
     EXPECT_GT(walk.count(), 200);
     const QStringList english = walk.english(translated);
