@@ -43,7 +43,8 @@
 namespace {
 
 // The English sources whose German differs, from the translation file itself.
-QSet<QString> translatedSources()
+// With `german` the German translations themselves, for the English window.
+QSet<QString> translatedSources(bool german = false)
 {
     QSet<QString> sources;
     QFile file(QStringLiteral(CORVANTIMBLE_SOURCE_DIR "/translations/corvantimble_de.ts"));
@@ -57,9 +58,10 @@ QSet<QString> translatedSources()
         if (ts.name() == QLatin1String("source")) {
             source = ts.readElementText();
         } else if (ts.name() == QLatin1String("translation")) {
-            const QString german = ts.readElementText(QXmlStreamReader::IncludeChildElements);
-            const QString plain = QString(source).remove(QLatin1Char('&')).trimmed();
-            if (!german.isEmpty() && german != source && !plain.isEmpty())
+            const QString translation = ts.readElementText(QXmlStreamReader::IncludeChildElements);
+            const QString plain =
+                QString(german ? translation : source).remove(QLatin1Char('&')).trimmed();
+            if (!translation.isEmpty() && translation != source && !plain.isEmpty())
                 sources.insert(plain);
         }
     }
@@ -158,12 +160,13 @@ public:
         }
     }
 
-    // The texts that are English sources with a German translation.
-    QStringList english(const QSet<QString> &translated) const
+    // The texts found that are among `texts` (the English sources that have German, or the
+    // German translations), each with where it was found.
+    QStringList matching(const QSet<QString> &texts) const
     {
         QStringList found;
         for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
-            if (translated.contains(it.value()))
+            if (texts.contains(it.value()))
                 found << it.key();
         found.sort();
         return found;
@@ -194,7 +197,7 @@ TEST_F(GermanWindowsTest, TheWalkFindsAnEnglishText)
     new QLabel(QStringLiteral("Corvantimble"), &window);
     TextWalk walk;
     walk.addWidget(&window);
-    EXPECT_EQ(walk.english(translated), QStringList{QStringLiteral("missed: Stop the run?")});
+    EXPECT_EQ(walk.matching(translated), QStringList{QStringLiteral("missed: Stop the run?")});
 }
 
 // Every window, menu and dialog that can be reached, with German loaded, holds no English
@@ -304,6 +307,40 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
                  window.corvantimbleController()->applicationDockMenu());
 
     EXPECT_GT(walk.count(), 200);
-    const QStringList english = walk.english(translated);
+    const QStringList english = walk.matching(translated);
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+}
+
+// In plain C the same windows show the English texts as given: no German translation
+// appears, also not for what the stores hold.
+TEST_F(GermanWindowsTest, InPlainCEveryWindowIsEnglish)
+{
+    const QSet<QString> german = translatedSources(true);
+    ASSERT_TRUE(german.contains(QStringLiteral("Experimente")));
+    const Translations english(QLocale::c());
+    ASSERT_FALSE(english.hasOwnTranslation());
+    SheetsTestDouble sheets;
+    MainWindow window;
+    window.findChild<QAction *>(QStringLiteral("actionNewToDo"))->trigger();
+    Drawer *drawer = window.itemDrawer();
+    QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("toDoName")),
+                     QStringLiteral("Gel"));
+    drawer->findChild<QComboBox *>(QStringLiteral("toDoPriority"))->setCurrentIndex(1);
+    drawer->findChild<QAbstractButton *>(QStringLiteral("toDoStartButton"))->click();
+    TextWalk walk;
+    walk.addWidget(&window);
+    walk.addWidget(drawer);
+    walk.addWidget(window.experimentFinishedPanel());
+    walk.addWidget(window.projectsWindow());
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        walk.addMenu(menu->objectName(), menu);
+    AboutDialog about(&window);
+    walk.addWidget(&about);
+    HelpWindow help(&window);
+    walk.addWidget(&help);
+    window.findChild<QAction *>(QStringLiteral("actionDeleteItem"))->trigger();
+    walk.addAlerts(sheets);
+    EXPECT_GT(walk.count(), 200);
+    const QStringList found = walk.matching(german);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
