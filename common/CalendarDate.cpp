@@ -287,6 +287,16 @@ QString CalendarDate::formatShown(const QString &fmt) const
     return formatWith(fmt, &names);
 }
 
+QString CalendarDate::shortDateTimeShown() const
+{
+    return QLocale().toString(fieldsDateTime(), QLocale::ShortFormat);
+}
+
+QString CalendarDate::shortTimeShown() const
+{
+    return QLocale().toString(fieldsDateTime().time(), QLocale::ShortFormat);
+}
+
 QString CalendarDate::formatWith(const QString &fmt, const QLocale *names) const
 {
     // QLocale counts the days from Monday = 1 to Sunday = 7.

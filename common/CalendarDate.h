@@ -77,6 +77,10 @@ public:
     QString format(const QString &calendarFormat, const QLocale &names) const;
     // In the window's language: the default QLocale.
     QString formatShown(const QString &calendarFormat) const;
+    // The window's own date and time texts where no fixed format is wanted: the default
+    // QLocale's short date and time, or its short time, in the date's zone.
+    QString shortDateTimeShown() const;
+    QString shortTimeShown() const;
     // The date in its own calendar format.
     QString description() const { return format(m_format); }
     // A record's date as valueForKey gives it: its description, or a null QVariant for no

@@ -17,7 +17,8 @@ public:
     UserMessage(const char *context, const char *source) : m_context(context), m_source(source) {}
 
     // Fills the lowest-numbered %1..%9 still open, as QString::arg does, but in one pass at
-    // the end, so that an argument's own "%1" is never filled.
+    // the end, so that an argument's own "%1" is never filled. Only a message made with
+    // userMessage() has markers; fill the parts before joining them with +.
     UserMessage arg(const UserMessage &argument) const;
     UserMessage arg(const QString &argument) const { return arg(UserMessage(argument)); }
     UserMessage arg(qint64 number) const { return arg(QString::number(number)); }

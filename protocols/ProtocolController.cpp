@@ -365,7 +365,7 @@ void ProtocolController::reloadRuns()
         const ProtocolRun &run = runs[size_t(i)];
         const CalendarDate &first = run.started.empty() ? CalendarDate() : run.started.front();
         const QStringList cells{run.protocol.name, run.placeText(),
-                                first.isNull() ? QString() : first.format(QStringLiteral("%H:%M"))};
+                                first.isNull() ? QString() : first.shortTimeShown()};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setData(Qt::UserRole, run.id);

@@ -32,7 +32,6 @@ const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.cor
 
 namespace {
 
-const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
 // The priority a new to-do starts with: "Normal", the third title.
 constexpr int kDefaultPriorityIndex = 2;
 
@@ -132,9 +131,9 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
                                    const ToDo *record = m_store.recordAt(row);
                                    if (!record)
                                        return {};
+                                   // The entry date in the locale's own short form.
                                    if (identifier == QLatin1String("entrydate"))
-                                       return record->entrydate().formatShown(
-                                           kEntryDateColumnFormat);
+                                       return record->entrydate().shortDateTimeShown();
                                    if (identifier == QLatin1String("priority"))
                                        return shownPriority(record->priority());
                                    return record->valueForKey(identifier);

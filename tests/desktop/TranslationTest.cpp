@@ -108,13 +108,15 @@ TEST_F(TranslationTest, MainWindowFollowsTheLocale)
 }
 
 // The window's clock names the day in the window's language; the to-do table shows a stored
-// priority translated while the store keeps its English title.
+// priority translated while the store keeps its English title, and its entry date as the
+// locale writes dates.
 TEST_F(TranslationTest, TheWindowShowsDaysAndStoredTitlesInItsLanguage)
 {
     clock().set(CalendarDate::fromFields(2006, 3, 6, 14, 5, 0, QTimeZone("Europe/Berlin")));
-    for (const auto &[locale, day, priority] :
-         {std::tuple{QLocale(QLocale::German, QLocale::Germany), "Montag", "Hoch"},
-          std::tuple{QLocale::c(), "Monday", "High"}}) {
+    for (const auto &[locale, day, priority, entered] :
+         {std::tuple{QLocale(QLocale::German, QLocale::Germany), "Montag", "Hoch",
+                     "06.03.06 14:05"},
+          std::tuple{QLocale::c(), "Monday", "High", "6 Mar 2006 14:05:00"}}) {
         const Translations language(locale);
         MainWindow window;
         window.corvantimbleController()->updateCurrentDateAndTime();
@@ -129,6 +131,8 @@ TEST_F(TranslationTest, TheWindowShowsDaysAndStoredTitlesInItsLanguage)
         drawer->findChild<QPushButton *>(QStringLiteral("toDoStartButton"))->click();
         auto *table = window.findChild<QTableView *>(QStringLiteral("toDoTableView"));
         EXPECT_EQ(table->model()->index(0, 0).data().toString(), QString::fromUtf8(priority));
+        // The entry date has no fixed format: the locale's short one.
+        EXPECT_EQ(table->model()->index(0, 3).data().toString(), QString::fromUtf8(entered));
         EXPECT_EQ(window.toDoController()->store().recordAt(0)->priority(), QStringLiteral("High"));
         QFile::remove(dataFile(QStringLiteral("Current ToDos.corvantimble")));
     }
