@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -343,7 +344,8 @@ void JournalFormatBar::insertLink()
     QTextCharFormat link;
     link.setAnchor(true);
     link.setAnchorHref(url.toString());
-    link.setForeground(QColor(0, 0, 238));
+    // The theme's link colour, so that the link reads on the journal's background.
+    link.setForeground(m_journal->palette().color(QPalette::Link));
     link.setFontUnderline(true);
     cursor.beginEditBlock();
     if (cursor.hasSelection()) {

@@ -109,6 +109,10 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
     m_reminderLogSwitch = m_editorUi->reminderLogSwitch;
     m_reminderStartButton = m_editorUi->reminderStartButton;
     m_reminderCancelButton = m_editorUi->reminderCancelButton;
+    for (QLineEdit *field : {m_reminderDueTimeDay, m_reminderDueTimeMonth, m_reminderDueTimeHour,
+                             m_reminderDueTimeMinute})
+        TextFields::fitWidthToDigits(field, 2);
+    TextFields::fitWidthToDigits(m_reminderDueTimeYear, 4);
     ProjectPopUp::bind(m_reminderProject, projects);
 
     // The due sheet is a window-modal panel over the main window.
