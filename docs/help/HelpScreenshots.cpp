@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Takes the pictures of the guide: the main window on each of its pages, with the drawer open
-// on a new item, and the projects window. Run by scripts/help-screenshots under a virtual X
-// server with an empty HOME; writes PAGE.png into the folder it is given.
+// Takes the pictures of the guide: the main window as it opens and on each of its pages, with
+// the drawer open on a new item, and the projects window. Run by scripts/help-screenshots under
+// a virtual X server with an empty HOME, at twice the pixel density so that the pictures stay
+// sharp on a 200 % screen; writes PAGE.png into the folder it is given.
 #include "app/MainWindow.h"
 #include "projects/ProjectsWindow.h"
 
@@ -43,6 +44,12 @@ int main(int argc, char *argv[])
         window.resize(960, 620);
         window.show();
         window.findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(index);
+        if (index == 0) {
+            // The guide's first page shows the window as it opens.
+            settle();
+            if (!window.grab().save(folder + "/overview.png"))
+                return 2;
+        }
         if (QAction *newItem = window.findChild<QAction *>(QStringLiteral("actionNewItem")))
             newItem->trigger();
         settle();

@@ -29,6 +29,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -491,4 +492,34 @@ TEST_P(AppearanceTest, NothingIsCutWithLargeText)
         }
     }
     QApplication::setFont(old);
+}
+
+// Each picture of the guide has the pixels of a 200 % screen at the size its page shows it.
+using HelpPictures = testsupport::AppTest;
+
+TEST_F(HelpPictures, AreSharpAtDoubleDensity)
+{
+    HelpWindow help;
+    help.show();
+    auto *text = help.findChild<QTextBrowser *>(QStringLiteral("helpText"));
+    ASSERT_TRUE(text);
+    int pictures = 0;
+    for (const QString &page : HelpWindow::pageFiles()) {
+        ASSERT_TRUE(help.showPage(page)) << page.toStdString();
+        for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                const QTextImageFormat image = format.toImageFormat();
+                const QImage picture = QImage::fromData(
+                    text->loadResource(QTextDocument::ImageResource, QUrl(image.name()))
+                        .toByteArray());
+                ASSERT_FALSE(picture.isNull()) << image.name().toStdString();
+                ++pictures;
+                EXPECT_GE(picture.width(), 2 * image.width())
+                    << page.toStdString() << ": " << image.name().toStdString();
+            }
+    }
+    EXPECT_GT(pictures, 0);
 }
