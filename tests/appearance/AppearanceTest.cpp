@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "GuiDriver.h"
 #include "TestSupport.h"
 #include "app/AboutDialog.h"
 #include "app/HelpWindow.h"
@@ -24,6 +25,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleFactory>
@@ -377,7 +379,8 @@ const View kViews[] = {
     {"PreferencesDialog", showDialog<PreferencesDialog>},
 };
 
-class AppearanceTest : public testsupport::AppTest, public ::testing::WithParamInterface<View>
+// A dark desktop on a 200 % screen, in Qt's own style.
+class DarkDesktop : public testsupport::AppTest
 {
 protected:
     void SetUp() override
@@ -396,6 +399,14 @@ protected:
         AppTest::TearDown();
     }
 
+private:
+    QString m_style;
+    QPalette m_palette;
+};
+
+class AppearanceTest : public DarkDesktop, public ::testing::WithParamInterface<View>
+{
+protected:
     // The view shown and laid out, or a failure when it is not there.
     QWidget *show(Scene &scene)
     {
@@ -404,10 +415,6 @@ protected:
         EXPECT_TRUE(root) << GetParam().name << " not found";
         return root;
     }
-
-private:
-    QString m_style;
-    QPalette m_palette;
 };
 
 } // namespace
@@ -522,4 +529,29 @@ TEST_F(HelpPictures, AreSharpAtDoubleDensity)
             }
     }
     EXPECT_GT(pictures, 0);
+}
+
+// A wrong date in the reminder editor is framed in a red that stands out from the field, in
+// the dark theme as in the light one.
+TEST_F(DarkDesktop, AWrongDateIsFramedVisibly)
+{
+    for (const QPalette &palette : {darkPalette(), QApplication::style()->standardPalette()}) {
+        QApplication::setPalette(palette);
+        Scene scene;
+        ASSERT_TRUE(showDrawer(scene, 2));
+        settle();
+        testsupport::GuiDriver gui(scene.window.itemDrawer());
+        gui.type("reminderDueTimeDay", QStringLiteral("32"));
+        gui.leave("reminderDueTimeDay");
+        auto *day = gui.find<QLineEdit>("reminderDueTimeDay");
+        ASSERT_TRUE(day);
+        const QRegularExpressionMatch frame =
+            QRegularExpression(QStringLiteral("border: *\\d+px solid (#[0-9a-fA-F]{6})"))
+                .match(day->styleSheet());
+        ASSERT_TRUE(frame.hasMatch()) << day->styleSheet().toStdString();
+        const QColor base = day->palette().color(QPalette::Base);
+        // Parts of a control stand out at 3:1.
+        EXPECT_GE(contrast(QColor(frame.captured(1)), base), 3.0)
+            << frame.captured(1).toStdString() << " on " << base.name().toStdString();
+    }
 }
