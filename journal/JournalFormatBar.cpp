@@ -344,8 +344,12 @@ void JournalFormatBar::insertLink()
     QTextCharFormat link;
     link.setAnchor(true);
     link.setAnchorHref(url.toString());
-    // The theme's link colour, so that the link reads on the journal's background.
-    link.setForeground(m_journal->palette().color(QPalette::Link));
+    // The usual link blue on a light journal; on a dark one (a dark theme) the theme's link
+    // colour, as the blue would not read there.
+    const QPalette palette = m_journal->palette();
+    link.setForeground(palette.color(QPalette::Base).lightness() >= 128
+                           ? QColor(0, 0, 238)
+                           : palette.color(QPalette::Link));
     link.setFontUnderline(true);
     cursor.beginEditBlock();
     if (cursor.hasSelection()) {

@@ -445,6 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, AppearanceTest, ::testing::ValuesIn(kViews),
 // The walks themselves see a light background under light text, and a cut label.
 TEST(AppearanceWalk, FindsALightBackgroundAndACutLabel)
 {
+    const QPalette old = QApplication::palette();
     QApplication::setPalette(darkPalette());
     QWidget window;
     window.resize(300, 100);
@@ -466,7 +467,7 @@ TEST(AppearanceWalk, FindsALightBackgroundAndACutLabel)
     const QStringList wrong = cutTextsAndBlurredPictures(&window);
     ASSERT_EQ(wrong.size(), 1) << wrong.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(wrong.first().startsWith(QStringLiteral("cut QLabel")));
-    QApplication::setPalette(QPalette());
+    QApplication::setPalette(old);
 }
 
 // A file the journal cannot show stands as a placeholder picture drawn for the dense screen,
