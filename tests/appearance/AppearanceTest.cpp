@@ -5,6 +5,8 @@
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "calendar/CalendarSyncDialog.h"
+#include "calendar/SecretStore.h"
 #include "common/Drawer.h"
 #include "common/rtf/RtfAttachment.h"
 #include "journal/JournalFormatBar.h"
@@ -281,10 +283,19 @@ void settle()
         QApplication::processEvents();
 }
 
+// Calendar passwords kept nowhere: the calendar settings find none.
+class NoSecrets : public SecretStore
+{
+public:
+    void read(const QString &, ReadDone done) override { done({}, {}); }
+    void write(const QString &, const QString &, WriteDone done) override { done({}); }
+};
+
 // The main window and what a view of it needs shown: the window itself, a dialog of its own.
 struct Scene
 {
     MainWindow window;
+    NoSecrets secrets;
     std::unique_ptr<QWidget> dialog;
 };
 
@@ -377,6 +388,11 @@ const View kViews[] = {
     {"AboutDialog", showDialog<AboutDialog>},
     {"HelpWindow", showDialog<HelpWindow>},
     {"PreferencesDialog", showDialog<PreferencesDialog>},
+    {"CalendarSyncDialog",
+     [](Scene &s) {
+         s.dialog = std::make_unique<CalendarSyncDialog>(s.secrets, &s.window);
+         return showOwn(s.dialog.get());
+     }},
 };
 
 // A dark desktop on a 200 % screen, in Qt's own style.
