@@ -405,8 +405,8 @@ void CorvantimbleController::updateDockMenu()
             // The fixed "None" of a time or a date is shown in the window's language; names
             // (an item may be called "None") and times as they come.
             QString shown = value->toString();
-            const bool time = line.key == Notifications::kDockRemaining ||
-                              line.key == Notifications::kDockDate;
+            const bool time =
+                line.key == Notifications::kDockRemaining || line.key == Notifications::kDockDate;
             if (time && shown == QLatin1String(kNone))
                 shown = QCoreApplication::translate("CorvantimbleController", kNone);
             entries.at(line.index)->setText(menuText(text.arg(shown)));

@@ -180,7 +180,8 @@ TEST_F(ICalendarTest, BadFilesImportNothingAndSayWhy)
         SCOPED_TRACE(c.name);
         const ical::Parsed parsed = ical::parse(c.bytes);
         EXPECT_FALSE(parsed.ok);
-        EXPECT_TRUE(parsed.error.english().contains(QLatin1String(c.reason))) << parsed.error.english().toStdString();
+        EXPECT_TRUE(parsed.error.english().contains(QLatin1String(c.reason)))
+            << parsed.error.english().toStdString();
         EXPECT_TRUE(parsed.toDos.empty() && parsed.reminders.empty());
 
         const TransferResult result =

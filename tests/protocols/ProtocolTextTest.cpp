@@ -94,7 +94,8 @@ TEST(ProtocolText, AStepListWithOneBadLineIsRefusedWhole)
     const auto bad = ProtocolText::parseStepList(QStringLiteral("Lyse 10 min\nSpin\nWash 2 min"));
     EXPECT_FALSE(bad.ok());
     EXPECT_TRUE(bad.steps.empty());
-    EXPECT_TRUE(bad.error.english().contains(QStringLiteral("Line 2"))) << bad.error.english().toStdString();
+    EXPECT_TRUE(bad.error.english().contains(QStringLiteral("Line 2")))
+        << bad.error.english().toStdString();
 }
 
 TEST(ProtocolText, PlainFileIsANameThenSteps)
@@ -110,7 +111,8 @@ TEST(ProtocolText, PlainFileIsANameThenSteps)
     // The error names the line as an editor numbers it (the name is line 2 here).
     const auto bad = ProtocolText::parseFile("\nMiniprep\nLyse 10 min\nSpin it\n");
     EXPECT_FALSE(bad.ok());
-    EXPECT_TRUE(bad.error.english().contains(QStringLiteral("Line 4"))) << bad.error.english().toStdString();
+    EXPECT_TRUE(bad.error.english().contains(QStringLiteral("Line 4")))
+        << bad.error.english().toStdString();
 
     for (const QByteArray &refused :
          {QByteArray(""), QByteArray("Only a name\n\n"), QByteArray("Name\nStep 1 min\0x", 17),
@@ -167,7 +169,8 @@ TEST(ProtocolText, JsonThatIsNoProtocolIsRefusedWithAReason)
     for (const auto &c : cases) {
         const auto r = ProtocolText::fromJson(QByteArray(c.json));
         EXPECT_FALSE(r.ok()) << c.json;
-        EXPECT_TRUE(r.error.english().contains(QLatin1String(c.says))) << r.error.english().toStdString();
+        EXPECT_TRUE(r.error.english().contains(QLatin1String(c.says)))
+            << r.error.english().toStdString();
     }
     EXPECT_FALSE(ProtocolText::fromJson(QByteArray(ProtocolText::kMaxFileBytes + 1, ' ')).ok());
 }
