@@ -48,7 +48,8 @@ int main(int argc, char *argv[])
     if (const std::optional<int> done = becomeSingleInstance(instance))
         return *done;
 
-    MainWindow window;
+    // The journal is read while the window comes up.
+    MainWindow window(MainWindow::JournalRestore::InBackground);
     window.lifecycle()->installSignalHandlers();
     ScriptingHost scripting(&window, &instance);
     installItemTableMenus(&window);

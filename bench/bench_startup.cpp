@@ -107,7 +107,7 @@ void BM_StartUp(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<MainWindow>();
+        auto window = std::make_unique<MainWindow>(MainWindow::JournalRestore::InBackground);
         window->show();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
@@ -127,7 +127,7 @@ void BM_StartUpEmptyFolder(benchmark::State &state)
         bench::TemporaryHome empty;
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<MainWindow>();
+        auto window = std::make_unique<MainWindow>(MainWindow::JournalRestore::InBackground);
         window->show();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);

@@ -4,6 +4,7 @@
 #include "common/CalendarDate.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
+#include "common/StorePreload.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,7 +35,10 @@ public:
         if (read.status == StoreFile::ReadStatus::Unreadable)
             return LoadResult::MovedAside;
         QString error;
-        auto entries = decodeStore<Record>(read.data, &error);
+        // Decoded ahead on a worker at start (common/StorePreload.h), else here.
+        auto entries = takePreloadedStore<Record>(m_file.path(), read.data);
+        if (!entries)
+            entries = decodeStore<Record>(read.data, &error);
         if (!entries) {
             m_file.moveAside(error);
             return LoadResult::MovedAside;
