@@ -29,14 +29,15 @@ public:
     LoadResult load(Comparator order)
     {
         m_rows.clear();
+        // Decoded ahead on a worker at start, when it was (common/StorePreload.h).
+        const auto preloaded = takePreloadedStore<Record>(m_file.path());
         StoreFile::ReadResult read = m_file.read();
         if (read.status == StoreFile::ReadStatus::Missing)
             return LoadResult::NoFile;
         if (read.status == StoreFile::ReadStatus::Unreadable)
             return LoadResult::MovedAside;
         QString error;
-        // Decoded ahead on a worker at start (common/StorePreload.h), else here.
-        auto entries = takePreloadedStore<Record>(m_file.path(), read.data);
+        auto entries = preloaded ? preloaded->takeFor(read.data) : std::nullopt;
         if (!entries)
             entries = decodeStore<Record>(read.data, &error);
         if (!entries) {

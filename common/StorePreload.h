@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Decoding a store ahead of its page: at start the main window has the three item stores
 // read and decoded on worker threads at once, while it builds its widgets; each page's load
@@ -34,6 +35,14 @@ template <class Record> struct Decoded
 {
     QByteArray data;
     std::optional<StoreEntries<Record>> entries;
+
+    // The records, when they were decoded from exactly bytes.
+    std::optional<StoreEntries<Record>> takeFor(const QByteArray &bytes)
+    {
+        if (!entries || data != bytes)
+            return std::nullopt;
+        return std::exchange(entries, std::nullopt);
+    }
 };
 
 } // namespace storepreload
@@ -53,14 +62,9 @@ template <class Record> void preloadStore(const QString &fileName)
                       }));
 }
 
-// The records a preload of path decoded from exactly data; nullopt when there was no preload,
-// it read other bytes, or the bytes did not decode.
+// The preload of path, waited for and forgotten; null when none was started.
 template <class Record>
-std::optional<StoreEntries<Record>> takePreloadedStore(const QString &path, const QByteArray &data)
+std::shared_ptr<storepreload::Decoded<Record>> takePreloadedStore(const QString &path)
 {
-    const auto decoded =
-        std::static_pointer_cast<storepreload::Decoded<Record>>(storepreload::take(path));
-    if (!decoded || !decoded->entries || decoded->data != data)
-        return std::nullopt;
-    return std::move(decoded->entries);
+    return std::static_pointer_cast<storepreload::Decoded<Record>>(storepreload::take(path));
 }
