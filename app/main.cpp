@@ -14,6 +14,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#ifdef CORVANTIMBLE_STARTUP_PROBE
+#include "bench/StartupProbe.h"
+#endif
+
 int main(int argc, char *argv[])
 {
     // Before Qt reads HOME for the settings: with HOME unset the data would go to "/".
@@ -55,6 +59,9 @@ int main(int argc, char *argv[])
     installItemTableMenus(&window);
     AlarmStatus alarmStatus(&window);
     ShowSeconds showSeconds(&window);
+#ifdef CORVANTIMBLE_STARTUP_PROBE
+    startupprobe::install(&window);
+#endif
     if (background)
         window.showMinimized();
     else
