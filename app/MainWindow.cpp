@@ -75,6 +75,9 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
     connectPages(journalRestore);
     // Any preload a page did not take is not left running.
     storepreload::dropAll();
+    // The journal's read begins once the stores are decoded, so that it does not slow them:
+    // it goes on while the window is shown.
+    m_journal->startRestore();
     connectShellActions();
     addShellMenus();
     DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
@@ -132,9 +135,9 @@ void MainWindow::connectPages(JournalRestore journalRestore)
                                         m_ui->currentTime, m_ui->dockSubMenu});
     CorvantimbleController *shell = m_corvantimble.get();
     const PageHost host{this, m_ui->itemDrawer, m_ui->statusbar, m_ui->tabView};
-    // Read on a worker from here on when asked: the window does not wait for the journal.
+    // Read on a worker when asked (see below): the window does not wait for the journal.
     m_journal = std::make_unique<Journal>(journalRestore == JournalRestore::InBackground
-                                              ? Journal::Restore::InBackground
+                                              ? Journal::Restore::OnStart
                                               : Journal::Restore::Now);
     m_projectList = std::make_unique<ProjectList>();
 

@@ -32,18 +32,8 @@ Journal::Journal(Restore how, Reader reader, QObject *parent) : QObject(parent)
     } else {
         m_loading = true;
         connect(&m_restoring, &QFutureWatcherBase::finished, this, &Journal::finishRestore);
-        m_restoring.setFuture(
-            QtConcurrent::run([reader = m_reader, path = storePath(), gui = thread()] {
-                // A document of its own, handed to the GUI thread whole: nothing on this
-                // thread touches the journal's objects.
-                Restored r;
-                auto *doc = new QTextDocument;
-                doc->setUndoRedoEnabled(false);
-                r.result = reader(path, doc);
-                doc->moveToThread(gui);
-                r.document = doc;
-                return r;
-            }));
+        if (how == Restore::InBackground)
+            startRestore();
     }
     m_nc = &NotificationCenter::defaultCenter();
     // Ending the program waits for a restore under way, so that what was there is written
@@ -61,11 +51,30 @@ Journal::~Journal()
 {
     if (m_nc)
         m_nc->removeObserver(this);
-    if (m_loading) {
+    if (m_loading && m_restoreStarted) {
         m_restoring.disconnect(this);
         m_restoring.waitForFinished();
         delete m_restoring.result().document;
     }
+}
+
+void Journal::startRestore()
+{
+    if (!m_loading || m_restoreStarted)
+        return;
+    m_restoreStarted = true;
+    m_restoring.setFuture(
+        QtConcurrent::run([reader = m_reader, path = storePath(), gui = thread()] {
+            // A document of its own, handed to the GUI thread whole: nothing on this thread
+            // touches the journal's objects.
+            Restored r;
+            auto *doc = new QTextDocument;
+            doc->setUndoRedoEnabled(false);
+            r.result = reader(path, doc);
+            doc->moveToThread(gui);
+            r.document = doc;
+            return r;
+        }));
 }
 
 QString Journal::storePath()
@@ -145,18 +154,22 @@ void Journal::finishRestore()
 {
     if (!m_loading)
         return;
-    m_restoring.waitForFinished();
-    const Restored restored = m_restoring.result();
     m_loading = false;
-    switch (adopt(restored.document, restored.result)) {
-    case Read::Done:
-        break;
-    case Read::Again: // moved aside: the rest of the attempts here, as a restore at once does
-        restore(kReadAttempts - 1);
-        break;
-    case Read::Stop:
-        startAnew();
-        break;
+    if (!m_restoreStarted) {
+        restore(); // needed before the restore was started: read here and now
+    } else {
+        m_restoring.waitForFinished();
+        const Restored restored = m_restoring.result();
+        switch (adopt(restored.document, restored.result)) {
+        case Read::Done:
+            break;
+        case Read::Again: // moved aside: the rest of the attempts here, as a restore at once does
+            restore(kReadAttempts - 1);
+            break;
+        case Read::Stop:
+            startAnew();
+            break;
+        }
     }
     emit loaded();
     // What came while the journal was being read goes in after it, in its order.

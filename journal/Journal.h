@@ -19,11 +19,12 @@ class QTextDocument;
 // Labjournal page shows and edits the document.
 //
 // At program start the journal may be restored in the background: the bundle is read into a
-// document of its own on a worker thread while the window comes up, and becomes the journal's
-// document when it is complete (loaded()). Until then nothing writes the store: entries
-// appended meanwhile are kept and go in after the restored text, a "saveLabjournal" is made
-// once the journal is there, and whatever needs the document itself (document(), save() at
-// termination, clear()) first waits for the restore to finish.
+// document of its own on a worker thread while the window comes up (from the constructor on,
+// or from startRestore() on), and becomes the journal's document when it is complete
+// (loaded()). Until then nothing writes the store: entries appended meanwhile are kept and go
+// in after the restored text, a "saveLabjournal" is made once the journal is there, and
+// whatever needs the document itself (document(), save() at termination, clear()) first waits
+// for the restore to finish.
 class Journal : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,8 @@ public:
     using Reader = std::function<rtf::BundleResult(const QString &path, QTextDocument *doc)>;
     enum class Restore {
         Now,          // in the constructor
-        InBackground, // on a worker thread; see above
+        InBackground, // on a worker thread, from the constructor on; see above
+        OnStart,      // the same from startRestore() on (read at once when needed before)
     };
 
     // Restores the journal, or starts it with the header; registers the save observers.
@@ -45,6 +47,9 @@ public:
     explicit Journal(Restore restore, Reader reader = {}, QObject *parent = nullptr);
     // Waits for a background restore (its outcome is dropped).
     ~Journal() override;
+
+    // Starts the background restore of a journal made with Restore::OnStart.
+    void startRestore();
 
     // $HOME/Documents/Corvantimble Data/Current Labjournal.rtfd.
     static QString storePath();
@@ -98,6 +103,7 @@ private:
     Reader m_reader;
     QTextDocument *m_document = nullptr; // child of this
     bool m_loading = false;
+    bool m_restoreStarted = false;
     QFutureWatcher<Restored> m_restoring;
     QList<QStringList> m_heldEntries; // appended during the restore
     bool m_saveAfterRestore = false;  // a "saveLabjournal" came during the restore

@@ -11,6 +11,7 @@
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -262,6 +263,24 @@ TEST_F(JournalTest, ABackgroundRestoreWithoutAStoreStartsWithTheHeader)
     EXPECT_EQ(rtftest::journalText(*journal.document()), Journal::kHeader);
     EXPECT_FALSE(journal.document()->isUndoAvailable());
     EXPECT_FALSE(QFileInfo::exists(Journal::storePath()));
+}
+
+// A journal whose background restore was not started yet is read at once when needed, with
+// what came meanwhile after it.
+TEST_F(JournalTest, AJournalNeededBeforeItsRestoreStartedIsReadAtOnce)
+{
+    storeYesterdaysJournal();
+    const QString expected = withEntry();
+    Journal journal(Journal::Restore::OnStart);
+    journal.append(kEntry);
+    NotificationCenter::defaultCenter().post(Notifications::kSaveLabjournal);
+    EXPECT_FALSE(journal.isLoaded());
+    EXPECT_EQ(rtftest::journalText(*journal.document()), expected);
+    EXPECT_TRUE(journal.wasRestored());
+    EXPECT_EQ(storedText(), expected);
+    journal.startRestore(); // too late: nothing happens
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rtftest::journalText(*journal.document()), expected);
 }
 
 } // namespace
