@@ -121,9 +121,10 @@ QString AlarmStatus::toolTipText(const QString &nextName, const QString &remaini
 {
     QString text = QStringLiteral("Corvantimble");
     if (waiting)
-        text += QStringLiteral("\nAn alarm waits for your answer");
+        text += QLatin1Char('\n') + AlarmStatus::tr("An alarm waits for your answer");
     if (!nextName.isEmpty() && nextName != QLatin1String("-"))
-        text += QStringLiteral("\nNext to finish: %1 (%2 left)").arg(nextName, remaining);
+        text += QLatin1Char('\n') +
+                AlarmStatus::tr("Next to finish: %1 (%2 left)").arg(nextName, remaining);
     return text;
 }
 

@@ -87,27 +87,30 @@ const std::array<const char *, 13> kDockTitles = {
     "   -"};
 
 // The lines rewritten at each refresh: entry, the stored dictionary, its key, and the text
-// around the value.
+// around the value (%1), translated when it has words of its own.
 using DockItems = QVariantMap CorvantimbleController::*;
 struct DockLine
 {
     int index;
     DockItems items;
     QLatin1StringView key;
-    QStringView prefix;
-    QStringView suffix;
+    const char *text;
+    bool translated;
 };
 const std::array<DockLine, 6> kDockLines = {{
-    {3, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockName, u"   ", u""},
-    {4, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockRemaining, u"   ",
-     u" remaining"},
-    {7, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockFirstToDo, u"   \u2022 ",
-     u""},
-    {8, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockSecondToDo, u"   \u2022 ",
-     u""},
-    {11, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockName, u"   ", u""},
-    {12, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockDate, u"   ", u""},
+    {3, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockName, "   %1",
+     false},
+    {4, &CorvantimbleController::dockMenuItemsExperiments, Notifications::kDockRemaining,
+     QT_TRANSLATE_NOOP("CorvantimbleController", "   %1 remaining"), true},
+    {7, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockFirstToDo, "   \u2022 %1",
+     false},
+    {8, &CorvantimbleController::dockMenuItemsToDos, Notifications::kDockSecondToDo, "   \u2022 %1",
+     false},
+    {11, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockName, "   %1", false},
+    {12, &CorvantimbleController::dockMenuItemsReminders, Notifications::kDockDate, "   %1", false},
 }};
+
+const char kNone[] = QT_TRANSLATE_NOOP("CorvantimbleController", "None");
 
 // A menu entry shows its text as typed: '&' would otherwise mark a mnemonic.
 QString menuText(const QString &text)
@@ -396,10 +399,17 @@ void CorvantimbleController::updateDockMenu()
             // A kind that has not posted yet (or lacks the key) keeps the line as it is.
             if (value == items.cend())
                 continue;
-            QString text = line.prefix.toString();
-            text += value->toString();
-            text += line.suffix;
-            entries.at(line.index)->setText(menuText(text));
+            const QString text =
+                line.translated ? QCoreApplication::translate("CorvantimbleController", line.text)
+                                : QString::fromUtf8(line.text);
+            // The fixed "None" of a time or a date is shown in the window's language; names
+            // (an item may be called "None") and times as they come.
+            QString shown = value->toString();
+            const bool time =
+                line.key == Notifications::kDockRemaining || line.key == Notifications::kDockDate;
+            if (time && shown == QLatin1String(kNone))
+                shown = QCoreApplication::translate("CorvantimbleController", kNone);
+            entries.at(line.index)->setText(menuText(text.arg(shown)));
         }
     }
     dockMenuCounter = 0;
@@ -409,7 +419,7 @@ void CorvantimbleController::updateCurrentDateAndTime()
 {
     m_currentDate = Clock::nowDate();
     if (m_currentDay)
-        m_currentDay->setText(m_currentDate.format(QStringLiteral("%A")));
+        m_currentDay->setText(m_currentDate.formatShown(QStringLiteral("%A")));
     if (m_currentTime)
         m_currentTime->setText(m_currentDate.format(QStringLiteral("%H:%M:%S")));
 }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QListWidget>
+#include <QLocale>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -64,7 +65,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     splitter->addWidget(m_pages);
     splitter->addWidget(m_text);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 680});
+    // Sizes in the window's font, so that the topics and the text keep their room under a
+    // larger font.
+    const int em = fontMetrics().averageCharWidth();
+    splitter->setSizes({30 * em, 113 * em});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -77,8 +81,23 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         auto *close = new QShortcut(key, this);
         connect(close, &QShortcut::activated, this, &QWidget::close);
     }
-    resize(860, 600);
+    resize(143 * em, 43 * fontMetrics().height());
     m_pages->setCurrentRow(0);
+}
+
+QString HelpWindow::pageFolder()
+{
+    const QString english = QStringLiteral(":/help/help");
+    for (const QString &language : QLocale().uiLanguages()) {
+        // "de-DE" and "de" both find the German guide; English is the folder itself.
+        const QString code = language.section(QLatin1Char('-'), 0, 0).toLower();
+        if (code == QLatin1String("en") || code == QLatin1String("c"))
+            return english;
+        const QString folder = english + QLatin1Char('/') + code;
+        if (QFile::exists(folder + QStringLiteral("/index.html")))
+            return folder;
+    }
+    return english;
 }
 
 QStringList HelpWindow::pageFiles()

@@ -18,7 +18,9 @@ public:
 
     // The guide's pages in list order, by file name ("index.html", "experiments.html", ...).
     static QStringList pageFiles();
-    static QString pageFolder() { return QStringLiteral(":/help/help"); }
+    // The guide in the window's language (the default QLocale) where it is translated, else
+    // in English.
+    static QString pageFolder();
 
     // Shows a page by file name; false when there is none of that name.
     bool showPage(const QString &file);

@@ -6,6 +6,7 @@
 
 Translations::Translations(const QLocale &locale)
 {
+    QLocale::setDefault(locale);
     // Qt's own ("qtbase" holds the standard buttons and dialogs) from the system's folder.
     m_qt = install(locale, QStringLiteral("qtbase"),
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
@@ -14,6 +15,7 @@ Translations::Translations(const QLocale &locale)
 
 Translations::~Translations()
 {
+    QLocale::setDefault(m_previousDefault);
     for (const auto &translator : m_translators)
         QCoreApplication::removeTranslator(translator.get());
 }

@@ -11,6 +11,7 @@ class QCoreApplication;
 // The program's translations for a locale: its own texts (built into the program from
 // translations/*.ts) and Qt's for the standard dialogs and buttons. Installed on the
 // application while this lives; a locale without a translation leaves the English texts.
+// The locale is also the default QLocale meanwhile: the window's day and month names.
 class Translations
 {
 public:
@@ -30,6 +31,7 @@ private:
     bool install(const QLocale &locale, const QString &name, const QString &folder);
 
     std::vector<std::unique_ptr<QTranslator>> m_translators;
+    QLocale m_previousDefault;
     bool m_own = false;
     bool m_qt = false;
 };

@@ -63,8 +63,8 @@ QString CalDavClient::httpError(const Answer &answer)
     if (!answer.error.isEmpty())
         return answer.error;
     if (answer.status == 401 || answer.status == 403)
-        return QStringLiteral("The server refused the user name or password.");
-    return QStringLiteral("The server answered with error %1.").arg(answer.status);
+        return CalDavClient::tr("The server refused the user name or password.");
+    return CalDavClient::tr("The server answered with error %1.").arg(answer.status);
 }
 
 void CalDavClient::abortAll()
@@ -84,7 +84,7 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
         // The password goes to the configured server only.
         Answer answer;
         answer.error =
-            QStringLiteral("The server pointed to another host (%1); refused.").arg(url.host());
+            CalDavClient::tr("The server pointed to another host (%1); refused.").arg(url.host());
         QMetaObject::invokeMethod(
             this, [done, answer] { done(answer); }, Qt::QueuedConnection);
         return;
@@ -118,18 +118,18 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
         if (sameOrigin(reply->url().resolved(to)))
             emit reply->redirectAllowed();
         else
-            refuse(QStringLiteral("The server redirected to another host (%1); refused.")
+            refuse(CalDavClient::tr("The server redirected to another host (%1); refused.")
                        .arg(to.host()));
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse, cap] {
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (length > cap)
-            refuse(QStringLiteral("The server's answer is too large (%1 MB); refused.")
+            refuse(CalDavClient::tr("The server's answer is too large (%1 MB); refused.")
                        .arg(length / (1024 * 1024)));
     });
     connect(reply, &QNetworkReply::downloadProgress, reply, [refuse, cap](qint64 received, qint64) {
         if (received > cap)
-            refuse(QStringLiteral("The server's answer is too large (over %1 MB); refused.")
+            refuse(CalDavClient::tr("The server's answer is too large (over %1 MB); refused.")
                        .arg(cap / (1024 * 1024)));
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, state, done, cap] {
@@ -144,20 +144,20 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
             answer.error = state->refused;
         } else if (answer.status >= 300 && answer.status < 400) {
             answer.status = 0;
-            answer.error = QStringLiteral("The server redirected the request; refused.");
+            answer.error = CalDavClient::tr("The server redirected the request; refused.");
         } else if (answer.status == 0) {
             switch (reply->error()) {
             case QNetworkReply::OperationCanceledError:
             case QNetworkReply::TimeoutError:
-                answer.error = QStringLiteral("The server did not answer in time.");
+                answer.error = CalDavClient::tr("The server did not answer in time.");
                 break;
             case QNetworkReply::ConnectionRefusedError:
             case QNetworkReply::HostNotFoundError:
-                answer.error =
-                    QStringLiteral("The server cannot be reached (%1).").arg(reply->errorString());
+                answer.error = CalDavClient::tr("The server cannot be reached (%1).")
+                                   .arg(reply->errorString());
                 break;
             default:
-                answer.error = QStringLiteral("The connection to the server failed (%1).")
+                answer.error = CalDavClient::tr("The connection to the server failed (%1).")
                                    .arg(reply->errorString());
                 break;
             }
@@ -166,7 +166,7 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
             if (answer.body.size() > cap) {
                 answer.status = 0;
                 answer.body.clear();
-                answer.error = QStringLiteral("The server's answer is too large; refused.");
+                answer.error = CalDavClient::tr("The server's answer is too large; refused.");
             }
             answer.etag = plainEtag(QString::fromLatin1(reply->rawHeader("ETag")));
         }
@@ -185,8 +185,8 @@ void CalDavClient::discover(CollectionsDone done)
                  return done({}, httpError(a));
              const davxml::Multistatus ms = davxml::parse(a.body);
              if (!ms.ok)
-                 return done({},
-                             QStringLiteral("The server's answer was refused: %1.").arg(ms.error));
+                 return done(
+                     {}, CalDavClient::tr("The server's answer was refused: %1.").arg(ms.error));
              for (const auto &r : ms.responses) {
                  const auto home = r.properties.value(QStringLiteral("calendar-home-set"));
                  if (!home.hrefs.isEmpty())
@@ -210,8 +210,8 @@ void CalDavClient::findHome(const QString &principal, CollectionsDone done)
                  return done({}, httpError(a));
              const davxml::Multistatus ms = davxml::parse(a.body);
              if (!ms.ok)
-                 return done({},
-                             QStringLiteral("The server's answer was refused: %1.").arg(ms.error));
+                 return done(
+                     {}, CalDavClient::tr("The server's answer was refused: %1.").arg(ms.error));
              for (const auto &r : ms.responses) {
                  const auto home = r.properties.value(QStringLiteral("calendar-home-set"));
                  if (!home.hrefs.isEmpty())
@@ -230,8 +230,8 @@ void CalDavClient::listCalendars(const QString &home, CollectionsDone done)
                  return done({}, httpError(a));
              const davxml::Multistatus ms = davxml::parse(a.body);
              if (!ms.ok)
-                 return done({},
-                             QStringLiteral("The server's answer was refused: %1.").arg(ms.error));
+                 return done(
+                     {}, CalDavClient::tr("The server's answer was refused: %1.").arg(ms.error));
              QList<Collection> found;
              for (const auto &r : ms.responses) {
                  const auto type = r.properties.value(QStringLiteral("resourcetype"));
@@ -260,25 +260,25 @@ void CalDavClient::fetchAll(const QString &collectionHref, ResourcesDone done)
         "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
         "<d:prop><d:getetag/><c:calendar-data/></d:prop>"
         "<c:filter><c:comp-filter name=\"VCALENDAR\"/></c:filter></c:calendar-query>");
-    send("REPORT", collectionHref, body, {{"Depth", "1"}, {"Content-Type", kXml}},
-         [done](const Answer &a) {
-             if (a.status != 207)
-                 return done({}, httpError(a));
-             const davxml::Multistatus ms = davxml::parse(a.body);
-             if (!ms.ok)
-                 return done({},
-                             QStringLiteral("The server's answer was refused: %1.").arg(ms.error));
-             QList<Resource> found;
-             for (const auto &r : ms.responses) {
-                 const auto data = r.properties.value(QStringLiteral("calendar-data"));
-                 if (data.text.isEmpty())
-                     continue;
-                 found.append({r.href,
-                               plainEtag(r.properties.value(QStringLiteral("getetag")).text),
-                               data.text.toUtf8()});
-             }
-             done(found, {});
-         });
+    send(
+        "REPORT", collectionHref, body, {{"Depth", "1"}, {"Content-Type", kXml}},
+        [done](const Answer &a) {
+            if (a.status != 207)
+                return done({}, httpError(a));
+            const davxml::Multistatus ms = davxml::parse(a.body);
+            if (!ms.ok)
+                return done({},
+                            CalDavClient::tr("The server's answer was refused: %1.").arg(ms.error));
+            QList<Resource> found;
+            for (const auto &r : ms.responses) {
+                const auto data = r.properties.value(QStringLiteral("calendar-data"));
+                if (data.text.isEmpty())
+                    continue;
+                found.append({r.href, plainEtag(r.properties.value(QStringLiteral("getetag")).text),
+                              data.text.toUtf8()});
+            }
+            done(found, {});
+        });
 }
 
 void CalDavClient::put(const QString &href, const QByteArray &data, const QString &etag,
@@ -293,7 +293,7 @@ void CalDavClient::put(const QString &href, const QByteArray &data, const QStrin
         if (a.status >= 200 && a.status < 300)
             return done(a.status, a.etag, {});
         done(a.status, {},
-             a.status == 412 ? QStringLiteral("changed on the server meanwhile") : httpError(a));
+             a.status == 412 ? CalDavClient::tr("changed on the server meanwhile") : httpError(a));
     });
 }
 
@@ -306,6 +306,6 @@ void CalDavClient::remove(const QString &href, const QString &etag, WriteDone do
         if ((a.status >= 200 && a.status < 300) || a.status == 404)
             return done(a.status, {}, {});
         done(a.status, {},
-             a.status == 412 ? QStringLiteral("changed on the server meanwhile") : httpError(a));
+             a.status == 412 ? CalDavClient::tr("changed on the server meanwhile") : httpError(a));
     });
 }

@@ -95,14 +95,14 @@ void CalendarIntegration::addActions(QMenu *menu, QAction *before)
         const QString path =
             QFileDialog::getSaveFileName(m_window, CalendarIntegration::tr("Export Calendar"),
                                          QDir::homePath() + QStringLiteral("/Corvantimble.ics"),
-                                         QStringLiteral("iCalendar files (*.ics)"));
+                                         CalendarIntegration::tr("iCalendar files (*.ics)"));
         if (!path.isEmpty())
             exportTo(path);
     })->setObjectName(QStringLiteral("actionExportCalendar"));
     add(CalendarIntegration::tr("Import Calendar..."), [this] {
         const QString path = QFileDialog::getOpenFileName(
             m_window, CalendarIntegration::tr("Import Calendar"), QDir::homePath(),
-            QStringLiteral("iCalendar files (*.ics *.ical *.ifb);;All files (*)"));
+            CalendarIntegration::tr("iCalendar files (*.ics *.ical *.ifb);;All files (*)"));
         if (!path.isEmpty())
             importFrom(path);
     })->setObjectName(QStringLiteral("actionImportCalendar"));
@@ -125,18 +125,18 @@ void CalendarIntegration::show(const QString &message)
 TransferResult CalendarIntegration::exportTo(const QString &path)
 {
     const TransferResult result = exportCalendar(*m_stores, m_links, path);
-    show(result.message);
+    show(result.shown);
     return result;
 }
 
 TransferResult CalendarIntegration::importFrom(const QString &path)
 {
     const TransferResult result = importCalendar(*m_stores, m_links, path);
-    show(result.message);
+    show(result.shown);
     if (result.exitCode != 0) {
         auto *box =
             new QMessageBox(QMessageBox::Warning, CalendarIntegration::tr("Import Calendar"),
-                            result.message, QMessageBox::Ok, m_window);
+                            result.shown, QMessageBox::Ok, m_window);
         box->setObjectName(QStringLiteral("calendarImportFailed"));
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);

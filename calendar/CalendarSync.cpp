@@ -90,7 +90,7 @@ void CalendarSync::syncNow()
         return;
     }
     if (m_reminderCollection.isEmpty() && m_toDoCollection.isEmpty()) {
-        emit finished(false, QStringLiteral("No calendar is chosen for sync."));
+        emit finished(false, CalendarSync::tr("No calendar is chosen for sync."));
         return;
     }
     m_running = true;
@@ -459,17 +459,19 @@ void CalendarSync::runNext()
     if (!m_running)
         return;
     if (m_steps.empty()) {
-        QString message = QStringLiteral("Calendar synced.");
+        QString message = CalendarSync::tr("Calendar synced.");
         if (m_conflicts)
             message +=
-                QStringLiteral(" %1 changed on both sides: the server's version was kept "
-                               "as a conflict copy.")
-                    .arg(m_conflicts == 1 ? QStringLiteral("1 item was")
-                                          : QStringLiteral("%1 items were").arg(m_conflicts));
+                QLatin1Char(' ') +
+                CalendarSync::tr("%1 changed on both sides: the server's version was "
+                                 "kept as a conflict copy.")
+                    .arg(m_conflicts == 1 ? CalendarSync::tr("1 item was")
+                                          : CalendarSync::tr("%1 items were").arg(m_conflicts));
         if (m_refused)
-            message += QStringLiteral(" %1 will be retried.")
-                           .arg(m_refused == 1 ? QStringLiteral("1 change")
-                                               : QStringLiteral("%1 changes").arg(m_refused));
+            message += QLatin1Char(' ') +
+                       CalendarSync::tr("%1 will be retried.")
+                           .arg(m_refused == 1 ? CalendarSync::tr("1 change")
+                                               : CalendarSync::tr("%1 changes").arg(m_refused));
         finish(true, message);
         return;
     }

@@ -15,9 +15,11 @@ namespace {
 // filling memory.
 constexpr qint64 kMaxImportBytes = 32 * 1024 * 1024;
 
-QString plural(int n, const char *one, const char *many)
+// Both forms are marked for translation where they are written; "%1" is the count.
+UserMessage plural(int n, const char *one, const char *many)
 {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    return n == 1 ? userMessage("CalendarTransfer", one)
+                  : userMessage("CalendarTransfer", many).arg(n);
 }
 
 } // namespace
@@ -98,14 +100,23 @@ TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, cons
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(writer.text()) < 0 || !file.commit())
-        return {2, QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString())};
-    QString message = QStringLiteral("Exported %1 and %2 to \"%3\".")
-                          .arg(plural(int(reminders.size()), "reminder", "reminders"),
-                               plural(int(toDos.size()), "to-do", "to-dos"), path);
+        return {2, userMessage("CalendarTransfer", "Could not write \"%1\": %2")
+                       .arg(path)
+                       .arg(file.errorString())};
+    UserMessage message =
+        userMessage("CalendarTransfer", "Exported %1 and %2 to \"%3\".")
+            .arg(plural(int(reminders.size()), QT_TRANSLATE_NOOP("CalendarTransfer", "1 reminder"),
+                        QT_TRANSLATE_NOOP("CalendarTransfer", "%1 reminders")))
+            .arg(plural(int(toDos.size()), QT_TRANSLATE_NOOP("CalendarTransfer", "1 to-do"),
+                        QT_TRANSLATE_NOOP("CalendarTransfer", "%1 to-dos")))
+            .arg(path);
     if (finished)
         message +=
-            QStringLiteral(" %1 as completed.")
-                .arg(plural(finished, "finished item was added", "finished items were added"));
+            UserMessage(QStringLiteral(" ")) +
+            plural(finished,
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "1 finished item was added as completed."),
+                   QT_TRANSLATE_NOOP("CalendarTransfer",
+                                     "%1 finished items were added as completed."));
     return {0, message};
 }
 
@@ -113,16 +124,20 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {2, QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString())};
+        return {2, userMessage("CalendarTransfer", "Could not open \"%1\": %2")
+                       .arg(path)
+                       .arg(file.errorString())};
     if (file.size() > kMaxImportBytes)
-        return {2, QStringLiteral("\"%1\" is too large for a calendar (%2 MB); nothing was "
-                                  "imported.")
+        return {2, userMessage("CalendarTransfer",
+                               "\"%1\" is too large for a calendar (%2 MB); nothing was imported.")
                        .arg(path)
                        .arg(file.size() / (1024 * 1024))};
     const QByteArray bytes = file.read(kMaxImportBytes + 1);
     ical::Parsed parsed = ical::parse(bytes);
     if (!parsed.ok)
-        return {2, QStringLiteral("Nothing was imported from \"%1\". %2").arg(path, parsed.error)};
+        return {2, userMessage("CalendarTransfer", "Nothing was imported from \"%1\". %2")
+                       .arg(path)
+                       .arg(parsed.error)};
 
     int toDos = 0, reminders = 0, known = 0, completed = 0, completedReminders = 0, single = 0;
     for (auto &item : parsed.toDos) {
@@ -161,28 +176,52 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
     const bool saved = stores.save();
     links.save();
 
-    QString message = QStringLiteral("Imported %1 and %2 from \"%3\".")
-                          .arg(plural(reminders, "reminder", "reminders"),
-                               plural(toDos, "to-do", "to-dos"), path);
+    UserMessage message =
+        userMessage("CalendarTransfer", "Imported %1 and %2 from \"%3\".")
+            .arg(plural(reminders, QT_TRANSLATE_NOOP("CalendarTransfer", "1 reminder"),
+                        QT_TRANSLATE_NOOP("CalendarTransfer", "%1 reminders")))
+            .arg(plural(toDos, QT_TRANSLATE_NOOP("CalendarTransfer", "1 to-do"),
+                        QT_TRANSLATE_NOOP("CalendarTransfer", "%1 to-dos")))
+            .arg(path);
+    const UserMessage blank(QStringLiteral(" "));
     if (known)
-        message += QStringLiteral(" %1 already here.").arg(plural(known, "item was", "items were"));
+        message +=
+            blank + plural(known, QT_TRANSLATE_NOOP("CalendarTransfer", "1 item was already here."),
+                           QT_TRANSLATE_NOOP("CalendarTransfer", "%1 items were already here."));
     if (completed)
-        message += QStringLiteral(" %1 left out.")
-                       .arg(plural(completed, "completed to-do was", "completed to-dos were"));
+        message +=
+            blank +
+            plural(completed,
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "1 completed to-do was left out."),
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "%1 completed to-dos were left out."));
     if (completedReminders)
-        message += QStringLiteral(" %1 left out.")
-                       .arg(plural(completedReminders, "completed reminder was",
-                                   "completed reminders were"));
+        message +=
+            blank +
+            plural(completedReminders,
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "1 completed reminder was left out."),
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "%1 completed reminders were left out."));
     if (single)
-        message += QStringLiteral(" %1 a repeat that has no match here and %2 imported as a "
-                                  "single reminder.")
-                       .arg(plural(single, "event had", "events had"),
-                            QLatin1String(single == 1 ? "was" : "were"));
+        message +=
+            blank +
+            plural(single,
+                   QT_TRANSLATE_NOOP("CalendarTransfer",
+                                     "1 event had a repeat that has no match here and was "
+                                     "imported as a single reminder."),
+                   QT_TRANSLATE_NOOP("CalendarTransfer",
+                                     "%1 events had a repeat that has no match here and were "
+                                     "imported as single reminders."));
     if (parsed.skipped)
-        message += QStringLiteral(" %1 skipped (cancelled, undated or a changed instance).")
-                       .arg(plural(parsed.skipped, "entry was", "entries were"));
+        message +=
+            blank + plural(parsed.skipped,
+                           QT_TRANSLATE_NOOP("CalendarTransfer",
+                                             "1 entry was skipped (cancelled, undated or a changed "
+                                             "instance)."),
+                           QT_TRANSLATE_NOOP("CalendarTransfer",
+                                             "%1 entries were skipped (cancelled, undated or a "
+                                             "changed instance)."));
     if (!saved)
-        return {2, message + QStringLiteral(" The stores could not be saved.")};
+        return {2, message + blank +
+                       userMessage("CalendarTransfer", "The stores could not be saved.")};
     return {0, message};
 }
 
@@ -197,8 +236,8 @@ TransferResult importCalendarFile(const QString &path)
 {
     FileCalendarStores stores;
     if (!stores.loadedCleanly())
-        return {2, QStringLiteral("A store file could not be read and was moved aside; nothing "
-                                  "was imported.")};
+        return {2, userMessage("CalendarTransfer", "A store file could not be read and was "
+                                                   "moved aside; nothing was imported.")};
     CalendarLinks links;
     return importCalendar(stores, links, path);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calendar/CalendarLinks.h"
+#include "common/UserMessage.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
@@ -13,8 +14,15 @@ class CalendarStores;
 // Export and import of one .ics file, for the File menu and the command line.
 struct TransferResult
 {
+    TransferResult() = default;
+    TransferResult(int code, const UserMessage &what)
+        : exitCode(code), message(what.english()), shown(what.shown())
+    {
+    }
+
     int exitCode = 0; // 0 done, 2 nothing changed because of a bad file or a failed write
-    QString message;  // for the status bar or the terminal
+    QString message;  // in English, for the terminal and scripts
+    QString shown;    // the same in the window's language, for the status bar and alerts
 };
 
 // Writes the to-dos and reminders, and the finished ones still kept (completed).

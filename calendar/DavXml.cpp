@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/DavXml.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 namespace davxml {
@@ -64,14 +65,16 @@ Multistatus parse(const QByteArray &bytes)
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::DTD) {
             // No DTDs: nothing here needs entities, and they are a way to blow up memory.
-            out.error = QStringLiteral("the answer carries a document type declaration");
+            out.error = QCoreApplication::translate(
+                "DavXml", "the answer carries a document type declaration");
             return out;
         }
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
             if (!sawRoot) {
                 if (name != QLatin1String("multistatus") || xml.namespaceUri() != kDav) {
-                    out.error = QStringLiteral("the answer is not a WebDAV multistatus");
+                    out.error = QCoreApplication::translate(
+                        "DavXml", "the answer is not a WebDAV multistatus");
                     return out;
                 }
                 sawRoot = true;
@@ -118,14 +121,15 @@ Multistatus parse(const QByteArray &bytes)
         }
     }
     if (xml.hasError()) {
-        out.error = QStringLiteral("the answer is not well-formed XML (%1, line %2)")
-                        .arg(xml.errorString())
-                        .arg(xml.lineNumber());
+        out.error =
+            QCoreApplication::translate("DavXml", "the answer is not well-formed XML (%1, line %2)")
+                .arg(xml.errorString())
+                .arg(xml.lineNumber());
         out.responses.clear();
         return out;
     }
     if (!sawRoot) {
-        out.error = QStringLiteral("the answer is empty");
+        out.error = QCoreApplication::translate("DavXml", "the answer is empty");
         return out;
     }
     out.ok = true;

@@ -329,22 +329,24 @@ Parsed parse(const QByteArray &input)
     // Lines end in CRLF on the wire; some writers use LF alone.
     QByteArray body = input.trimmed();
     if (!body.startsWith("BEGIN:VCALENDAR")) {
-        out.error = QStringLiteral("The file is not an iCalendar file (it does not begin with "
-                                   "BEGIN:VCALENDAR).");
+        out.error =
+            userMessage("ICalendar", "The file is not an iCalendar file (it does not begin with "
+                                     "BEGIN:VCALENDAR).");
         return out;
     }
     if (!body.endsWith("END:VCALENDAR")) {
-        out.error = QStringLiteral("The iCalendar file is truncated (it does not end with "
-                                   "END:VCALENDAR).");
+        out.error =
+            userMessage("ICalendar", "The iCalendar file is truncated (it does not end with "
+                                     "END:VCALENDAR).");
         return out;
     }
     if (body.contains('\0')) {
-        out.error = QStringLiteral("The iCalendar file holds binary data.");
+        out.error = userMessage("ICalendar", "The iCalendar file holds binary data.");
         return out;
     }
     icalcomponent *root = icalparser_parse_string(body.constData());
     if (!root) {
-        out.error = QStringLiteral("The iCalendar file could not be read.");
+        out.error = userMessage("ICalendar", "The iCalendar file could not be read.");
         return out;
     }
     std::vector<icalcomponent *> calendars;
@@ -357,7 +359,7 @@ Parsed parse(const QByteArray &input)
     }
     if (calendars.empty()) {
         icalcomponent_free(root);
-        out.error = QStringLiteral("The file holds no calendar.");
+        out.error = userMessage("ICalendar", "The file holds no calendar.");
         return out;
     }
     if (icalcomponent_count_errors(root) > 0) {
@@ -369,9 +371,9 @@ Parsed parse(const QByteArray &input)
             if (!err)
                 err = icalcomponent_get_first_property(cal, ICAL_XLICERROR_PROPERTY);
         }
-        out.error = QStringLiteral("The iCalendar file is damaged: %1")
-                        .arg(err ? text(icalproperty_get_xlicerror(err))
-                                 : QStringLiteral("a line could not be read."));
+        out.error = userMessage("ICalendar", "The iCalendar file is damaged: %1")
+                        .arg(err ? UserMessage(text(icalproperty_get_xlicerror(err)))
+                                 : userMessage("ICalendar", "a line could not be read."));
         icalcomponent_free(root);
         return out;
     }

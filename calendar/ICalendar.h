@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/CalendarDate.h"
+#include "common/UserMessage.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
@@ -60,7 +61,7 @@ struct ImportedReminder
 struct Parsed
 {
     bool ok = false;
-    QString error; // why nothing was read
+    UserMessage error; // why nothing was read
     std::vector<ImportedToDo> toDos;
     std::vector<ImportedReminder> reminders;
     int skipped = 0; // events and to-dos that cannot become records (cancelled, no date)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/SecretStore.h"
 
+#include <QCoreApplication>
 #include <qt6keychain/keychain.h>
 
 const QString KeychainSecretStore::kService = QStringLiteral("Corvantimble");
@@ -17,7 +18,8 @@ void KeychainSecretStore::read(const QString &key, ReadDone done)
         else if (read->error() == QKeychain::EntryNotFound)
             done({}, {});
         else
-            done({}, QStringLiteral("The password could not be read from the secret store: %1")
+            done({}, QCoreApplication::translate(
+                         "SecretStore", "The password could not be read from the secret store: %1")
                          .arg(read->errorString()));
     });
     job->start();
@@ -33,7 +35,8 @@ void KeychainSecretStore::write(const QString &key, const QString &secret, Write
         if (finished->error() == QKeychain::NoError)
             done({});
         else
-            done(QStringLiteral("The password could not be kept in the secret store: %1")
+            done(QCoreApplication::translate(
+                     "SecretStore", "The password could not be kept in the secret store: %1")
                      .arg(finished->errorString()));
     });
     job->start();

@@ -101,6 +101,11 @@ const QTimeZone &noZone()
     return zone;
 }
 
+int qtDayOfWeek(int sundayFirst)
+{
+    return sundayFirst == 0 ? 7 : sundayFirst;
+}
+
 QString twoDigits(int v)
 {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
@@ -331,7 +336,41 @@ bool CalendarDate::operator==(const CalendarDate &other) const
 
 QString CalendarDate::format(const QString &fmt) const
 {
+    return formatWith(fmt, nullptr);
+}
+
+QString CalendarDate::format(const QString &fmt, const QLocale &names) const
+{
+    return formatWith(fmt, &names);
+}
+
+QString CalendarDate::formatShown(const QString &fmt) const
+{
+    const QLocale names;
+    return formatWith(fmt, &names);
+}
+
+QString CalendarDate::shortDateTimeShown() const
+{
+    return QLocale().toString(fieldsDateTime(), QLocale::ShortFormat);
+}
+
+QString CalendarDate::shortTimeShown() const
+{
+    return QLocale().toString(fieldsDateTime().time(), QLocale::ShortFormat);
+}
+
+QString CalendarDate::formatWith(const QString &fmt, const QLocale *names) const
+{
     const Fields f = fields();
+    // QLocale counts the days from Monday = 1 to Sunday = 7.
+    auto dayName = [&](const char *const *english, QLocale::FormatType type) {
+        return names ? names->dayName(qtDayOfWeek(f.dayOfWeek), type)
+                     : QString::fromLatin1(english[f.dayOfWeek]);
+    };
+    auto monthName = [&](const char *const *english, QLocale::FormatType type) {
+        return names ? names->monthName(f.month, type) : QString::fromLatin1(english[f.month - 1]);
+    };
     QString out;
     out.reserve(fmt.size() + 16);
     for (qsizetype i = 0; i < fmt.size(); ++i) {
@@ -343,16 +382,16 @@ QString CalendarDate::format(const QString &fmt) const
         const QChar conv = fmt.at(++i);
         switch (conv.unicode()) {
         case 'a':
-            out += QLatin1String(kShortWeekdays[f.dayOfWeek]);
+            out += dayName(kShortWeekdays, QLocale::ShortFormat);
             break;
         case 'A':
-            out += QLatin1String(kLongWeekdays[f.dayOfWeek]);
+            out += dayName(kLongWeekdays, QLocale::LongFormat);
             break;
         case 'b':
-            out += QLatin1String(kShortMonths[f.month - 1]);
+            out += monthName(kShortMonths, QLocale::ShortFormat);
             break;
         case 'B':
-            out += QLatin1String(kLongMonths[f.month - 1]);
+            out += monthName(kLongMonths, QLocale::LongFormat);
             break;
         case 'd':
             out += twoDigits(f.day);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSharedData>
 #include <QString>
 #include <QTimeZone>
@@ -69,8 +70,18 @@ public:
     int compare(const CalendarDate &other) const;
     bool isEqualToDate(const CalendarDate &other) const { return compare(other) == 0; }
 
-    // descriptionWithCalendarFormat: with English names.
+    // descriptionWithCalendarFormat: with English names (for the journal, the stores and
+    // scripts).
     QString format(const QString &calendarFormat) const;
+    // The same format with the weekday and month names of a locale (%a %A %b %B), for the
+    // window: the order, the numbers and the 24-hour clock stay as the format gives them.
+    QString format(const QString &calendarFormat, const QLocale &names) const;
+    // In the window's language: the default QLocale.
+    QString formatShown(const QString &calendarFormat) const;
+    // The window's own date and time texts where no fixed format is wanted: the default
+    // QLocale's short date and time, or its short time, in the date's zone.
+    QString shortDateTimeShown() const;
+    QString shortTimeShown() const;
     // The date in its own calendar format.
     QString description() const { return format(calendarFormat()); }
     // A record's date as valueForKey gives it: its description, or a null QVariant for no
@@ -94,6 +105,7 @@ private:
     // costs a few divisions.
     Fields fields() const;
     QDateTime fieldsDateTime() const;
+    QString formatWith(const QString &calendarFormat, const QLocale *names) const;
 
     // What the dates made from one zone and format share: a store's dates all hold the same
     // one, so that a date is an instant and a pointer, and copying it copies no string.

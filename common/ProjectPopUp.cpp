@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QSignalBlocker>
 
@@ -62,8 +63,9 @@ void addExtra(QComboBox *popUp, const QString &title)
     popUp->addItem(title);
     const int extra = popUp->count() - 1;
     popUp->setItemData(extra, true, kExtraRole);
-    popUp->setItemData(extra, QStringLiteral("Not in the list; kept from the item"),
-                       Qt::ToolTipRole);
+    popUp->setItemData(
+        extra, QCoreApplication::translate("ProjectPopUp", "Not in the list; kept from the item"),
+        Qt::ToolTipRole);
     QFont italic = popUp->font();
     italic.setItalic(true);
     popUp->setItemData(extra, italic, Qt::FontRole);

@@ -333,7 +333,7 @@ StoreFile::ReadResult StoreFile::read()
 
 QString StoreFile::tooLargeMessage(qint64 size)
 {
-    return QStringLiteral("the file is larger than %1 MiB (%2 bytes)")
+    return QCoreApplication::translate("StoreFile", "the file is larger than %1 MiB (%2 bytes)")
         .arg(kMaxSize >> 20)
         .arg(size);
 }
@@ -359,14 +359,16 @@ QString StoreFile::moveAside(const QString &reason)
     const QString to = asidePath(from);
     if (QFile::rename(from, to)) {
         rememberMissing();
-        reportFailure(QStringLiteral("Could not read \"%1\" (%2). It was moved aside to \"%3\"; "
-                                     "a new file is started.")
+        reportFailure(QCoreApplication::translate(
+                          "StoreFile", "Could not read \"%1\" (%2). It was moved aside to "
+                                       "\"%3\"; a new file is started.")
                           .arg(m_fileName, reason, QFileInfo(to).fileName()));
         return to;
     }
     m_writeBlocked = true;
-    reportFailure(QStringLiteral("Could not read \"%1\" (%2), nor move it aside. It is left "
-                                 "untouched and changes to it are not saved.")
+    reportFailure(QCoreApplication::translate(
+                      "StoreFile", "Could not read \"%1\" (%2), nor move it aside. It is "
+                                   "left untouched and changes to it are not saved.")
                       .arg(m_fileName, reason));
     return {};
 }
@@ -376,20 +378,25 @@ bool StoreFile::write(const QByteArray &data, QString *error)
     auto fail = [&](const QString &why) {
         if (!m_writeBlocked)
             pendingWrites().insert(m_fileName, data);
-        const QString message = QStringLiteral("Could not save \"%1\": %2").arg(m_fileName, why);
+        const QString message =
+            QCoreApplication::translate("StoreFile", "Could not save \"%1\": %2")
+                .arg(m_fileName, why);
         reportFailure(message);
         if (error)
             *error = why;
         return false;
     };
     if (m_writeBlocked)
-        return fail(QStringLiteral("the existing file could not be read and is kept as it is"));
+        return fail(QCoreApplication::translate(
+            "StoreFile", "the existing file could not be read and is kept as it is"));
     if (!QDir().mkpath(dataFolder()))
-        return fail(QStringLiteral("cannot create the folder \"%1\"").arg(dataFolder()));
+        return fail(QCoreApplication::translate("StoreFile", "cannot create the folder \"%1\"")
+                        .arg(dataFolder()));
     // Never replace blind what another program wrote since we last looked.
     if (changedElsewhere() && keepOtherVersionAside().isEmpty())
-        return fail(QStringLiteral("it was changed by another program and could not be moved "
-                                   "aside"));
+        return fail(QCoreApplication::translate(
+            "StoreFile", "it was changed by another program and could not be "
+                         "moved aside"));
     QSaveFile file(path());
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

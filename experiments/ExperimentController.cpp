@@ -252,6 +252,11 @@ void ExperimentController::buildInterface()
     m_experimentLogSwitch = m_editorUi->experimentLogSwitch;
     m_experimentStartButton = m_editorUi->experimentStartButton;
     m_experimentCancelButton = m_editorUi->experimentCancelButton;
+    for (QLineEdit *length :
+         {m_experimentDayDuration, m_experimentHourDuration, m_experimentMinuteDuration})
+        TextFields::fitWidthToDigits(length, 4);
+    for (QLineEdit *endTime : {m_experimentEndTimeHour, m_experimentEndTimeMinute})
+        TextFields::fitWidthToDigits(endTime, 2);
 
     // The finished sheet is a window-modal panel over the main window.
     m_experimentFinishedPanel = new QDialog(m_mainWindow);
@@ -669,7 +674,7 @@ void ExperimentController::updateExperiments()
             const CalendarDate key = m_store.keyAt(i);
             QString body = record->name();
             if (!record->project().isEmpty())
-                body += QStringLiteral("\nProject: ") + record->project();
+                body += QLatin1Char('\n') + tr("Project: %1").arg(record->project());
             m_finishedNotices.add(key,
                                   std::make_unique<ActionNotification>(
                                       m_mainWindow, tr("Experiment finished"), body,
@@ -970,11 +975,13 @@ void ExperimentController::installMoreTimeCommands()
             const char *title;
             void (ExperimentController::*command)(const CalendarDate &);
         } buttons[] = {
-            {"finishedAddFiveButton", "Add 5 Minutes", &ExperimentController::addFiveMinutes},
-            {"finishedRestartButton", "Restart", &ExperimentController::restartExperiment},
+            {"finishedAddFiveButton", QT_TR_NOOP("Add 5 Minutes"),
+             &ExperimentController::addFiveMinutes},
+            {"finishedRestartButton", QT_TR_NOOP("Restart"),
+             &ExperimentController::restartExperiment},
         };
         for (const auto &b : buttons) {
-            auto *button = new QPushButton(QLatin1StringView(b.title), m_experimentFinishedPanel);
+            auto *button = new QPushButton(tr(b.title), m_experimentFinishedPanel);
             button->setObjectName(QLatin1StringView(b.name));
             button->setAutoDefault(false);
             const auto command = b.command;

@@ -5,6 +5,7 @@
 #include "common/rtf/RtfdBundle.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,8 +18,9 @@ namespace journalexport {
 
 QString nameFilters()
 {
-    return QStringLiteral("Rich text with attachments (*.rtfd);;PDF (*.pdf);;"
-                          "OpenDocument text (*.odt)");
+    return QCoreApplication::translate("JournalExport",
+                                       "Rich text with attachments (*.rtfd);;PDF (*.pdf);;"
+                                       "OpenDocument text (*.odt)");
 }
 
 QString suffixForFilter(const QString &filter)
@@ -56,7 +58,8 @@ QString exportJournal(const QTextDocument *journal, const QString &givenPath, QS
         QTextDocumentWriter writer(path, "odf");
         if (!writer.write(copy.get()))
             return failed(writer.device() ? writer.device()->errorString()
-                                          : QStringLiteral("cannot write the file"));
+                                          : QCoreApplication::translate("JournalExport",
+                                                                        "cannot write the file"));
         return path;
     }
 

@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -298,7 +299,7 @@ void JournalFormatBar::insertPicture()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         QMessageBox box(QMessageBox::Warning, JournalFormatBar::tr("Insert Picture"),
-                        QStringLiteral("\"%1\" could not be read: %2")
+                        JournalFormatBar::tr("\"%1\" could not be read: %2")
                             .arg(QFileInfo(path).fileName(), file.errorString()),
                         QMessageBox::Ok, window());
         box.setTextFormat(Qt::PlainText);
@@ -343,7 +344,12 @@ void JournalFormatBar::insertLink()
     QTextCharFormat link;
     link.setAnchor(true);
     link.setAnchorHref(url.toString());
-    link.setForeground(QColor(0, 0, 238));
+    // The usual link blue on a light journal; on a dark one (a dark theme) the theme's link
+    // colour, as the blue would not read there.
+    const QPalette palette = m_journal->palette();
+    link.setForeground(palette.color(QPalette::Base).lightness() >= 128
+                           ? QColor(0, 0, 238)
+                           : palette.color(QPalette::Link));
     link.setFontUnderline(true);
     cursor.beginEditBlock();
     if (cursor.hasSelection()) {

@@ -19,7 +19,8 @@ Result importFile(ProtocolController &page, const QString &path)
     const QByteArray bytes = file.read(ProtocolText::kMaxFileBytes + 1);
     const ProtocolText::ProtocolResult parsed = ProtocolText::parseFile(bytes);
     if (!parsed.ok())
-        return {false, QStringLiteral("\"%1\" was not imported: %2").arg(path, parsed.error)};
+        return {false,
+                QStringLiteral("\"%1\" was not imported: %2").arg(path, parsed.error.english())};
     const QString name = page.addProtocol(parsed.protocol);
     const qsizetype steps = parsed.protocol.steps.size();
     return {true, QStringLiteral("Imported the protocol \"%1\" with %2 %3.")
@@ -33,9 +34,9 @@ Result runByName(ProtocolController &page, const QString &name)
     const int row = page.store().rowOfName(name);
     if (row < 0)
         return {false, QStringLiteral("There is no protocol called \"%1\".").arg(name)};
-    QString error;
+    UserMessage error;
     if (!page.runProtocol(row, &error))
-        return {false, error};
+        return {false, error.english()};
     return {true, QStringLiteral("Started a run of \"%1\".").arg(page.store().at(row)->name)};
 }
 

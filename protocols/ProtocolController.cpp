@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -150,6 +151,26 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
     // The drawer's stack sizes itself to its largest view: this editor must not force the
     // other editors' drawer to grow.
     m_editorView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The six step buttons stand in two rows of three: in one row they are wider than the
+    // drawer, which would squeeze them until their texts are cut.
+    {
+        QHBoxLayout *row = m_editor->protocolStepButtons;
+        auto *grid = new QGridLayout;
+        grid->setObjectName(row->objectName());
+        const QList<QPushButton *> buttons = {
+            m_editor->protocolAddStep,       m_editor->protocolRemoveStep,
+            m_editor->protocolMoveStepUp,    m_editor->protocolMoveStepDown,
+            m_editor->protocolDuplicateStep, m_editor->protocolPasteSteps};
+        for (int i = 0; i < buttons.size(); ++i) {
+            row->removeWidget(buttons[i]);
+            grid->addWidget(buttons[i], i / 3, i % 3);
+        }
+        auto *editorLayout = m_editor->ProtocolEditorLayout;
+        editorLayout->insertLayout(editorLayout->indexOf(row), grid);
+        editorLayout->removeItem(row);
+        delete row;
+        m_editor->protocolStepButtons = nullptr;
+    }
     QWidget *drawerView = m_editorView;
 
     QTableView *table = m_page->protocolTableView;
@@ -184,6 +205,10 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
                                      ProtocolController::tr("Where"),
                                      ProtocolController::tr("Started")});
     runs->horizontalHeader()->setStretchLastSection(true);
+    // About five runs high in the table's own font and style, header and frame included.
+    runs->setMaximumHeight(runs->horizontalHeader()->sizeHint().height() +
+                           5 * runs->verticalHeader()->defaultSectionSize() +
+                           2 * runs->frameWidth());
     runs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     runs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -346,9 +371,9 @@ void ProtocolController::rebuildRunMenu()
         const CalendarDate key = m_store.keyAt(row);
         QAction *action = m_runMenu->addAction(menuText(m_store.at(row)->name));
         connect(action, &QAction::triggered, this, [this, key] {
-            QString error;
+            UserMessage error;
             if (!runProtocol(m_store.rowOfKey(key), &error))
-                alert(ProtocolController::tr("The protocol could not be run"), error);
+                alert(ProtocolController::tr("The protocol could not be run"), error.shown());
         });
     }
 }
@@ -365,7 +390,7 @@ void ProtocolController::reloadRuns()
         const ProtocolRun &run = runs[size_t(i)];
         const CalendarDate &first = run.started.empty() ? CalendarDate() : run.started.front();
         const QStringList cells{run.protocol.name, run.placeText(),
-                                first.isNull() ? QString() : first.format(QStringLiteral("%H:%M"))};
+                                first.isNull() ? QString() : first.shortTimeShown()};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setData(Qt::UserRole, run.id);
@@ -437,9 +462,9 @@ void ProtocolController::finishProtocol()
     const int row = selectedRow();
     if (row < 0)
         return;
-    QString error;
+    UserMessage error;
     if (!runProtocol(row, &error))
-        alert(ProtocolController::tr("The protocol could not be run"), error);
+        alert(ProtocolController::tr("The protocol could not be run"), error.shown());
 }
 
 void ProtocolController::nextProtocol()
@@ -465,18 +490,18 @@ QString ProtocolController::addProtocol(Protocol protocol)
     return name;
 }
 
-bool ProtocolController::runProtocol(int row, QString *error)
+bool ProtocolController::runProtocol(int row, UserMessage *error)
 {
     const Protocol *protocol = m_store.at(row);
     if (!protocol) {
         if (error)
-            *error = QStringLiteral("There is no such protocol.");
+            *error = userMessage("ProtocolController", "There is no such protocol.");
         return false;
     }
     const int id = m_runner.start(*protocol, Clock::nowDate(), error);
     if (id == 0)
         return false;
-    status(QStringLiteral("Running \"%1\": step 1 of %2.")
+    status(ProtocolController::tr("Running \"%1\": step 1 of %2.")
                .arg(protocol->name)
                .arg(protocol->steps.size()));
     return true;
@@ -533,13 +558,13 @@ bool ProtocolController::readStepRow(int row, ProtocolStep *step, QString *error
     const QTableWidgetItem *wait = steps->item(row, StepWait);
     step->waitForMe = wait && wait->checkState() == Qt::Checked;
     if (step->name.isEmpty()) {
-        *error = QStringLiteral("Step %1 has no name.").arg(row + 1);
+        *error = ProtocolController::tr("Step %1 has no name.").arg(row + 1);
         return false;
     }
     step->seconds = ProtocolLength::parse(text(StepLength));
     if (step->seconds <= 0) {
-        *error = QStringLiteral("Step %1 (\"%2\") has no length such as \"10 min\", "
-                                "\"1 h 30 min\", \"90 s\" or \"2:30\".")
+        *error = ProtocolController::tr("Step %1 (\"%2\") has no length such as \"10 min\", "
+                                        "\"1 h 30 min\", \"90 s\" or \"2:30\".")
                      .arg(row + 1)
                      .arg(step->name);
         return false;
@@ -562,10 +587,10 @@ void ProtocolController::saveEditor()
         QString error;
         if (!readStepRow(row, &step, &error)) {
             // The editor stays open with the faulty step selected; nothing is stored.
-            m_editor->protocolSteps->setCurrentCell(
-                row, error.contains(QLatin1String("length")) ? StepLength : StepName);
+            m_editor->protocolSteps->setCurrentCell(row,
+                                                    step.name.isEmpty() ? StepName : StepLength);
             status(error);
-            alert(QStringLiteral("The protocol cannot be saved"), error);
+            alert(ProtocolController::tr("The protocol cannot be saved"), error);
             return;
         }
         protocol.steps.push_back(step);
@@ -573,8 +598,8 @@ void ProtocolController::saveEditor()
     if (m_session.isEditing()) {
         Protocol *stored = m_store.at(m_store.rowOfKey(m_editedKey));
         if (!stored) {
-            status(QStringLiteral("The protocol you were editing was deleted; nothing was "
-                                  "changed."));
+            status(ProtocolController::tr("The protocol you were editing was deleted; nothing "
+                                          "was changed."));
             m_session.cancel();
             return;
         }
@@ -609,7 +634,7 @@ void ProtocolController::addStep()
     const int row = selectedStep() >= 0 ? selectedStep() + 1 : steps->rowCount();
     steps->insertRow(row);
     ProtocolStep step;
-    step.name = QStringLiteral("Step %1").arg(steps->rowCount());
+    step.name = ProtocolController::tr("Step %1").arg(steps->rowCount());
     step.seconds = 10 * 60;
     setStepRow(row, step);
     steps->setCurrentCell(row, StepName);
@@ -667,10 +692,10 @@ void ProtocolController::duplicateStep()
 bool ProtocolController::appendStepList(const QString &text, QString *error)
 {
     const ProtocolText::StepsResult parsed = ProtocolText::parseStepList(text);
-    QString why = parsed.error;
+    QString why = parsed.error.shown();
     if (parsed.ok() && parsed.steps.empty())
-        why = QStringLiteral("There is no step list to paste: write one step a line, such as "
-                             "\"Lyse 10 min\".");
+        why = ProtocolController::tr("There is no step list to paste: write one step a line, "
+                                     "such as \"Lyse 10 min\".");
     if (!why.isEmpty()) {
         if (error)
             *error = why;
@@ -690,7 +715,7 @@ void ProtocolController::pasteSteps()
 {
     QString error;
     if (!appendStepList(QGuiApplication::clipboard()->text(), &error))
-        alert(QStringLiteral("No steps were pasted"), error);
+        alert(ProtocolController::tr("No steps were pasted"), error);
 }
 
 // --- Files and runs ------------------------------------------------------------------------
@@ -702,39 +727,39 @@ void ProtocolController::exportSelected()
         return;
     QString suggested = protocol->name;
     suggested.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
-    const QString path =
-        chooseFileToSave(QStringLiteral("Export Protocol"), suggested + QStringLiteral(".json"));
+    const QString path = chooseFileToSave(ProtocolController::tr("Export Protocol"),
+                                          suggested + QStringLiteral(".json"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ProtocolText::toJson(*protocol)) < 0 ||
         !file.commit()) {
-        alert(QStringLiteral("The protocol could not be exported"),
-              QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+        alert(ProtocolController::tr("The protocol could not be exported"),
+              ProtocolController::tr("Could not write \"%1\": %2").arg(path, file.errorString()));
         return;
     }
-    status(QStringLiteral("Exported \"%1\" to %2.").arg(protocol->name, path));
+    status(ProtocolController::tr("Exported \"%1\" to %2.").arg(protocol->name, path));
 }
 
 void ProtocolController::importFromFile()
 {
-    const QString path = chooseFileToOpen(QStringLiteral("Import Protocol"));
+    const QString path = chooseFileToOpen(ProtocolController::tr("Import Protocol"));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        alert(QStringLiteral("The protocol could not be imported"),
-              QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString()));
+        alert(ProtocolController::tr("The protocol could not be imported"),
+              ProtocolController::tr("Could not open \"%1\": %2").arg(path, file.errorString()));
         return;
     }
     const ProtocolText::ProtocolResult parsed =
         ProtocolText::parseFile(file.read(ProtocolText::kMaxFileBytes + 1));
     if (!parsed.ok()) {
-        alert(QStringLiteral("The protocol could not be imported"), parsed.error);
+        alert(ProtocolController::tr("The protocol could not be imported"), parsed.error.shown());
         return;
     }
     const QString name = addProtocol(parsed.protocol);
-    status(QStringLiteral("Imported the protocol \"%1\".").arg(name));
+    status(ProtocolController::tr("Imported the protocol \"%1\".").arg(name));
 }
 
 void ProtocolController::continueSelectedRun()
@@ -750,10 +775,11 @@ void ProtocolController::stopSelectedRun()
     if (!run)
         return;
     Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Stop the run?"), QStringLiteral("Stop Run"),
-        QStringLiteral("Cancel"), QString(),
-        QStringLiteral("Stop the run of \"%1\" (%2)? It is logged in the journal as stopped; "
-                       "a step's experiment keeps running on the Experiments page.")
+        m_mainWindow, ProtocolController::tr("Stop the run?"), ProtocolController::tr("Stop Run"),
+        ProtocolController::tr("Cancel"), QString(),
+        ProtocolController::tr("Stop the run of \"%1\" (%2)? It is logged in the journal as "
+                               "stopped; a step's experiment keeps running on the Experiments "
+                               "page.")
             .arg(run->protocol.name, run->placeText()),
         [this, self = QPointer(this), id](int returnCode) {
             if (!self)
@@ -770,9 +796,9 @@ void ProtocolController::askToContinue(int runId)
         return;
     const ProtocolStep &next = run->protocol.steps.at(size_t(run->current + 1));
     Sheets::instance().beginAlert(
-        m_mainWindow, QStringLiteral("Ready for the next step?"), QStringLiteral("Start Next Step"),
-        QStringLiteral("Later"), QString(),
-        QStringLiteral("\"%1\": step %2 of %3 is done. Start step %4, \"%5\" (%6)?")
+        m_mainWindow, ProtocolController::tr("Ready for the next step?"),
+        ProtocolController::tr("Start Next Step"), ProtocolController::tr("Later"), QString(),
+        ProtocolController::tr("\"%1\": step %2 of %3 is done. Start step %4, \"%5\" (%6)?")
             .arg(run->protocol.name)
             .arg(run->current + 1)
             .arg(run->stepCount())
@@ -789,8 +815,8 @@ void ProtocolController::askToContinue(int runId)
 
 void ProtocolController::alert(const QString &title, const QString &message)
 {
-    Sheets::instance().beginAlert(m_mainWindow, title, QStringLiteral("OK"), QString(), QString(),
-                                  message, [](int) {});
+    Sheets::instance().beginAlert(m_mainWindow, title, ProtocolController::tr("OK"), QString(),
+                                  QString(), message, [](int) {});
 }
 
 void ProtocolController::status(const QString &message)

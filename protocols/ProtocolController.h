@@ -66,7 +66,7 @@ public:
     // Stores a protocol (under a free name); answers the name it was stored under.
     QString addProtocol(Protocol protocol);
     // Starts a run of the stored row; false with *error when it could not start.
-    bool runProtocol(int row, QString *error = nullptr);
+    bool runProtocol(int row, UserMessage *error = nullptr);
 
 public slots:
     // Item commands.

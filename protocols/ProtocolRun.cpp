@@ -3,6 +3,7 @@
 
 #include "common/StoreFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,17 +95,24 @@ ProtocolRun::ExperimentRequest ProtocolRun::request() const
 
 QString ProtocolRun::placeText() const
 {
-    const QString place = QStringLiteral("%1 of %2").arg(current + 1).arg(stepCount());
     const QString name = current < stepCount() ? protocol.steps[size_t(current)].name : QString();
     switch (state) {
     case State::Running:
-        return QStringLiteral("step ") + place + QStringLiteral(": ") + name;
+        return QCoreApplication::translate("ProtocolRun", "step %1 of %2: %3")
+            .arg(current + 1)
+            .arg(stepCount())
+            .arg(name);
     case State::Waiting:
-        return QStringLiteral("waiting after step ") + place + QStringLiteral(": ") + name;
+        return QCoreApplication::translate("ProtocolRun", "waiting after step %1 of %2: %3")
+            .arg(current + 1)
+            .arg(stepCount())
+            .arg(name);
     case State::Finished:
-        return QStringLiteral("finished");
+        return QCoreApplication::translate("ProtocolRun", "finished");
     case State::Stopped:
-        return QStringLiteral("stopped at step ") + place;
+        return QCoreApplication::translate("ProtocolRun", "stopped at step %1 of %2")
+            .arg(current + 1)
+            .arg(stepCount());
     }
     return {};
 }
@@ -169,7 +177,7 @@ ProtocolRun *ProtocolRunner::findByExperiment(const CalendarDate &key)
     return nullptr;
 }
 
-bool ProtocolRunner::launch(ProtocolRun &run, const CalendarDate &now, QString *error)
+bool ProtocolRunner::launch(ProtocolRun &run, const CalendarDate &now, UserMessage *error)
 {
     std::optional<CalendarDate> key;
     if (startExperiment)
@@ -177,22 +185,24 @@ bool ProtocolRunner::launch(ProtocolRun &run, const CalendarDate &now, QString *
     if (!key) {
         run.stop(now);
         if (error)
-            *error = QStringLiteral("The step \"%1\" could not be started as an experiment.")
-                         .arg(run.request().name);
+            *error =
+                userMessage("ProtocolRun", "The step \"%1\" could not be started as an experiment.")
+                    .arg(run.request().name);
         return false;
     }
     run.experimentKey = *key;
     return true;
 }
 
-int ProtocolRunner::start(const Protocol &protocol, const CalendarDate &now, QString *error)
+int ProtocolRunner::start(const Protocol &protocol, const CalendarDate &now, UserMessage *error)
 {
     ProtocolRun run;
     run.id = m_nextId++;
     run.protocol = protocol;
     if (!run.begin(now)) {
         if (error)
-            *error = QStringLiteral("The protocol \"%1\" has no steps.").arg(protocol.name);
+            *error =
+                userMessage("ProtocolRun", "The protocol \"%1\" has no steps.").arg(protocol.name);
         return 0;
     }
     m_runs.push_back(run);

@@ -3,6 +3,7 @@
 
 #include "common/CalendarDate.h"
 #include "common/StoreFile.h"
+#include "common/UserMessage.h"
 #include "protocols/Protocol.h"
 
 #include <QByteArray>
@@ -56,7 +57,7 @@ public:
     void stop(const CalendarDate &now);
 
     ExperimentRequest request() const;
-    // "step 2 of 5: Spin", "waiting after step 2 of 5" ...
+    // "step 2 of 5: Spin", "waiting after step 2 of 5" ..., in the window's language.
     QString placeText() const;
 
     // The journal entry, in the pieces the journal's append path takes.
@@ -91,7 +92,7 @@ public:
     const ProtocolRun *run(int id) const;
 
     // Starts a run; answers its id, or 0 (with *error) when the first step could not start.
-    int start(const Protocol &protocol, const CalendarDate &now, QString *error = nullptr);
+    int start(const Protocol &protocol, const CalendarDate &now, UserMessage *error = nullptr);
     // The finished sheet of the experiment filed under `key` was closed.
     void experimentClosed(const CalendarDate &key, const CalendarDate &now);
     // The experiment filed under `key` was deleted by the user: its run stops.
@@ -107,7 +108,7 @@ private:
     ProtocolRun *find(int id);
     ProtocolRun *findByExperiment(const CalendarDate &key);
     // Asks for the current step's experiment; a refusal stops the run.
-    bool launch(ProtocolRun &run, const CalendarDate &now, QString *error = nullptr);
+    bool launch(ProtocolRun &run, const CalendarDate &now, UserMessage *error = nullptr);
     // Logs and removes the runs that are over, saves, tells the view.
     void settle(const CalendarDate &now);
 

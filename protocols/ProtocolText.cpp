@@ -16,7 +16,7 @@ namespace {
 const QLatin1String kFormatName("corvantimble-protocol");
 constexpr int kFormatVersion = 1;
 
-ProtocolResult failure(const QString &error)
+ProtocolResult failure(const UserMessage &error)
 {
     ProtocolResult result;
     result.error = error;
@@ -54,15 +54,17 @@ StepsResult parseLines(const QStringList &lines, int firstNumber)
         const std::optional<ProtocolStep> step = parseStepLine(lines[i]);
         if (!step) {
             result.steps.clear();
-            result.error = QStringLiteral("Line %1 (\"%2\") has no length such as \"10 min\", "
-                                          "\"1 h 30 min\", \"90 s\" or \"2:30\".")
-                               .arg(firstNumber + i)
-                               .arg(lines[i].trimmed().left(60));
+            result.error =
+                userMessage("ProtocolText", "Line %1 (\"%2\") has no length such as \"10 min\", "
+                                            "\"1 h 30 min\", \"90 s\" or \"2:30\".")
+                    .arg(firstNumber + i)
+                    .arg(lines[i].trimmed().left(60));
             return result;
         }
         if (int(result.steps.size()) >= kMaxSteps) {
             result.steps.clear();
-            result.error = QStringLiteral("A protocol has at most %1 steps.").arg(kMaxSteps);
+            result.error =
+                userMessage("ProtocolText", "A protocol has at most %1 steps.").arg(kMaxSteps);
             return result;
         }
         result.steps.push_back(*step);
@@ -84,15 +86,16 @@ ProtocolResult parsePlainText(const QString &text)
     while (first < lines.size() && lines[first].trimmed().isEmpty())
         ++first;
     if (first == lines.size())
-        return failure(QStringLiteral("The file is empty."));
+        return failure(userMessage("ProtocolText", "The file is empty."));
     ProtocolResult result;
     result.protocol.name = lines[first].simplified();
     StepsResult steps = parseLines(lines.mid(first + 1), first + 2);
     if (!steps.ok())
         return failure(steps.error);
     if (steps.steps.empty())
-        return failure(QStringLiteral("The protocol \"%1\" has no steps: after its name, "
-                                      "write one step a line, such as \"Lyse 10 min\".")
+        return failure(userMessage("ProtocolText",
+                                   "The protocol \"%1\" has no steps: after its name, "
+                                   "write one step a line, such as \"Lyse 10 min\".")
                            .arg(result.protocol.name));
     result.protocol.steps = std::move(steps.steps);
     return result;
@@ -119,24 +122,25 @@ QByteArray toJson(const Protocol &protocol)
 ProtocolResult fromJson(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxFileBytes)
-        return failure(QStringLiteral("The file is too large to be a protocol."));
+        return failure(userMessage("ProtocolText", "The file is too large to be a protocol."));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return failure(QStringLiteral("The file is not valid JSON (%1 at byte %2).")
+        return failure(userMessage("ProtocolText", "The file is not valid JSON (%1 at byte %2).")
                            .arg(parseError.errorString())
                            .arg(parseError.offset));
     if (!doc.isObject())
-        return failure(QStringLiteral("The file does not hold a protocol object."));
+        return failure(userMessage("ProtocolText", "The file does not hold a protocol object."));
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != kFormatName)
-        return failure(QStringLiteral("The file is not a Corvantimble protocol "
-                                      "(its \"format\" is not \"%1\").")
+        return failure(userMessage("ProtocolText", "The file is not a Corvantimble protocol "
+                                                   "(its \"format\" is not \"%1\").")
                            .arg(kFormatName));
     const QJsonValue version = root.value(QStringLiteral("version"));
     if (!version.isDouble() || version.toDouble() != kFormatVersion)
-        return failure(QStringLiteral("The protocol file has a version this program does "
-                                      "not read (it reads version %1).")
+        return failure(userMessage("ProtocolText",
+                                   "The protocol file has a version this program does "
+                                   "not read (it reads version %1).")
                            .arg(kFormatVersion));
 
     auto optionalString = [](const QJsonObject &o, const char *key, QString *out) {
@@ -153,42 +157,48 @@ ProtocolResult fromJson(const QByteArray &bytes)
     Protocol &p = result.protocol;
     if (!root.value(QStringLiteral("name")).isString() ||
         root.value(QStringLiteral("name")).toString().trimmed().isEmpty())
-        return failure(QStringLiteral("The protocol has no name."));
+        return failure(userMessage("ProtocolText", "The protocol has no name."));
     p.name = root.value(QStringLiteral("name")).toString().trimmed();
     if (!optionalString(root, "project", &p.project) ||
         !optionalString(root, "description", &p.description))
-        return failure(QStringLiteral("The protocol's project and description must be text."));
+        return failure(
+            userMessage("ProtocolText", "The protocol's project and description must be text."));
 
     const QJsonValue stepsValue = root.value(QStringLiteral("steps"));
     if (!stepsValue.isArray() || stepsValue.toArray().isEmpty())
-        return failure(QStringLiteral("The protocol has no steps."));
+        return failure(userMessage("ProtocolText", "The protocol has no steps."));
     const QJsonArray steps = stepsValue.toArray();
     if (steps.size() > kMaxSteps)
-        return failure(QStringLiteral("A protocol has at most %1 steps.").arg(kMaxSteps));
+        return failure(
+            userMessage("ProtocolText", "A protocol has at most %1 steps.").arg(kMaxSteps));
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        const QString where = QStringLiteral("Step %1").arg(i + 1);
         if (!steps[i].isObject())
-            return failure(where + QStringLiteral(" is not an object."));
+            return failure(userMessage("ProtocolText", "Step %1 is not an object.").arg(i + 1));
         const QJsonObject o = steps[i].toObject();
         ProtocolStep step;
         const QJsonValue name = o.value(QStringLiteral("name"));
         if (!name.isString() || name.toString().trimmed().isEmpty())
-            return failure(where + QStringLiteral(" has no name."));
+            return failure(userMessage("ProtocolText", "Step %1 has no name.").arg(i + 1));
         step.name = name.toString().trimmed();
         const QJsonValue seconds = o.value(QStringLiteral("seconds"));
         const double s = seconds.toDouble(-1);
         if (!seconds.isDouble() || s != double(qint64(s)) || s < 1 ||
             s > double(ProtocolLength::kMaxSeconds))
-            return failure(where + QStringLiteral(" (\"%1\") has no valid length: \"seconds\" "
-                                                  "must be a whole number from 1 to %2.")
-                                       .arg(step.name)
-                                       .arg(ProtocolLength::kMaxSeconds));
+            return failure(userMessage("ProtocolText",
+                                       "Step %1 (\"%2\") has no valid length: "
+                                       "\"seconds\" must be a whole number from 1 to %3.")
+                               .arg(i + 1)
+                               .arg(step.name)
+                               .arg(ProtocolLength::kMaxSeconds));
         step.seconds = qint64(s);
         if (!optionalString(o, "note", &step.note))
-            return failure(where + QStringLiteral("'s note must be text."));
+            return failure(
+                userMessage("ProtocolText", "The note of step %1 must be text.").arg(i + 1));
         const QJsonValue wait = o.value(QStringLiteral("waitForMe"));
         if (!wait.isUndefined() && !wait.isNull() && !wait.isBool())
-            return failure(where + QStringLiteral("'s \"waitForMe\" must be true or false."));
+            return failure(
+                userMessage("ProtocolText", "The \"waitForMe\" of step %1 must be true or false.")
+                    .arg(i + 1));
         step.waitForMe = wait.toBool(false);
         p.steps.push_back(step);
     }
@@ -198,7 +208,7 @@ ProtocolResult fromJson(const QByteArray &bytes)
 ProtocolResult parseFile(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxFileBytes)
-        return failure(QStringLiteral("The file is too large to be a protocol."));
+        return failure(userMessage("ProtocolText", "The file is too large to be a protocol."));
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
@@ -207,8 +217,9 @@ ProtocolResult parseFile(const QByteArray &bytes)
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(body);
     if (decode.hasError() || text.contains(QChar(0)))
-        return failure(QStringLiteral("The file is neither a protocol's JSON nor plain "
-                                      "UTF-8 text."));
+        return failure(userMessage("ProtocolText",
+                                   "The file is neither a protocol's JSON nor plain "
+                                   "UTF-8 text."));
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));

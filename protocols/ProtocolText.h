@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/UserMessage.h"
 #include "protocols/Protocol.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ constexpr int kMaxSteps = 1000;
 struct StepsResult
 {
     std::vector<ProtocolStep> steps;
-    QString error; // empty on success; names the line
+    UserMessage error; // empty on success; names the line
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -31,7 +32,7 @@ StepsResult parseStepList(const QString &text);
 struct ProtocolResult
 {
     Protocol protocol;
-    QString error;
+    UserMessage error;
     bool ok() const { return error.isEmpty(); }
 };
 

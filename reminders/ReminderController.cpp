@@ -29,6 +29,7 @@
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -54,11 +56,44 @@ constexpr int kSheetDelayMsec = 300;
 using TextFields::intValue;
 using TextFields::setIntValue;
 
-// The repeat titles as stored, in the editor's order (the editor shows them translated).
+// The repeat titles as stored, in the editor's order (the editor shows them translated,
+// with the pop-up's translations).
 const std::array<const char *, 12> kRepeatTitles = {
-    "Never",          "Daily",          "Every 2 Days",   "Weekly",
-    "Every 2 Weeks",  "Every 3 Weeks",  "Monthly",        "Every 2 Months",
-    "Every 3 Months", "Every 4 Months", "Every 6 Months", "Yearly"};
+    QT_TRANSLATE_NOOP("ReminderEditor", "Never"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Daily"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 2 Days"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Weekly"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 2 Weeks"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 3 Weeks"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Monthly"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 2 Months"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 3 Months"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 4 Months"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Every 6 Months"),
+    QT_TRANSLATE_NOOP("ReminderEditor", "Yearly")};
+
+// A stored repeat as the window shows it: one of the titles in the window's language, any
+// other text as it is.
+QString shownRepeat(const QString &stored)
+{
+    for (const char *title : kRepeatTitles)
+        if (stored == QLatin1StringView(title))
+            return QCoreApplication::translate("ReminderEditor", title);
+    return stored;
+}
+
+// The table's cells: the time texts with the window's day and month names, the repeat
+// translated; the rest as the record gives it.
+QVariant shownValue(const Reminder &r, const QString &identifier)
+{
+    if (identifier == QLatin1String("duetime") && !r.duedate().isNull())
+        return r.duedate().formatShown(Reminder::kDuetimeFormat);
+    if (identifier == QLatin1String("entrytime") && !r.entrydate().isNull())
+        return r.entrydate().formatShown(Reminder::kEntrytimeFormat);
+    if (identifier == QLatin1String("repeats"))
+        return shownRepeat(r.repeats());
+    return r.valueForKey(identifier);
+}
 
 QString storedRepeat(const QComboBox *popUp)
 {
@@ -109,6 +144,10 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
     m_reminderLogSwitch = m_editorUi->reminderLogSwitch;
     m_reminderStartButton = m_editorUi->reminderStartButton;
     m_reminderCancelButton = m_editorUi->reminderCancelButton;
+    for (QLineEdit *field : {m_reminderDueTimeDay, m_reminderDueTimeMonth, m_reminderDueTimeHour,
+                             m_reminderDueTimeMinute})
+        TextFields::fitWidthToDigits(field, 2);
+    TextFields::fitWidthToDigits(m_reminderDueTimeYear, 4);
     ProjectPopUp::bind(m_reminderProject, projects);
 
     // The due sheet is a window-modal panel over the main window.
@@ -141,7 +180,7 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
                                    const Reminder *r = m_store.recordAt(row);
-                                   return r ? r->valueForKey(identifier) : QVariant();
+                                   return r ? shownValue(*r, identifier) : QVariant();
                                });
         // The selection stays on its reminder through a new order and a due sheet.
         m_model->setRowIdentity([this](int row) {
@@ -340,7 +379,7 @@ void ReminderController::setFieldsToDate(const CalendarDate &date)
     setIntValue(m_reminderDueTimeDay, date.dayOfMonth());
     setIntValue(m_reminderDueTimeHour, date.hourOfDay());
     setIntValue(m_reminderDueTimeMinute, date.minuteOfHour());
-    m_reminderDueTimeWeekday->setText(date.format(QStringLiteral("%a")));
+    m_reminderDueTimeWeekday->setText(date.formatShown(QStringLiteral("%a")));
     markDateProblem(std::nullopt);
 }
 
@@ -432,8 +471,14 @@ void ReminderController::markDateProblem(const std::optional<ReminderDateFields:
         if (field->property("dateProblem").toBool() == wrong)
             continue;
         field->setProperty("dateProblem", wrong);
-        field->setStyleSheet(wrong ? QStringLiteral("QLineEdit { border: 2px solid #c00000; }")
-                                   : QString());
+        // A dark red on a light field, a light one on a dark field (a dark theme), so that the
+        // frame stands out either way.
+        const QColor frame = field->palette().color(QPalette::Base).lightness() < 128
+                                 ? QColor(0xff, 0x6b, 0x6b)
+                                 : QColor(0xc0, 0x00, 0x00);
+        field->setStyleSheet(
+            wrong ? QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(frame.name())
+                  : QString());
         field->setToolTip(wrong ? problem->message : QString());
         field->setAccessibleDescription(wrong ? problem->message : QString());
     }
@@ -547,7 +592,7 @@ void ReminderController::showWeekday()
     // Only a date that exists has a weekday.
     m_reminderDueTimeWeekday->setText(ReminderDateFields::check(dateTexts())
                                           ? QString()
-                                          : dateFromFields().format(QStringLiteral("%a")));
+                                          : dateFromFields().formatShown(QStringLiteral("%a")));
 }
 
 void ReminderController::extractFields(Reminder *reminder)
@@ -706,7 +751,7 @@ void ReminderController::drawAttention(const Reminder *reminder)
         return;
     QString body = reminder->name();
     if (!reminder->project().isEmpty())
-        body += QStringLiteral("\nProject: ") + reminder->project();
+        body += QLatin1Char('\n') + tr("Project: %1").arg(reminder->project());
     m_dueNotices.add(key, std::make_unique<ActionNotification>(
                               m_mainWindow, tr("Reminder due"), body,
                               QList<ActionNotification::Action>{
@@ -731,10 +776,11 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     m_finishedLogging->setChecked(r->logging());
     m_finishedTitle->setText(r->name() + QLatin1Char('!'));
     m_finishedReminderName->setText(r->description());
-    m_finishedDuetime->setText(QString::asprintf("Due at %02d:%02d", r->duedate().hourOfDay(),
-                                                 r->duedate().minuteOfHour()));
+    m_finishedDuetime->setText(tr("Due at %1")
+                                   .arg(QString::asprintf("%02d:%02d", r->duedate().hourOfDay(),
+                                                          r->duedate().minuteOfHour())));
     m_finishedRepeat->setText(r->repeatIndex() == 0 ? tr("Not Repeated")
-                                                    : tr("Repeated ") + r->repeats());
+                                                    : tr("Repeated ") + shownRepeat(r->repeats()));
     m_openSheetKey = key;
     int result = Sheets::instance().runModal(m_reminderFinishedPanel);
     m_openSheetKey = CalendarDate();

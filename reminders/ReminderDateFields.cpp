@@ -40,17 +40,21 @@ std::optional<Problem> readNumber(Field field, const QString &text, int *value)
     QString capitalised = name;
     capitalised[0] = capitalised[0].toUpper();
     if (trimmed.isEmpty())
-        return Problem{field, QStringLiteral("%1 is empty.").arg(capitalised)};
+        return Problem{
+            field,
+            QCoreApplication::translate("ReminderDateFields", "%1 is empty.").arg(capitalised)};
     bool digitsOnly = trimmed.size() <= 4;
     for (const QChar c : trimmed)
         digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const Range range = rangeOf(field);
     const auto outOfRange = [&] {
-        return Problem{field, QStringLiteral("%1 must be a number from %2 to %3, not \"%4\".")
-                                  .arg(capitalised)
-                                  .arg(range.low)
-                                  .arg(range.high)
-                                  .arg(trimmed)};
+        return Problem{field,
+                       QCoreApplication::translate("ReminderDateFields",
+                                                   "%1 must be a number from %2 to %3, not \"%4\".")
+                           .arg(capitalised)
+                           .arg(range.low)
+                           .arg(range.high)
+                           .arg(trimmed)};
     };
     if (!digitsOnly)
         return outOfRange();
@@ -77,7 +81,7 @@ std::optional<Problem> readAll(const Texts &texts, Numbers *n)
             return p;
     }
     if (!QDate(n->year, n->month, n->day).isValid()) {
-        const QString month = QLocale::c().standaloneMonthName(n->month);
+        const QString month = QLocale().standaloneMonthName(n->month);
         return Problem{Field::Day, QCoreApplication::translate(
                                        "ReminderDateFields",
                                        "The day %1 does not exist in %2 %3, which has %4 days.")
@@ -95,15 +99,15 @@ QString fieldName(Field field)
 {
     switch (field) {
     case Field::Year:
-        return QStringLiteral("the year");
+        return QCoreApplication::translate("ReminderDateFields", "the year");
     case Field::Month:
-        return QStringLiteral("the month");
+        return QCoreApplication::translate("ReminderDateFields", "the month");
     case Field::Day:
-        return QStringLiteral("the day");
+        return QCoreApplication::translate("ReminderDateFields", "the day");
     case Field::Hour:
-        return QStringLiteral("the hour");
+        return QCoreApplication::translate("ReminderDateFields", "the hour");
     case Field::Minute:
-        return QStringLiteral("the minute");
+        return QCoreApplication::translate("ReminderDateFields", "the minute");
     }
     return {};
 }

@@ -32,13 +32,25 @@ const QString ToDoController::kStoreFileName = QStringLiteral("Current ToDos.cor
 
 namespace {
 
-const QString kEntryDateColumnFormat = QStringLiteral("%d %b %Y %H:%M");
 // The priority a new to-do starts with: "Normal", the third title.
 constexpr int kDefaultPriorityIndex = 2;
 
 // The priorities as stored, in the editor's order: the editor shows them translated, the
-// to-do keeps these.
-const std::array<const char *, 5> kPriorityTitles = {"Highest", "High", "Normal", "Low", "Lowest"};
+// to-do keeps these. Their translations are the editor pop-up's.
+const std::array<const char *, 5> kPriorityTitles = {
+    QT_TRANSLATE_NOOP("ToDoEditor", "Highest"), QT_TRANSLATE_NOOP("ToDoEditor", "High"),
+    QT_TRANSLATE_NOOP("ToDoEditor", "Normal"), QT_TRANSLATE_NOOP("ToDoEditor", "Low"),
+    QT_TRANSLATE_NOOP("ToDoEditor", "Lowest")};
+
+// A stored priority as the window shows it: one of the titles in the window's language, any
+// other text as it is.
+QString shownPriority(const QString &stored)
+{
+    for (const char *title : kPriorityTitles)
+        if (stored == QLatin1StringView(title))
+            return QCoreApplication::translate("ToDoEditor", title);
+    return stored;
+}
 
 QString storedPriority(const QComboBox *popUp)
 {
@@ -119,8 +131,11 @@ ToDoController::ToDoController(const PageHost &host, ProjectList *projects, Jour
                                    const ToDo *record = m_store.recordAt(row);
                                    if (!record)
                                        return {};
+                                   // The entry date in the locale's own short form.
                                    if (identifier == QLatin1String("entrydate"))
-                                       return record->entrydate().format(kEntryDateColumnFormat);
+                                       return record->entrydate().shortDateTimeShown();
+                                   if (identifier == QLatin1String("priority"))
+                                       return shownPriority(record->priority());
                                    return record->valueForKey(identifier);
                                });
         connect(m_toDoTableView, &QTableView::clicked, this, &ToDoController::tableViewClick);
@@ -404,7 +419,7 @@ void ToDoController::deleteSheetDidEnd(int returnCode, const ToDo *record, const
 
 void ToDoController::finishToDo()
 {
-    askAboutSelected(tr("Attention!"), tr("Yes"), tr("Cancel"), QStringLiteral("No"),
+    askAboutSelected(tr("Attention!"), tr("Yes"), tr("Cancel"), tr("No"),
                      tr("Do you want to log the finished ToDo item?"),
                      &ToDoController::finishSheetDidEnd);
 }

@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
@@ -62,6 +62,14 @@
         <source>Repeat Alarm</source>
         <translation>Alarm wiederholen</translation>
     </message>
+    <message>
+        <source>An alarm waits for your answer</source>
+        <translation>Ein Alarm wartet auf Ihre Antwort</translation>
+    </message>
+    <message>
+        <source>Next to finish: %1 (%2 left)</source>
+        <translation>Als Nächstes fertig: %1 (noch %2)</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationLifecycle</name>
@@ -96,6 +104,61 @@
     <message>
         <source>Corvantimble could not save your data</source>
         <translation>Corvantimble konnte Ihre Daten nicht speichern</translation>
+    </message>
+</context>
+<context>
+    <name>CalDavClient</name>
+    <message>
+        <source>The server refused the user name or password.</source>
+        <translation>Der Server hat den Benutzernamen oder das Passwort abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server answered with error %1.</source>
+        <translation>Der Server hat mit dem Fehler %1 geantwortet.</translation>
+    </message>
+    <message>
+        <source>The server pointed to another host (%1); refused.</source>
+        <translation>Der Server verwies auf einen anderen Host (%1); abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server redirected to another host (%1); refused.</source>
+        <translation>Der Server leitete auf einen anderen Host um (%1); abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large (%1 MB); refused.</source>
+        <translation>Die Antwort des Servers ist zu groß (%1 MB); abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large (over %1 MB); refused.</source>
+        <translation>Die Antwort des Servers ist zu groß (über %1 MB); abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server redirected the request; refused.</source>
+        <translation>Der Server hat die Anfrage umgeleitet; abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time.</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached (%1).</source>
+        <translation>Der Server ist nicht erreichbar (%1).</translation>
+    </message>
+    <message>
+        <source>The connection to the server failed (%1).</source>
+        <translation>Die Verbindung zum Server ist fehlgeschlagen (%1).</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large; refused.</source>
+        <translation>Die Antwort des Servers ist zu groß; abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer was refused: %1.</source>
+        <translation>Die Antwort des Servers wurde abgelehnt: %1.</translation>
+    </message>
+    <message>
+        <source>changed on the server meanwhile</source>
+        <translation>inzwischen auf dem Server geändert</translation>
     </message>
 </context>
 <context>
@@ -140,6 +203,49 @@
         <source>Calendar sync failed: %1</source>
         <translation>Kalenderabgleich fehlgeschlagen: %1</translation>
     </message>
+    <message>
+        <source>iCalendar files (*.ics)</source>
+        <translation>iCalendar-Dateien (*.ics)</translation>
+    </message>
+    <message>
+        <source>iCalendar files (*.ics *.ical *.ifb);;All files (*)</source>
+        <translation>iCalendar-Dateien (*.ics *.ical *.ifb);;Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarSync</name>
+    <message>
+        <source>No calendar is chosen for sync.</source>
+        <translation>Für den Abgleich ist kein Kalender gewählt.</translation>
+    </message>
+    <message>
+        <source>Calendar synced.</source>
+        <translation>Kalender abgeglichen.</translation>
+    </message>
+    <message>
+        <source>%1 changed on both sides: the server&apos;s version was kept as a conflict copy.</source>
+        <translation>%1 auf beiden Seiten geändert: die Fassung des Servers wurde als Konfliktkopie behalten.</translation>
+    </message>
+    <message>
+        <source>1 item was</source>
+        <translation>1 Eintrag wurde</translation>
+    </message>
+    <message>
+        <source>%1 items were</source>
+        <translation>%1 Einträge wurden</translation>
+    </message>
+    <message>
+        <source>%1 will be retried.</source>
+        <translation>%1 wird erneut versucht.</translation>
+    </message>
+    <message>
+        <source>1 change</source>
+        <translation>1 Änderung</translation>
+    </message>
+    <message>
+        <source>%1 changes</source>
+        <translation>%1 Änderungen</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSyncDialog</name>
@@ -176,7 +282,7 @@
         <translation>(nicht abgeglichen)</translation>
     </message>
     <message>
-        <source>Please enter the server's address.</source>
+        <source>Please enter the server&apos;s address.</source>
         <translation>Bitte geben Sie die Adresse des Servers ein.</translation>
     </message>
     <message>
@@ -190,6 +296,105 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarTransfer</name>
+    <message>
+        <source>Could not write &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Exported %1 and %2 to &quot;%3&quot;.</source>
+        <translation>%1 und %2 nach „%3“ exportiert.</translation>
+    </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too large for a calendar (%2 MB); nothing was imported.</source>
+        <translation>„%1“ ist zu groß für einen Kalender (%2 MB); nichts wurde importiert.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported from &quot;%1&quot;. %2</source>
+        <translation>Aus „%1“ wurde nichts importiert. %2</translation>
+    </message>
+    <message>
+        <source>Imported %1 and %2 from &quot;%3&quot;.</source>
+        <translation>%1 und %2 aus „%3“ importiert.</translation>
+    </message>
+    <message>
+        <source>The stores could not be saved.</source>
+        <translation>Die Listen konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>A store file could not be read and was moved aside; nothing was imported.</source>
+        <translation>Eine Listendatei konnte nicht gelesen werden und wurde beiseitegelegt; nichts wurde importiert.</translation>
+    </message>
+    <message>
+        <source>1 reminder</source>
+        <translation>1 Erinnerung</translation>
+    </message>
+    <message>
+        <source>%1 reminders</source>
+        <translation>%1 Erinnerungen</translation>
+    </message>
+    <message>
+        <source>1 to-do</source>
+        <translation>1 Aufgabe</translation>
+    </message>
+    <message>
+        <source>%1 to-dos</source>
+        <translation>%1 Aufgaben</translation>
+    </message>
+    <message>
+        <source>1 finished item was added as completed.</source>
+        <translation>1 erledigter Eintrag wurde als abgeschlossen hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>%1 finished items were added as completed.</source>
+        <translation>%1 erledigte Einträge wurden als abgeschlossen hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>1 item was already here.</source>
+        <translation>1 Eintrag war schon vorhanden.</translation>
+    </message>
+    <message>
+        <source>%1 items were already here.</source>
+        <translation>%1 Einträge waren schon vorhanden.</translation>
+    </message>
+    <message>
+        <source>1 completed to-do was left out.</source>
+        <translation>1 abgeschlossene Aufgabe wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1 completed to-dos were left out.</source>
+        <translation>%1 abgeschlossene Aufgaben wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>1 completed reminder was left out.</source>
+        <translation>1 abgeschlossene Erinnerung wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1 completed reminders were left out.</source>
+        <translation>%1 abgeschlossene Erinnerungen wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>1 event had a repeat that has no match here and was imported as a single reminder.</source>
+        <translation>1 Termin hatte eine Wiederholung, die es hier nicht gibt, und wurde als einmalige Erinnerung importiert.</translation>
+    </message>
+    <message>
+        <source>%1 events had a repeat that has no match here and were imported as single reminders.</source>
+        <translation>%1 Termine hatten eine Wiederholung, die es hier nicht gibt, und wurden als einmalige Erinnerungen importiert.</translation>
+    </message>
+    <message>
+        <source>1 entry was skipped (cancelled, undated or a changed instance).</source>
+        <translation>1 Eintrag wurde übersprungen (abgesagt, ohne Datum oder ein geänderter Einzeltermin).</translation>
+    </message>
+    <message>
+        <source>%1 entries were skipped (cancelled, undated or a changed instance).</source>
+        <translation>%1 Einträge wurden übersprungen (abgesagt, ohne Datum oder ein geänderter Einzeltermin).</translation>
     </message>
 </context>
 <context>
@@ -211,7 +416,7 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>The address of the maker's web site has not been set, so there is no page to open. To use the web links and the version check at start, set "%1" to the site's host name in %2</source>
+        <source>The address of the maker&apos;s web site has not been set, so there is no page to open. To use the web links and the version check at start, set &quot;%1&quot; to the site&apos;s host name in %2</source>
         <translation>Die Adresse der Web-Seite des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
     </message>
     <message>
@@ -233,6 +438,33 @@
     <message>
         <source>Reminders:</source>
         <translation>Erinnerungen:</translation>
+    </message>
+    <message>
+        <source>   %1 remaining</source>
+        <translation>   %1 übrig</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+</context>
+<context>
+    <name>DavXml</name>
+    <message>
+        <source>the answer carries a document type declaration</source>
+        <translation>die Antwort enthält eine Dokumenttyp-Deklaration</translation>
+    </message>
+    <message>
+        <source>the answer is not a WebDAV multistatus</source>
+        <translation>die Antwort ist kein WebDAV-Multistatus</translation>
+    </message>
+    <message>
+        <source>the answer is not well-formed XML (%1, line %2)</source>
+        <translation>die Antwort ist kein wohlgeformtes XML (%1, Zeile %2)</translation>
+    </message>
+    <message>
+        <source>the answer is empty</source>
+        <translation>die Antwort ist leer</translation>
     </message>
 </context>
 <context>
@@ -285,7 +517,7 @@
         <translation>Löschen</translation>
     </message>
     <message>
-        <source>Don't Delete</source>
+        <source>Don&apos;t Delete</source>
         <translation>Nicht löschen</translation>
     </message>
     <message>
@@ -343,6 +575,10 @@
     <message>
         <source>None</source>
         <translation>Keines</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
     </message>
 </context>
 <context>
@@ -606,7 +842,7 @@
     </message>
     <message>
         <source>Experiments</source>
-        <translation>Versuche</translation>
+        <translation>Experimente</translation>
     </message>
     <message>
         <source>To Do List</source>
@@ -642,22 +878,72 @@
     </message>
 </context>
 <context>
+    <name>ICalendar</name>
+    <message>
+        <source>The file is not an iCalendar file (it does not begin with BEGIN:VCALENDAR).</source>
+        <translation>Die Datei ist keine iCalendar-Datei (sie beginnt nicht mit BEGIN:VCALENDAR).</translation>
+    </message>
+    <message>
+        <source>The iCalendar file is truncated (it does not end with END:VCALENDAR).</source>
+        <translation>Die iCalendar-Datei ist abgeschnitten (sie endet nicht mit END:VCALENDAR).</translation>
+    </message>
+    <message>
+        <source>The iCalendar file holds binary data.</source>
+        <translation>Die iCalendar-Datei enthält Binärdaten.</translation>
+    </message>
+    <message>
+        <source>The iCalendar file could not be read.</source>
+        <translation>Die iCalendar-Datei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file holds no calendar.</source>
+        <translation>Die Datei enthält keinen Kalender.</translation>
+    </message>
+    <message>
+        <source>The iCalendar file is damaged: %1</source>
+        <translation>Die iCalendar-Datei ist beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>a line could not be read.</source>
+        <translation>eine Zeile konnte nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
-        <source>Parts of "%1" could not be read: %2</source>
+        <source>Parts of &quot;%1&quot; could not be read: %2</source>
         <translation>Teile von „%1“ konnten nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <source>Could not read the labjournal "%1" (%2). It was moved aside to "%3"; a new labjournal is started.</source>
+        <source>Could not read the labjournal &quot;%1&quot; (%2). It was moved aside to &quot;%3&quot;; a new labjournal is started.</source>
         <translation>Das Laborjournal „%1“ konnte nicht gelesen werden (%2). Es wurde nach „%3“ verschoben; ein neues Laborjournal wird begonnen.</translation>
     </message>
     <message>
-        <source>Could not read the labjournal "%1" (%2), nor move it aside. It is left untouched and the labjournal is not saved.</source>
+        <source>Could not read the labjournal &quot;%1&quot; (%2), nor move it aside. It is left untouched and the labjournal is not saved.</source>
         <translation>Das Laborjournal „%1“ konnte nicht gelesen (%2) und auch nicht verschoben werden. Es bleibt unverändert, und das Laborjournal wird nicht gespeichert.</translation>
     </message>
     <message>
-        <source>Could not save "%1": %2</source>
+        <source>Could not save &quot;%1&quot;: %2</source>
         <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>the existing labjournal could not be read and is kept as it is</source>
+        <translation>das vorhandene Laborjournal konnte nicht gelesen werden und bleibt, wie es ist</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>der Ordner „%1“ kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
+    <name>JournalExport</name>
+    <message>
+        <source>Rich text with attachments (*.rtfd);;PDF (*.pdf);;OpenDocument text (*.odt)</source>
+        <translation>Rich Text mit Anhängen (*.rtfd);;PDF (*.pdf);;OpenDocument-Text (*.odt)</translation>
+    </message>
+    <message>
+        <source>cannot write the file</source>
+        <translation>die Datei kann nicht geschrieben werden</translation>
     </message>
 </context>
 <context>
@@ -717,6 +1003,10 @@
     <message>
         <source>%1 matches</source>
         <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 replaced</source>
+        <translation>%1 ersetzt</translation>
     </message>
 </context>
 <context>
@@ -813,6 +1103,10 @@
         <source>Redo</source>
         <translation>Wiederholen</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; could not be read: %2</source>
+        <translation>„%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>LabjournalController</name>
@@ -829,7 +1123,7 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>Writing "%1" failed: %2</source>
+        <source>Writing &quot;%1&quot; failed: %2</source>
         <translation>„%1“ konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
@@ -1041,7 +1335,7 @@
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <source>&amp;Use the maker's web site</source>
+        <source>&amp;Use the maker&apos;s web site</source>
         <translation>&amp;Website des Herstellers verwenden</translation>
     </message>
     <message>
@@ -1053,7 +1347,7 @@
         <translation>Update-Server</translation>
     </message>
     <message>
-        <source>The host name of the maker's web site, optionally followed by a colon and a port</source>
+        <source>The host name of the maker&apos;s web site, optionally followed by a colon and a port</source>
         <translation>Der Hostname der Website des Herstellers, wahlweise gefolgt von einem Doppelpunkt und einem Port</translation>
     </message>
     <message>
@@ -1073,7 +1367,7 @@
         <translation>Geben Sie den Hostnamen der Website ein oder schalten Sie ihre Verwendung aus.</translation>
     </message>
     <message>
-        <source>Only a host name and a port can be entered here, such as "example.org" or "example.org:8080".</source>
+        <source>Only a host name and a port can be entered here, such as &quot;example.org&quot; or &quot;example.org:8080&quot;.</source>
         <translation>Hier können nur ein Hostname und ein Port eingegeben werden, etwa „example.org“ oder „example.org:8080“.</translation>
     </message>
     <message>
@@ -1084,8 +1378,15 @@
 <context>
     <name>ProjectList</name>
     <message>
-        <source>Could not save "%1": %2</source>
+        <source>Could not save &quot;%1&quot;: %2</source>
         <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectPopUp</name>
+    <message>
+        <source>Not in the list; kept from the item</source>
+        <translation>Nicht in der Liste; vom Eintrag übernommen</translation>
     </message>
 </context>
 <context>
@@ -1213,7 +1514,7 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>Do you really want to delete the protocol "%1"? Runs under way go on.</source>
+        <source>Do you really want to delete the protocol &quot;%1&quot;? Runs under way go on.</source>
         <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchgänge laufen weiter.</translation>
     </message>
     <message>
@@ -1231,6 +1532,106 @@
     <message>
         <source>Total</source>
         <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>There is no such protocol.</source>
+        <translation>Dieses Protokoll gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>Running &quot;%1&quot;: step 1 of %2.</source>
+        <translation>„%1“ läuft: Schritt 1 von %2.</translation>
+    </message>
+    <message>
+        <source>Step %1 has no name.</source>
+        <translation>Schritt %1 hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;.</source>
+        <translation>Schritt %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“.</translation>
+    </message>
+    <message>
+        <source>The protocol cannot be saved</source>
+        <translation>Das Protokoll kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>The protocol you were editing was deleted; nothing was changed.</source>
+        <translation>Das Protokoll, das Sie bearbeitet haben, wurde gelöscht; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Schritt %1</translation>
+    </message>
+    <message>
+        <source>There is no step list to paste: write one step a line, such as &quot;Lyse 10 min&quot;.</source>
+        <translation>Es gibt keine Schrittliste zum Einfügen: schreiben Sie einen Schritt je Zeile, etwa „Lyse 10 min“.</translation>
+    </message>
+    <message>
+        <source>No steps were pasted</source>
+        <translation>Es wurden keine Schritte eingefügt</translation>
+    </message>
+    <message>
+        <source>Export Protocol</source>
+        <translation>Protokoll exportieren</translation>
+    </message>
+    <message>
+        <source>The protocol could not be exported</source>
+        <translation>Das Protokoll konnte nicht exportiert werden</translation>
+    </message>
+    <message>
+        <source>Could not write &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Exported &quot;%1&quot; to %2.</source>
+        <translation>„%1“ nach %2 exportiert.</translation>
+    </message>
+    <message>
+        <source>Import Protocol</source>
+        <translation>Protokoll importieren</translation>
+    </message>
+    <message>
+        <source>The protocol could not be imported</source>
+        <translation>Das Protokoll konnte nicht importiert werden</translation>
+    </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Imported the protocol &quot;%1&quot;.</source>
+        <translation>Das Protokoll „%1“ wurde importiert.</translation>
+    </message>
+    <message>
+        <source>Stop the run?</source>
+        <translation>Den Durchlauf anhalten?</translation>
+    </message>
+    <message>
+        <source>Stop Run</source>
+        <translation>Durchlauf anhalten</translation>
+    </message>
+    <message>
+        <source>Stop the run of &quot;%1&quot; (%2)? It is logged in the journal as stopped; a step&apos;s experiment keeps running on the Experiments page.</source>
+        <translation>Den Durchlauf von „%1“ (%2) anhalten? Er wird im Journal als angehalten vermerkt; das Experiment eines Schritts läuft auf der Seite Experimente weiter.</translation>
+    </message>
+    <message>
+        <source>Ready for the next step?</source>
+        <translation>Bereit für den nächsten Schritt?</translation>
+    </message>
+    <message>
+        <source>Start Next Step</source>
+        <translation>Nächsten Schritt starten</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: step %2 of %3 is done. Start step %4, &quot;%5&quot; (%6)?</source>
+        <translation>„%1“: Schritt %2 von %3 ist fertig. Schritt %4, „%5“ (%6), starten?</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1301,10 +1702,112 @@
     </message>
 </context>
 <context>
+    <name>ProtocolRun</name>
+    <message>
+        <source>step %1 of %2: %3</source>
+        <translation>Schritt %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>waiting after step %1 of %2: %3</source>
+        <translation>wartet nach Schritt %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>finished</source>
+        <translation>fertig</translation>
+    </message>
+    <message>
+        <source>stopped at step %1 of %2</source>
+        <translation>angehalten bei Schritt %1 von %2</translation>
+    </message>
+    <message>
+        <source>The step &quot;%1&quot; could not be started as an experiment.</source>
+        <translation>Der Schritt „%1“ konnte nicht als Experiment gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The protocol &quot;%1&quot; has no steps.</source>
+        <translation>Das Protokoll „%1“ hat keine Schritte.</translation>
+    </message>
+</context>
+<context>
     <name>ProtocolStore</name>
     <message>
-        <source>Could not save "%1": %2</source>
+        <source>Could not save &quot;%1&quot;: %2</source>
         <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolText</name>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;.</source>
+        <translation>Zeile %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“.</translation>
+    </message>
+    <message>
+        <source>A protocol has at most %1 steps.</source>
+        <translation>Ein Protokoll hat höchstens %1 Schritte.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Die Datei ist leer.</translation>
+    </message>
+    <message>
+        <source>The protocol &quot;%1&quot; has no steps: after its name, write one step a line, such as &quot;Lyse 10 min&quot;.</source>
+        <translation>Das Protokoll „%1“ hat keine Schritte: schreiben Sie nach seinem Namen einen Schritt je Zeile, etwa „Lyse 10 min“.</translation>
+    </message>
+    <message>
+        <source>The file is too large to be a protocol.</source>
+        <translation>Die Datei ist zu groß für ein Protokoll.</translation>
+    </message>
+    <message>
+        <source>The file is not valid JSON (%1 at byte %2).</source>
+        <translation>Die Datei ist kein gültiges JSON (%1 bei Byte %2).</translation>
+    </message>
+    <message>
+        <source>The file does not hold a protocol object.</source>
+        <translation>Die Datei enthält kein Protokollobjekt.</translation>
+    </message>
+    <message>
+        <source>The file is not a Corvantimble protocol (its &quot;format&quot; is not &quot;%1&quot;).</source>
+        <translation>Die Datei ist kein Corvantimble-Protokoll (ihr „format“ ist nicht „%1“).</translation>
+    </message>
+    <message>
+        <source>The protocol file has a version this program does not read (it reads version %1).</source>
+        <translation>Die Protokolldatei hat eine Version, die dieses Programm nicht liest (es liest Version %1).</translation>
+    </message>
+    <message>
+        <source>The protocol has no name.</source>
+        <translation>Das Protokoll hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>The protocol&apos;s project and description must be text.</source>
+        <translation>Projekt und Beschreibung des Protokolls müssen Text sein.</translation>
+    </message>
+    <message>
+        <source>The protocol has no steps.</source>
+        <translation>Das Protokoll hat keine Schritte.</translation>
+    </message>
+    <message>
+        <source>Step %1 is not an object.</source>
+        <translation>Schritt %1 ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>Step %1 has no name.</source>
+        <translation>Schritt %1 hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;) has no valid length: &quot;seconds&quot; must be a whole number from 1 to %3.</source>
+        <translation>Schritt %1 („%2“) hat keine gültige Dauer: „seconds“ muss eine ganze Zahl von 1 bis %3 sein.</translation>
+    </message>
+    <message>
+        <source>The note of step %1 must be text.</source>
+        <translation>Die Notiz von Schritt %1 muss Text sein.</translation>
+    </message>
+    <message>
+        <source>The &quot;waitForMe&quot; of step %1 must be true or false.</source>
+        <translation>„waitForMe“ von Schritt %1 muss true oder false sein.</translation>
+    </message>
+    <message>
+        <source>The file is neither a protocol&apos;s JSON nor plain UTF-8 text.</source>
+        <translation>Die Datei ist weder das JSON eines Protokolls noch reiner UTF-8-Text.</translation>
     </message>
 </context>
 <context>
@@ -1396,7 +1899,7 @@
         <translation>Löschen</translation>
     </message>
     <message>
-        <source>Don't Delete</source>
+        <source>Don&apos;t Delete</source>
         <translation>Nicht löschen</translation>
     </message>
     <message>
@@ -1455,12 +1958,48 @@
         <source>None</source>
         <translation>Keines</translation>
     </message>
+    <message>
+        <source>Due at %1</source>
+        <translation>Fällig um %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReminderDateFields</name>
     <message>
         <source>The day %1 does not exist in %2 %3, which has %4 days.</source>
         <translation>Den Tag %1 gibt es im %2 %3 nicht; der Monat hat %4 Tage.</translation>
+    </message>
+    <message>
+        <source>%1 is empty.</source>
+        <translation>%1 ist leer.</translation>
+    </message>
+    <message>
+        <source>%1 must be a number from %2 to %3, not &quot;%4&quot;.</source>
+        <translation>%1 muss eine Zahl von %2 bis %3 sein, nicht „%4“.</translation>
+    </message>
+    <message>
+        <source>the year</source>
+        <translation>das Jahr</translation>
+    </message>
+    <message>
+        <source>the month</source>
+        <translation>der Monat</translation>
+    </message>
+    <message>
+        <source>the day</source>
+        <translation>der Tag</translation>
+    </message>
+    <message>
+        <source>the hour</source>
+        <translation>die Stunde</translation>
+    </message>
+    <message>
+        <source>the minute</source>
+        <translation>die Minute</translation>
     </message>
 </context>
 <context>
@@ -1701,6 +2240,17 @@
     </message>
 </context>
 <context>
+    <name>SecretStore</name>
+    <message>
+        <source>The password could not be read from the secret store: %1</source>
+        <translation>Das Passwort konnte nicht aus dem Schlüsselbund gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The password could not be kept in the secret store: %1</source>
+        <translation>Das Passwort konnte nicht im Schlüsselbund abgelegt werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>ShowSeconds</name>
     <message>
         <source>View</source>
@@ -1709,6 +2259,37 @@
     <message>
         <source>Show Seconds</source>
         <translation>Sekunden anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>StoreFile</name>
+    <message>
+        <source>the file is larger than %1 MiB (%2 bytes)</source>
+        <translation>die Datei ist größer als %1 MiB (%2 Bytes)</translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot; (%2). It was moved aside to &quot;%3&quot;; a new file is started.</source>
+        <translation>„%1“ konnte nicht gelesen werden (%2). Die Datei wurde nach „%3“ beiseitegelegt; eine neue Datei wird begonnen.</translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot; (%2), nor move it aside. It is left untouched and changes to it are not saved.</source>
+        <translation>„%1“ konnte nicht gelesen (%2) und auch nicht beiseitegelegt werden. Die Datei bleibt unverändert, und Änderungen daran werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Could not save &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>the existing file could not be read and is kept as it is</source>
+        <translation>die vorhandene Datei konnte nicht gelesen werden und bleibt, wie sie ist</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>der Ordner „%1“ kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>it was changed by another program and could not be moved aside</source>
+        <translation>sie wurde von einem anderen Programm geändert und konnte nicht beiseitegelegt werden</translation>
     </message>
 </context>
 <context>
@@ -1746,7 +2327,7 @@
         <translation>Löschen</translation>
     </message>
     <message>
-        <source>Don't Delete</source>
+        <source>Don&apos;t Delete</source>
         <translation>Nicht löschen</translation>
     </message>
     <message>
@@ -1768,6 +2349,10 @@
     <message>
         <source>Do you want to log the finished ToDo item?</source>
         <translation>Wollen Sie die erledigte Aufgabe im Laborjournal festhalten?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
     </message>
 </context>
 <context>
@@ -1905,6 +2490,13 @@
     <message>
         <source>New in this version: </source>
         <translation>Neu in dieser Version: </translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Corvantimble cannot start: your home folder is unknown (HOME is not set and the user database has no home folder for you), so there is nowhere to keep your data.</source>
+        <translation>Corvantimble kann nicht starten: Ihr persönlicher Ordner ist unbekannt (HOME ist nicht gesetzt, und die Benutzerdatenbank kennt keinen persönlichen Ordner für Sie), also gibt es keinen Ort für Ihre Daten.</translation>
     </message>
 </context>
 </TS>

@@ -102,7 +102,7 @@ protected:
                             all.ok = error.isEmpty();
                             for (const auto &r : found) {
                                 ical::Parsed one = ical::parse(r.data);
-                                EXPECT_TRUE(one.ok) << one.error.toStdString();
+                                EXPECT_TRUE(one.ok) << one.error.english().toStdString();
                                 for (auto &t : one.toDos)
                                     all.toDos.push_back(t);
                                 for (auto &e : one.reminders)
@@ -141,7 +141,7 @@ TEST_F(FinishedInTheMainWindow, FinishedItemsStayCompletedInExportAndOnTheServer
 
     QByteArray ics = exported(QStringLiteral("before-sync.ics"));
     ical::Parsed parsed = ical::parse(ics);
-    ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
+    ASSERT_TRUE(parsed.ok) << parsed.error.english().toStdString();
     ASSERT_EQ(parsed.toDos.size(), 2u);
     for (const auto &t : parsed.toDos)
         EXPECT_EQ(t.completed, t.record.name() == QStringLiteral("Order agar"))

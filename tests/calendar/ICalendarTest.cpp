@@ -70,7 +70,7 @@ TEST_F(ICalendarTest, EveryRepeatIntervalRoundTripsWithItsZone)
             EXPECT_FALSE(text.mid(text.indexOf("BEGIN:VEVENT")).contains("RRULE"));
 
         ical::Parsed parsed = ical::parse(text);
-        ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
+        ASSERT_TRUE(parsed.ok) << parsed.error.english().toStdString();
         ASSERT_EQ(parsed.reminders.size(), 1u);
         const Reminder &back = parsed.reminders[0].record;
         EXPECT_EQ(parsed.reminders[0].uid, QStringLiteral("u1"));
@@ -149,7 +149,7 @@ TEST_F(ICalendarTest, RulesWithoutAMatchingIntervalBecomeSingleReminders)
                        "DTSTART:20240701T080000Z\r\nSUMMARY:Seminar\r\nRRULE:") +
             c.rrule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
         ical::Parsed parsed = ical::parse(text);
-        ASSERT_TRUE(parsed.ok) << parsed.error.toStdString();
+        ASSERT_TRUE(parsed.ok) << parsed.error.english().toStdString();
         ASSERT_EQ(parsed.reminders.size(), 1u);
         EXPECT_EQ(parsed.reminders[0].record.repeatIndex(), c.repeat);
         EXPECT_EQ(parsed.reminders[0].repeatDropped, c.repeat == 0);
@@ -180,7 +180,8 @@ TEST_F(ICalendarTest, BadFilesImportNothingAndSayWhy)
         SCOPED_TRACE(c.name);
         const ical::Parsed parsed = ical::parse(c.bytes);
         EXPECT_FALSE(parsed.ok);
-        EXPECT_TRUE(parsed.error.contains(QLatin1String(c.reason))) << parsed.error.toStdString();
+        EXPECT_TRUE(parsed.error.english().contains(QLatin1String(c.reason)))
+            << parsed.error.english().toStdString();
         EXPECT_TRUE(parsed.toDos.empty() && parsed.reminders.empty());
 
         const TransferResult result =

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/CalendarDate.h"
-#include "common/Clock.h"
 
 #include "TestSupport.h"
+#include "common/Clock.h"
 
 #include <cmath>
 
@@ -10,13 +10,16 @@ namespace {
 
 const QTimeZone kBerlin("Europe/Berlin");
 
-struct FormatCase {
+struct FormatCase
+{
     int y, mo, d, h, mi, s;
     const char *format;
     const char *expected;
 };
 
-class CalendarFormat : public ::testing::TestWithParam<FormatCase> {};
+class CalendarFormat : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(CalendarFormat, FormatsFieldsInItsZone)
 {
@@ -41,14 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{2024, 1, 1, 8, 0, 0, "%Y-%m-%d %H:%M:%S %z", "2024-01-01 08:00:00 +0100"},
         FormatCase{2024, 1, 1, 8, 0, 0, "100%% %q", "100% %q"}));
 
-struct AddCase {
+struct AddCase
+{
     const char *zone;
-    int y, mo, d, h, mi;            // start, local
-    int ay, amo, ad, ah, ami;       // added
-    int ey, emo, ed, eh, emi;       // expected, local
+    int y, mo, d, h, mi;      // start, local
+    int ay, amo, ad, ah, ami; // added
+    int ey, emo, ed, eh, emi; // expected, local
 };
 
-class CalendarAddition : public ::testing::TestWithParam<AddCase> {};
+class CalendarAddition : public ::testing::TestWithParam<AddCase>
+{
+};
 
 TEST_P(CalendarAddition, KeepsWallClockAndRollsOver)
 {
@@ -57,7 +63,8 @@ TEST_P(CalendarAddition, KeepsWallClockAndRollsOver)
     const CalendarDate start = CalendarDate::fromFields(c.y, c.mo, c.d, c.h, c.mi, 0, zone);
     const CalendarDate got = start.dateByAdding(c.ay, c.amo, c.ad, c.ah, c.ami, 0);
     const CalendarDate want = CalendarDate::fromFields(c.ey, c.emo, c.ed, c.eh, c.emi, 0, zone);
-    EXPECT_EQ(got.format("%Y-%m-%d %H:%M").toStdString(), want.format("%Y-%m-%d %H:%M").toStdString());
+    EXPECT_EQ(got.format("%Y-%m-%d %H:%M").toStdString(),
+              want.format("%Y-%m-%d %H:%M").toStdString());
     EXPECT_EQ(got.timeIntervalSinceReferenceDate(), want.timeIntervalSinceReferenceDate());
     EXPECT_EQ(got.timeZoneName(), start.timeZoneName());
 }
@@ -106,6 +113,34 @@ TEST(CalendarDate, FieldsDropFractionsAndCompareInstants)
               "2000-12-31 23:59:59");
 }
 
+// The window's names: a locale's weekday and month names in the format's own order and
+// numbers; the plain format keeps English whatever the default locale (the journal, the
+// stores and scripts read it).
+TEST(CalendarDate, NamesComeFromTheLocaleWhenAsked)
+{
+    const CalendarDate date = CalendarDate::fromFields(2006, 3, 6, 14, 5, 0, kBerlin);
+    const QString format = QStringLiteral("%a %A %d %b %B %Y %H:%M");
+    const struct
+    {
+        QLocale locale;
+        const char *expected;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Mo. Montag 06 März März 2006 14:05"},
+        {QLocale::c(), "Mon Monday 06 Mar March 2006 14:05"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(date.format(format, c.locale), QString::fromUtf8(c.expected));
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(date.formatShown(format), QString::fromUtf8(c.expected));
+        EXPECT_EQ(date.format(format), QStringLiteral("Mon Monday 06 Mar March 2006 14:05"));
+        QLocale::setDefault(QLocale::c());
+    }
+    // A Sunday is the locale's seventh day.
+    EXPECT_EQ(CalendarDate::fromFields(2006, 3, 5, 0, 0, 0, kBerlin)
+                  .format(QStringLiteral("%A"), QLocale(QLocale::German)),
+              QStringLiteral("Sonntag"));
+}
+
 TEST(CalendarDate, UnknownZoneKeepsItsName)
 {
     const CalendarDate d(0, QStringLiteral("Mars/Olympus_Mons"));
@@ -115,13 +150,17 @@ TEST(CalendarDate, UnknownZoneKeepsItsName)
 
 TEST(CalendarDate, FromFieldsRollsOver)
 {
-    EXPECT_EQ(CalendarDate::fromFields(2024, 13, 1, 0, 0, 0, kBerlin).format("%Y-%m-%d").toStdString(),
-              "2025-01-01");
-    EXPECT_EQ(CalendarDate::fromFields(2024, 1, 32, 0, 0, 0, kBerlin).format("%Y-%m-%d").toStdString(),
-              "2024-02-01");
+    EXPECT_EQ(
+        CalendarDate::fromFields(2024, 13, 1, 0, 0, 0, kBerlin).format("%Y-%m-%d").toStdString(),
+        "2025-01-01");
+    EXPECT_EQ(
+        CalendarDate::fromFields(2024, 1, 32, 0, 0, 0, kBerlin).format("%Y-%m-%d").toStdString(),
+        "2024-02-01");
 }
 
-class ClockTest : public testsupport::AppTest {};
+class ClockTest : public testsupport::AppTest
+{
+};
 
 TEST_F(ClockTest, NowComesFromTheInstalledClock)
 {

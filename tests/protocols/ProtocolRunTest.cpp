@@ -163,9 +163,10 @@ TEST_F(ProtocolRunTest, ARunSurvivesARestartAndGoesOnWhereItWas)
 TEST_F(ProtocolRunTest, ARunWhoseFirstStepCannotStartLeavesNothingBehind)
 {
     refuseExperiments = true;
-    QString error;
+    UserMessage error;
     EXPECT_EQ(runner.start(threeSteps(), Clock::nowDate(), &error), 0);
-    EXPECT_TRUE(error.contains(QStringLiteral("Lysis: Lyse"))) << error.toStdString();
+    EXPECT_TRUE(error.english().contains(QStringLiteral("Lysis: Lyse")))
+        << error.english().toStdString();
     EXPECT_TRUE(runner.runs().empty());
     EXPECT_TRUE(entries.isEmpty());
     EXPECT_FALSE(QFile::exists(dataFile(ProtocolRunner::kFileName)));

@@ -87,21 +87,22 @@ TEST(ProtocolText, StepLineTakesTheLengthFromTheEnd)
 TEST(ProtocolText, AStepListWithOneBadLineIsRefusedWhole)
 {
     const auto good = ProtocolText::parseStepList(QStringLiteral("Lyse 10 min\n\n  Spin 5 min\n"));
-    ASSERT_TRUE(good.ok()) << good.error.toStdString();
+    ASSERT_TRUE(good.ok()) << good.error.english().toStdString();
     ASSERT_EQ(good.steps.size(), 2u);
     EXPECT_EQ(good.steps[1].name, QStringLiteral("Spin"));
 
     const auto bad = ProtocolText::parseStepList(QStringLiteral("Lyse 10 min\nSpin\nWash 2 min"));
     EXPECT_FALSE(bad.ok());
     EXPECT_TRUE(bad.steps.empty());
-    EXPECT_TRUE(bad.error.contains(QStringLiteral("Line 2"))) << bad.error.toStdString();
+    EXPECT_TRUE(bad.error.english().contains(QStringLiteral("Line 2")))
+        << bad.error.english().toStdString();
 }
 
 TEST(ProtocolText, PlainFileIsANameThenSteps)
 {
     const auto r = ProtocolText::parseFile("\r\nMiniprep\r\nLyse on ice 10 min\r\nSpin 1 h 30 "
                                            "min\r\n\r\nWash 90 s\r\nIncubate 2:30\r\n");
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_TRUE(r.ok()) << r.error.english().toStdString();
     EXPECT_EQ(r.protocol.name, QStringLiteral("Miniprep"));
     ASSERT_EQ(r.protocol.steps.size(), 4u);
     EXPECT_EQ(r.protocol.steps[3].seconds, 9000);
@@ -110,7 +111,8 @@ TEST(ProtocolText, PlainFileIsANameThenSteps)
     // The error names the line as an editor numbers it (the name is line 2 here).
     const auto bad = ProtocolText::parseFile("\nMiniprep\nLyse 10 min\nSpin it\n");
     EXPECT_FALSE(bad.ok());
-    EXPECT_TRUE(bad.error.contains(QStringLiteral("Line 4"))) << bad.error.toStdString();
+    EXPECT_TRUE(bad.error.english().contains(QStringLiteral("Line 4")))
+        << bad.error.english().toStdString();
 
     for (const QByteArray &refused :
          {QByteArray(""), QByteArray("Only a name\n\n"), QByteArray("Name\nStep 1 min\0x", 17),
@@ -128,7 +130,7 @@ TEST(ProtocolText, JsonRoundTripsEveryField)
                {QStringLiteral("Block"), 3600, QString(), false}};
     const QByteArray json = ProtocolText::toJson(p);
     const auto back = ProtocolText::fromJson(json);
-    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    ASSERT_TRUE(back.ok()) << back.error.english().toStdString();
     EXPECT_EQ(back.protocol, p);
     EXPECT_EQ(ProtocolText::parseFile(json).protocol, p);
     const QJsonObject root = QJsonDocument::fromJson(json).object();
@@ -167,7 +169,8 @@ TEST(ProtocolText, JsonThatIsNoProtocolIsRefusedWithAReason)
     for (const auto &c : cases) {
         const auto r = ProtocolText::fromJson(QByteArray(c.json));
         EXPECT_FALSE(r.ok()) << c.json;
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.english().contains(QLatin1String(c.says)))
+            << r.error.english().toStdString();
     }
     EXPECT_FALSE(ProtocolText::fromJson(QByteArray(ProtocolText::kMaxFileBytes + 1, ' ')).ok());
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QtGlobal>
 
 int main(int argc, char **argv)
@@ -12,5 +13,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvantimble-tests"));
+    // The window's day and month names in English whatever this machine's language; a test
+    // that wants another language installs its Translations.
+    QLocale::setDefault(QLocale::c());
     return RUN_ALL_TESTS();
 }

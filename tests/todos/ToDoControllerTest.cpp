@@ -83,8 +83,8 @@ TEST_F(ToDoTest, AddWithUntouchedPopUpsTakesTheThirdPriorityAndTheFirstProject)
     EXPECT_EQ(descriptionLine()->text(), QStringLiteral("two boxes"));
     EXPECT_EQ(cell(0, "priority"), QStringLiteral("Normal"));
     EXPECT_EQ(cell(0, "project"), QStringLiteral("apple"));
-    EXPECT_EQ(cell(0, "entrydate"), QStringLiteral("15 Mar 2024 10:31"));
-    ASSERT_EQ(dockPosts.size(), 2u); // wake-up, add
+    EXPECT_EQ(cell(0, "entrydate"), QStringLiteral("15 Mar 2024 10:31:00")); // C's short form
+    ASSERT_EQ(dockPosts.size(), 2u);                                         // wake-up, add
     EXPECT_EQ(dockPosts.back(), dock("Order pipettes", "-"));
 
     // The file reads back with all six values.

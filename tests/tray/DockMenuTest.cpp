@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrayFixture.h"
+#include "app/Translations.h"
 #include "common/NotificationCenter.h"
 
 #include <QAction>
@@ -160,6 +161,27 @@ TEST_F(DockMenu, NamesShowAsTyped)
     // '&' is doubled so that it is not taken for a mnemonic; nothing else is touched.
     EXPECT_EQ(entries.at(7)->text(), QStringLiteral("   \u2022 R&&D 100% %1 %@ %d &&&& \u00e9"));
     EXPECT_EQ(entries.at(8)->text(), QStringLiteral("   \u2022 A&&B"));
+}
+
+// In German the menu's own words are German; what the pages posted (names, times) stays as
+// posted, but for the fixed "None".
+TEST_F(DockMenu, ShowsItsOwnWordsInTheWindowsLanguage)
+{
+    const Translations german(QLocale(QLocale::German, QLocale::Germany));
+    controller.reset();
+    CorvantimbleController::Widgets widgets;
+    widgets.dockSubMenu = &startMenu;
+    controller = std::make_unique<CorvantimbleController>(widgets);
+    for (int i = 0; i < 6; ++i)
+        post("updateDockItemsReminders", reminder("-", "None"));
+    post("updateDockItemsExperiments", experiment("PCR run", "2:05"));
+    QStringList shown = titles(menu());
+    EXPECT_EQ(shown.mid(2, 3), (QStringList{QString::fromUtf8("Als Nächstes fertig:"), "   PCR run",
+                                            QString::fromUtf8("   2:05 übrig")}));
+    EXPECT_EQ(shown.at(12), QStringLiteral("   Keines"));
+    for (int i = 0; i < 7; ++i)
+        post("updateDockItemsExperiments", experiment("-", "None"));
+    EXPECT_EQ(titles(menu()).at(4), QStringLiteral("   Keines übrig"));
 }
 
 } // namespace
