@@ -66,12 +66,18 @@ template <class Write> QByteArray archiveOf(Write writeRoot)
 }
 
 const char *const kSamples[] = {
-    "crabstep-NSArray.typedstream",          "crabstep-NSData.typedstream",
-    "crabstep-NSDate.typedstream",           "crabstep-NSDateFractional.typedstream",
-    "crabstep-NSDictionary.typedstream",     "crabstep-NSMutableArray.typedstream",
-    "crabstep-NSMutableDictionary.typedstream", "crabstep-NSMutableString.typedstream",
-    "crabstep-NSString.typedstream",         "crabstep-NestedStrings.typedstream",
-    "crabstep-NumberDouble.typedstream",     "crabstep-NumberInt.typedstream",
+    "crabstep-NSArray.typedstream",
+    "crabstep-NSData.typedstream",
+    "crabstep-NSDate.typedstream",
+    "crabstep-NSDateFractional.typedstream",
+    "crabstep-NSDictionary.typedstream",
+    "crabstep-NSMutableArray.typedstream",
+    "crabstep-NSMutableDictionary.typedstream",
+    "crabstep-NSMutableString.typedstream",
+    "crabstep-NSString.typedstream",
+    "crabstep-NestedStrings.typedstream",
+    "crabstep-NumberDouble.typedstream",
+    "crabstep-NumberInt.typedstream",
     "experiment-dict.typedstream",
 };
 
@@ -366,6 +372,46 @@ TEST_F(TypedStreamWriter, ClassesAreWrittenByIdentityNotByName)
               classChainArchive().toHex());
 }
 
+// A string's UTF-8 goes straight into the archive: it must be exactly what QString::toUtf8
+// gives, around the eight-character steps of the ASCII pass and for every kind of character.
+TEST_F(TypedStreamWriter, StringsAreWrittenAsTheirUtf8)
+{
+    const QString eight = QStringLiteral("abcdefgh");
+    const QString cases[] = {
+        QStringLiteral(""),
+        QStringLiteral("a"),
+        QStringLiteral("abcdefg"),
+        eight,
+        eight + QStringLiteral("i"),
+        eight + eight + eight,
+        QString(QChar(0x100)) + eight, // not ASCII, though no byte of it has its top bit
+        eight + QChar(0x100),          // the same in the second step
+        QStringLiteral("abcdefg") + QChar(0x7f) + QChar(0x80) + QStringLiteral("xyz"),
+        eight + QString::fromUtf8("°C Grüße ✓ 🧪 \u00ff"),
+        QString(QChar(0xd800)) + QStringLiteral("a"), // unpaired surrogates become '?'
+        QStringLiteral("abcdefgh") + QChar(0xdc00),
+        eight + QChar(0xd83d),
+        QString(QChar(0xd83d)) + QChar(0xd83d) + QChar(0xde00),
+        QString(QChar(0xffff)) + QChar(0x7ff) + QChar(0x800),
+        QString(200, QLatin1Char('x')),   // a length past one byte
+        QString(20000, QChar(0x20ac)),    // past two bytes once encoded
+        QString(40000, QLatin1Char('y')), // past two bytes
+    };
+    static const ts::Class *const string = ts::foundationClass("NSString");
+    for (const QString &s : cases) {
+        SCOPED_TRACE(s.left(24).toStdString() + " (" + std::to_string(s.size()) + ")");
+        const QByteArray written = archiveOf([&s](ts::ArchiveWriter &w) { w.writeString(s); });
+        const QByteArray expected = archiveOf([&s](ts::ArchiveWriter &w) {
+            w.beginObject(string);
+            w.beginGroup('+');
+            const QByteArray utf8 = s.toUtf8();
+            w.writeCountedBytes(utf8.constData(), utf8.size());
+            w.endObject();
+        });
+        EXPECT_EQ(written.toHex(), expected.toHex());
+    }
+}
+
 TEST_F(TypedStreamWriter, NumberEncodings)
 {
     struct Case
@@ -418,7 +464,8 @@ TEST_F(TypedStreamWriter, NumberEncodings)
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         const ts::FlatArchive::FlatValue &back = r.archive.values.at(size_t(r.archive.rootFirst));
         if (isReal)
-            EXPECT_EQ(back.real, c.real == 0 ? 0.0 : double(c.type == 'f' ? float(c.real) : c.real));
+            EXPECT_EQ(back.real,
+                      c.real == 0 ? 0.0 : double(c.type == 'f' ? float(c.real) : c.real));
         else
             EXPECT_EQ(back.integer, c.integer);
     }
@@ -553,7 +600,7 @@ namespace {
 QByteArray deepNesting(int depth)
 {
     QByteArray out = header() + hex("840140") + hex("848484") + hex("07") + "NSArray" + hex("00") +
-          hex("8484") + hex("08") + "NSObject" + hex("0085") + hex("840169") + hex("01");
+                     hex("8484") + hex("08") + "NSObject" + hex("0085") + hex("840169") + hex("01");
     // NSArray is object 1, "i" string 3. Every further array: "@" 84 <class ref 1> "i" 1.
     for (int i = 0; i < depth; ++i)
         out += hex("928493") + hex("9501");
@@ -787,8 +834,8 @@ QString saved(const QTemporaryDir &dir, const char *name, const QByteArray &byte
 TEST_F(InspectStore, JsonOfTheWorkedExample)
 {
     SKIP_WITHOUT_SAMPLES();
-    const ToolRun r = inspect({QStringLiteral("--json"),
-                           sampleDir() + QStringLiteral("/experiment-dict.typedstream")});
+    const ToolRun r = inspect(
+        {QStringLiteral("--json"), sampleDir() + QStringLiteral("/experiment-dict.typedstream")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &parseError);
@@ -933,8 +980,7 @@ TEST_F(InspectStore, BadFileIsOneLineOnStderrAndStatusTwo)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = saved(dir, "bad.store", header() + hex("840140") + hex("a0"));
-    for (const QStringList &args : {QStringList{QStringLiteral("--json"), path},
-                                    QStringList{path},
+    for (const QStringList &args : {QStringList{QStringLiteral("--json"), path}, QStringList{path},
                                     QStringList{dir.filePath(QStringLiteral("missing"))}}) {
         const ToolRun r = inspect(args);
         EXPECT_EQ(r.status, 2);
