@@ -873,10 +873,11 @@ TEST_F(InspectStore, JsonOfOtherShapes)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A custom object referring to itself, an object referred to twice, dates at the edges of
-    // the calendar, data, null, a set, and text beyond the Basic Multilingual Plane.
+    // the calendar, data, null, a set, text beyond the Basic Multilingual Plane, an empty
+    // dictionary and one that holds fewer pairs than it counts.
     const QString text = QString::fromUtf8("Zellkultur 🧪 \"ok\"\x01");
     const QByteArray bytes = archiveOf([&text](ts::ArchiveWriter &w) {
-        ts::beginCollection(w, "NSArray", 8);
+        ts::beginCollection(w, "NSArray", 10);
         w.beginGroup('@');
         const int node = w.beginObject(ts::customClass("Node", 3));
         w.beginGroup('@');
@@ -913,6 +914,16 @@ TEST_F(InspectStore, JsonOfOtherShapes)
         w.beginGroup('@');
         w.writeNil();
         w.endObject();
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSDictionary", 0);
+        w.endObject();
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSMutableDictionary", 2);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("key"));
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("value"));
+        w.endObject();
         w.endObject();
     });
     const QString path = saved(dir, "shapes.store", bytes);
@@ -922,7 +933,7 @@ TEST_F(InspectStore, JsonOfOtherShapes)
     QJsonParseError parseError;
     const QJsonArray items = QJsonDocument::fromJson(r.out, &parseError).array();
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << r.out.toStdString();
-    ASSERT_EQ(items.size(), 8) << r.out.toStdString();
+    ASSERT_EQ(items.size(), 10) << r.out.toStdString();
     const QJsonObject n = items[0].toObject();
     EXPECT_EQ(n.value(QStringLiteral("class")).toString(), QStringLiteral("Node"));
     EXPECT_EQ(n.value(QStringLiteral("version")).toInt(), 3);
@@ -944,6 +955,9 @@ TEST_F(InspectStore, JsonOfOtherShapes)
     EXPECT_TRUE(r.out.contains("\\\"ok\\\"\\u0001\""));
     EXPECT_EQ(items[7].toObject().value(QStringLiteral("class")).toString(),
               QStringLiteral("NSCalendarDate"));
+    EXPECT_EQ(items[8].toArray(), QJsonArray());
+    EXPECT_EQ(items[9].toObject().value(QStringLiteral("class")).toString(),
+              QStringLiteral("NSMutableDictionary"));
 
     const ToolRun tree = inspect({path});
     ASSERT_EQ(tree.status, 0) << tree.err.toStdString();
