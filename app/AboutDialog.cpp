@@ -98,6 +98,10 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     buttons->button(QDialogButtonBox::Close)->setFocus();
     // Wide enough for the licence to read as a paragraph, in any language.
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);
+    // And tall enough for the wrapped texts at that width: a window does not take its
+    // layout's height for a width by itself, and would cut the last lines of the licence and
+    // of long paths.
+    setMinimumHeight(heightForWidth(minimumWidth()));
 }
 
 QString AboutDialog::versionText()

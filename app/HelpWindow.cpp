@@ -64,7 +64,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     splitter->addWidget(m_pages);
     splitter->addWidget(m_text);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 680});
+    // Sizes in the window's font, so that the topics and the text keep their room under a
+    // larger font.
+    const int em = fontMetrics().averageCharWidth();
+    splitter->setSizes({30 * em, 113 * em});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -77,7 +80,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         auto *close = new QShortcut(key, this);
         connect(close, &QShortcut::activated, this, &QWidget::close);
     }
-    resize(860, 600);
+    resize(143 * em, 43 * fontMetrics().height());
     m_pages->setCurrentRow(0);
 }
 

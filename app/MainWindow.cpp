@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -147,6 +148,11 @@ void MainWindow::connectPages()
          {m_experiments->editorView(), m_toDos->editorView(), m_reminders->editorView(),
           m_protocols->editorView(), m_labjournal->drawerView(), m_labjournal->quickEntryView()})
         m_ui->itemDrawer->stack()->addWidget(view);
+    // Room for about 55 characters of the drawer's font, and never less than its views need:
+    // a fixed width would cut the editors' texts under a larger font.
+    m_ui->itemDrawer->setMinimumWidth(
+        std::max(m_ui->itemDrawer->fontMetrics().averageCharWidth() * 55,
+                 m_ui->itemDrawer->minimumSizeHint().width()));
     shell->setEditorViews(QStringLiteral("experiments"), m_experiments->editorView(),
                           m_experiments->editorView());
     shell->setEditorViews(QStringLiteral("todos"), m_toDos->editorView(), m_toDos->editorView());

@@ -20,7 +20,7 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(CalendarSyncDialog::tr("Calendar Sync"));
-    setMinimumWidth(460);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 76);
     setObjectName(QStringLiteral("calendarSyncDialog"));
     m_server->setObjectName(QStringLiteral("calendarServer"));
     m_server->setPlaceholderText(QStringLiteral("https://calendar.example.org/dav/"));

@@ -13,5 +13,9 @@ namespace TextFields {
 int intValue(const QLineEdit *field);
 // The number in decimal, replacing the text.
 void setIntValue(QLineEdit *field, qint64 value);
+// Keeps a number field no wider than its widest number of `digits` needs in the field's own
+// font, frame and margins included: narrow beside its neighbours, and never cutting a digit
+// at a large font size.
+void fitWidthToDigits(QLineEdit *field, int digits);
 
 } // namespace TextFields

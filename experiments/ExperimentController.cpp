@@ -252,6 +252,11 @@ void ExperimentController::buildInterface()
     m_experimentLogSwitch = m_editorUi->experimentLogSwitch;
     m_experimentStartButton = m_editorUi->experimentStartButton;
     m_experimentCancelButton = m_editorUi->experimentCancelButton;
+    for (QLineEdit *length :
+         {m_experimentDayDuration, m_experimentHourDuration, m_experimentMinuteDuration})
+        TextFields::fitWidthToDigits(length, 4);
+    for (QLineEdit *endTime : {m_experimentEndTimeHour, m_experimentEndTimeMinute})
+        TextFields::fitWidthToDigits(endTime, 2);
 
     // The finished sheet is a window-modal panel over the main window.
     m_experimentFinishedPanel = new QDialog(m_mainWindow);

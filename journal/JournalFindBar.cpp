@@ -153,8 +153,11 @@ void JournalFindBar::updateHighlights()
         const QTextDocument::FindFlags flags = matchCase->isChecked()
                                                    ? QTextDocument::FindCaseSensitively
                                                    : QTextDocument::FindFlags();
+        // The yellow mark brings its own dark text: under a dark theme the journal's text is
+        // light and would not read on it.
         QTextCharFormat look;
         look.setBackground(QColor(255, 230, 80));
+        look.setForeground(QColor(Qt::black));
         QTextDocument *doc = m_journal->document();
         for (QTextCursor c = doc->find(needle, 0, flags); !c.isNull() && m_count < maxHighlights;
              c = doc->find(needle, c, flags)) {

@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -343,7 +344,12 @@ void JournalFormatBar::insertLink()
     QTextCharFormat link;
     link.setAnchor(true);
     link.setAnchorHref(url.toString());
-    link.setForeground(QColor(0, 0, 238));
+    // The usual link blue on a light journal; on a dark one (a dark theme) the theme's link
+    // colour, as the blue would not read there.
+    const QPalette palette = m_journal->palette();
+    link.setForeground(palette.color(QPalette::Base).lightness() >= 128
+                           ? QColor(0, 0, 238)
+                           : palette.color(QPalette::Link));
     link.setFontUnderline(true);
     cursor.beginEditBlock();
     if (cursor.hasSelection()) {

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -150,6 +151,26 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
     // The drawer's stack sizes itself to its largest view: this editor must not force the
     // other editors' drawer to grow.
     m_editorView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The six step buttons stand in two rows of three: in one row they are wider than the
+    // drawer, which would squeeze them until their texts are cut.
+    {
+        QHBoxLayout *row = m_editor->protocolStepButtons;
+        auto *grid = new QGridLayout;
+        grid->setObjectName(row->objectName());
+        const QList<QPushButton *> buttons = {
+            m_editor->protocolAddStep,       m_editor->protocolRemoveStep,
+            m_editor->protocolMoveStepUp,    m_editor->protocolMoveStepDown,
+            m_editor->protocolDuplicateStep, m_editor->protocolPasteSteps};
+        for (int i = 0; i < buttons.size(); ++i) {
+            row->removeWidget(buttons[i]);
+            grid->addWidget(buttons[i], i / 3, i % 3);
+        }
+        auto *editorLayout = m_editor->ProtocolEditorLayout;
+        editorLayout->insertLayout(editorLayout->indexOf(row), grid);
+        editorLayout->removeItem(row);
+        delete row;
+        m_editor->protocolStepButtons = nullptr;
+    }
     QWidget *drawerView = m_editorView;
 
     QTableView *table = m_page->protocolTableView;
@@ -184,6 +205,10 @@ void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidge
                                      ProtocolController::tr("Where"),
                                      ProtocolController::tr("Started")});
     runs->horizontalHeader()->setStretchLastSection(true);
+    // About five runs high in the table's own font and style, header and frame included.
+    runs->setMaximumHeight(runs->horizontalHeader()->sizeHint().height() +
+                           5 * runs->verticalHeader()->defaultSectionSize() +
+                           2 * runs->frameWidth());
     runs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     runs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

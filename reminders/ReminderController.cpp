@@ -29,6 +29,7 @@
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -109,6 +111,10 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
     m_reminderLogSwitch = m_editorUi->reminderLogSwitch;
     m_reminderStartButton = m_editorUi->reminderStartButton;
     m_reminderCancelButton = m_editorUi->reminderCancelButton;
+    for (QLineEdit *field : {m_reminderDueTimeDay, m_reminderDueTimeMonth, m_reminderDueTimeHour,
+                             m_reminderDueTimeMinute})
+        TextFields::fitWidthToDigits(field, 2);
+    TextFields::fitWidthToDigits(m_reminderDueTimeYear, 4);
     ProjectPopUp::bind(m_reminderProject, projects);
 
     // The due sheet is a window-modal panel over the main window.
@@ -432,8 +438,14 @@ void ReminderController::markDateProblem(const std::optional<ReminderDateFields:
         if (field->property("dateProblem").toBool() == wrong)
             continue;
         field->setProperty("dateProblem", wrong);
-        field->setStyleSheet(wrong ? QStringLiteral("QLineEdit { border: 2px solid #c00000; }")
-                                   : QString());
+        // A dark red on a light field, a light one on a dark field (a dark theme), so that the
+        // frame stands out either way.
+        const QColor frame = field->palette().color(QPalette::Base).lightness() < 128
+                                 ? QColor(0xff, 0x6b, 0x6b)
+                                 : QColor(0xc0, 0x00, 0x00);
+        field->setStyleSheet(
+            wrong ? QStringLiteral("QLineEdit { border: 2px solid %1; }").arg(frame.name())
+                  : QString());
         field->setToolTip(wrong ? problem->message : QString());
         field->setAccessibleDescription(wrong ? problem->message : QString());
     }

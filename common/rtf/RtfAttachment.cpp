@@ -27,14 +27,23 @@ bool startsWith(const QByteArray &b, const char *magic, int n)
     return b.size() >= n && memcmp(b.constData(), magic, size_t(n)) == 0;
 }
 
+// The placeholder's picture is drawn at twice its size, with twice the resolution, so that it
+// stays sharp on a high-density screen and keeps its size in the journal.
+constexpr int kPlaceholderScale = 2;
+const QSize kPlaceholderSize(48 * kPlaceholderScale, 60 * kPlaceholderScale);
+
 // A page with a folded corner and a coloured band naming the kind of file: stands for a file
 // that cannot be shown. The band's word tells the kinds apart without its colour.
 QImage placeholderIcon(AttachmentType type)
 {
-    QImage img(48, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage img(kPlaceholderSize, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    // 96 dpi at the drawn size, as a picture with no resolution of its own would have.
+    img.setDotsPerMeterX(3780 * kPlaceholderScale);
+    img.setDotsPerMeterY(3780 * kPlaceholderScale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kPlaceholderScale, kPlaceholderScale);
     const QPolygonF page(
         {QPointF(2, 2), QPointF(34, 2), QPointF(46, 14), QPointF(46, 58), QPointF(2, 58)});
     p.setPen(QPen(QColor(110, 110, 110), 1.5));
@@ -249,7 +258,7 @@ QTextImageFormat makeAttachmentFormat(QTextDocument *doc, const QByteArray &byte
     if (sizePt.isEmpty()) {
         const QImage img = displayImage(bytes, type);
         doc->addResource(QTextDocument::ImageResource, url, img);
-        if (type == AttachmentType::Pdf && img.size() != QSize(48, 60)) {
+        if (type == AttachmentType::Pdf && img.size() != kPlaceholderSize) {
             // A page at its own size is too big for a journal: shown a few inches wide.
             sizePt = QSizeF(img.size()) / 2 / pixelsPerPoint;
             if (sizePt.width() > 216)

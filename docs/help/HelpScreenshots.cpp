@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Takes the pictures of the guide: the main window on each of its pages, with the drawer open
-// on a new item, and the projects window. Run by scripts/help-screenshots under a virtual X
-// server with an empty HOME; writes PAGE.png into the folder it is given.
+// Takes the pictures of the guide: the main window as it opens and on each of its pages, with
+// the drawer open on a new item, and the projects window. Run by scripts/help-screenshots under
+// a virtual X server with an empty HOME, at twice the pixel density so that the pictures stay
+// sharp on a 200 % screen; writes PAGE.png into the folder it is given.
 #include "app/MainWindow.h"
 #include "projects/ProjectsWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -24,6 +28,31 @@ void settle()
     }
 }
 
+// A dark desktop theme as it reaches Qt: light text on dark window, base and buttons.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x31, 0x36, 0x3b), base(0x23, 0x26, 0x29), text(0xef, 0xf0, 0xf1);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x71, 0x75));
+    p.setColor(QPalette::Light, window.lighter(150));
+    p.setColor(QPalette::Midlight, window.lighter(125));
+    p.setColor(QPalette::Mid, window.darker(125));
+    p.setColor(QPalette::Dark, window.darker(150));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x6a, 0xa8));
+    p.setColor(QPalette::HighlightedText, text);
+    p.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x6e, 0x71, 0x75));
+    return p;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -32,8 +61,21 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
     QApplication::setApplicationName(QStringLiteral("Corvantimble"));
     const QStringList args = QApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--dark")) {
+        // The README's picture of the window under a dark theme, the reminder editor open.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(darkPalette());
+        MainWindow window;
+        window.resize(960, 620);
+        window.show();
+        window.findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(2);
+        if (QAction *newItem = window.findChild<QAction *>(QStringLiteral("actionNewItem")))
+            newItem->trigger();
+        settle();
+        return window.grab().save(args.at(2)) ? 0 : 2;
+    }
     if (args.size() != 2) {
-        QTextStream(stderr) << "usage: help-screenshots FOLDER\n";
+        QTextStream(stderr) << "usage: help-screenshots FOLDER | --dark FILE\n";
         return 1;
     }
     const QString folder = args.at(1);
@@ -43,6 +85,12 @@ int main(int argc, char *argv[])
         window.resize(960, 620);
         window.show();
         window.findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(index);
+        if (index == 0) {
+            // The guide's first page shows the window as it opens.
+            settle();
+            if (!window.grab().save(folder + "/overview.png"))
+                return 2;
+        }
         if (QAction *newItem = window.findChild<QAction *>(QStringLiteral("actionNewItem")))
             newItem->trigger();
         settle();

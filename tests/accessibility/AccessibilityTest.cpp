@@ -13,13 +13,11 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -124,13 +122,6 @@ const Window kWindows[] = {
 
 class AccessibilityTest : public testsupport::AppTest, public ::testing::WithParamInterface<Window>
 {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           home() + QStringLiteral("/.config"));
-    }
 };
 
 } // namespace

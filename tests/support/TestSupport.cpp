@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,10 @@ void AppTest::SetUp()
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", m_home->path().toLocal8Bit());
     // QSettings finds its folder once per process; each test gets its own under its HOME.
+    // The organisation is the program's own: without one, QSettings reports a good write as
+    // failed.
+    m_oldOrganization = QCoreApplication::organizationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvantimble"));
     const QString config = m_home->path() + QStringLiteral("/.config");
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         QSettings::setPath(format, QSettings::UserScope, config);
@@ -31,6 +36,7 @@ void AppTest::TearDown()
 {
     Clock::setCurrent(nullptr);
     m_clock.reset();
+    QCoreApplication::setOrganizationName(m_oldOrganization);
     qputenv("HOME", m_oldHome);
     m_home.reset();
 }

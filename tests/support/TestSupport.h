@@ -22,7 +22,7 @@ namespace testsupport {
 
 // Every test runs with its own empty HOME and a fake clock that only moves when told.
 // The fake clock starts at 2024-03-15 10:30:00 in Europe/Berlin. QSettings reads and writes
-// under that HOME too, never the user's own settings.
+// under that HOME too, as the program's organisation, never the user's own settings.
 class AppTest : public ::testing::Test
 {
 protected:
@@ -37,6 +37,7 @@ protected:
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     QByteArray m_oldHome;
+    QString m_oldOrganization;
     std::unique_ptr<FakeClock> m_clock;
 };
 

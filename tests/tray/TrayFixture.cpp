@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrayFixture.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -46,18 +45,14 @@ void TrayTest::SetUp()
 {
     AppTest::SetUp();
     ASSERT_TRUE(site.listening());
-    // The application's own settings file, kept inside this test's HOME.
-    m_oldOrganization = QCoreApplication::organizationName();
-    QCoreApplication::setOrganizationName(QStringLiteral("corvantimble-tests"));
+    // The application's own settings file, kept inside this test's HOME (AppTest's path).
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home() + "/.config");
 }
 
 void TrayTest::TearDown()
 {
     window.reset();
     QSettings::setDefaultFormat(QSettings::NativeFormat);
-    QCoreApplication::setOrganizationName(m_oldOrganization);
     AppTest::TearDown();
 }
 

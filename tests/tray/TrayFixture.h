@@ -54,7 +54,4 @@ protected:
     FakeSite site;
     std::unique_ptr<MainWindow> window;
     QList<QUrl> opened;
-
-private:
-    QString m_oldOrganization;
 };
