@@ -10,14 +10,18 @@
 #include "common/EditorKeys.h"
 #include "common/PageHost.h"
 #include "common/StoreFile.h"
+#include "common/StorePreload.h"
 #include "common/UserTextLabels.h"
+#include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectList.h"
 #include "projects/ProjectsWindow.h"
 #include "protocols/ProtocolController.h"
+#include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
+#include "todos/ToDo.h"
 #include "todos/ToDoController.h"
 #include "ui_MainWindow.h"
 
@@ -51,10 +55,17 @@ void setStandardShortcut(QAction *action, QKeySequence::StandardKey key, const c
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent) : MainWindow(JournalRestore::Now, parent) {}
+
+MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_lifecycle(std::make_unique<ApplicationLifecycle>())
 {
+    // The stores' decoding runs beside the building of the widgets; the pages take the
+    // records as they load (common/StorePreload.h).
+    preloadStore<Experiment>(ExperimentController::kStoreFileName);
+    preloadStore<ToDo>(ToDoController::kStoreFileName);
+    preloadStore<Reminder>(ReminderController::kStoreFileName);
     m_ui->setupUi(this);
     m_ui->itemDrawer->close();
     // Store failures (an unreadable file moved aside, a write that failed) are shown to the
@@ -62,7 +73,12 @@ MainWindow::MainWindow(QWidget *parent)
     StoreFile::setFailureReporter(
         [this](const QString &message) { statusBar()->showMessage(message); });
 
-    connectPages();
+    connectPages(journalRestore);
+    // Any preload a page did not take is not left running.
+    storepreload::dropAll();
+    // The journal's read begins once the stores are decoded, so that it does not slow them:
+    // it goes on while the window is shown.
+    m_journal->startRestore();
     connectShellActions();
     addShellMenus();
     DesktopMenus::install(this, m_corvantimble.get()); // icon, Help, About, Preferences
@@ -112,7 +128,7 @@ void MainWindow::addPage(QWidget *page, const QString &title)
     m_ui->tabView->addTab(page, title);
 }
 
-void MainWindow::connectPages()
+void MainWindow::connectPages(JournalRestore journalRestore)
 {
     // The shell first: it hears the dock items each page posts as it starts.
     m_corvantimble = std::make_unique<CorvantimbleController>(
@@ -120,7 +136,10 @@ void MainWindow::connectPages()
                                         m_ui->currentTime, m_ui->dockSubMenu});
     CorvantimbleController *shell = m_corvantimble.get();
     const PageHost host{this, m_ui->itemDrawer, m_ui->statusbar, m_ui->tabView};
-    m_journal = std::make_unique<Journal>();
+    // Read on a worker when asked (see below): the window does not wait for the journal.
+    m_journal = std::make_unique<Journal>(journalRestore == JournalRestore::InBackground
+                                              ? Journal::Restore::OnStart
+                                              : Journal::Restore::Now);
     m_projectList = std::make_unique<ProjectList>();
 
     // The pages, in tab order. Each builds its own widgets and loads its store.

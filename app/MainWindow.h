@@ -25,12 +25,20 @@ class MainWindow;
 // The main window: the shell's frame (clock, tab view, drawer, menus), the pages created and
 // connected in connectPages(), the journal and the project list they share. The caller shows
 // the window.
+//
+// The three item stores are read and decoded side by side on worker threads while the window
+// builds its widgets; each page shows its store whole when the constructor returns.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // How the journal is restored: at once (everything is there when the constructor returns),
+    // or in the background while the window comes up, as the program starts it (see Journal).
+    enum class JournalRestore { Now, InBackground };
+
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(JournalRestore journalRestore, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     CorvantimbleController *corvantimbleController() const { return m_corvantimble.get(); }
@@ -64,7 +72,7 @@ private:
     // Creates the pages over the shared journal and project list, puts their views in the tab
     // view and the drawer, and connects the menu commands: the one place where the window
     // and its pages meet.
-    void connectPages();
+    void connectPages(JournalRestore journalRestore);
     // Puts a page's view in the tab view under its title.
     void addPage(QWidget *page, const QString &title);
     // The shell's commands in the File, Item and Page menus.

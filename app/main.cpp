@@ -14,6 +14,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#ifdef CORVANTIMBLE_STARTUP_PROBE
+#include "bench/StartupProbe.h"
+#endif
+
 int main(int argc, char *argv[])
 {
     // Before Qt reads HOME for the settings: with HOME unset the data would go to "/".
@@ -48,12 +52,16 @@ int main(int argc, char *argv[])
     if (const std::optional<int> done = becomeSingleInstance(instance))
         return *done;
 
-    MainWindow window;
+    // The journal is read while the window comes up.
+    MainWindow window(MainWindow::JournalRestore::InBackground);
     window.lifecycle()->installSignalHandlers();
     ScriptingHost scripting(&window, &instance);
     installItemTableMenus(&window);
     AlarmStatus alarmStatus(&window);
     ShowSeconds showSeconds(&window);
+#ifdef CORVANTIMBLE_STARTUP_PROBE
+    startupprobe::install(&window);
+#endif
     if (background)
         window.showMinimized();
     else

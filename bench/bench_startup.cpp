@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up with a full data folder: from the construction of the main window to the window
-// shown, with 10,000 experiments, 10,000 to-dos, 10,000 reminders and a journal of 2 MB text
-// and 20 pictures in a temporary HOME (offscreen). Baseline: reading the same files with
-// plain read(2).
+// Start-up with a full data folder (10,000 experiments, 10,000 to-dos, 10,000 reminders and a
+// journal of 2 MB text and 20 pictures in a temporary HOME, offscreen), against the same start
+// with an empty data folder, measured two ways:
+//  - as the user sees it: the program started as a process (corvantimble-startup-probe, the
+//    program's own main() with a report of its first paint) until its window is painted;
+//  - in this process: from the construction of the main window to the window shown.
+// Baseline of the in-process figure: reading the same files with plain read(2).
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "app/MainWindow.h"
@@ -15,14 +18,18 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -107,7 +114,7 @@ void BM_StartUp(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<MainWindow>();
+        auto window = std::make_unique<MainWindow>(MainWindow::JournalRestore::InBackground);
         window->show();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
@@ -127,7 +134,7 @@ void BM_StartUpEmptyFolder(benchmark::State &state)
         bench::TemporaryHome empty;
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<MainWindow>();
+        auto window = std::make_unique<MainWindow>(MainWindow::JournalRestore::InBackground);
         window->show();
         QApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
@@ -135,6 +142,69 @@ void BM_StartUpEmptyFolder(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StartUpEmptyFolder)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The program started over HOME until it has painted its window; negative when it failed.
+double processStartMs(const QByteArray &home)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromLocal8Bit(home));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::SeparateChannels);
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    probe.start(QCoreApplication::applicationDirPath() +
+                QStringLiteral("/corvantimble-startup-probe"));
+    QByteArray out;
+    while (!out.contains("painted") && probe.waitForReadyRead(60000))
+        out += probe.readAllStandardOutput();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    probe.waitForFinished(60000);
+    return out.contains("painted") ? ms : -1;
+}
+
+void runProcessStarts(benchmark::State &state, const std::function<QByteArray()> &home)
+{
+    for (auto _ : state) {
+        const double ms = processStartMs(home());
+        if (ms < 0) {
+            state.SkipWithError("the program did not paint its window");
+            return;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+
+// The program's start as a process with the full data folder.
+void BM_ProcessStartUp(benchmark::State &state)
+{
+    dataHome();
+    runProcessStarts(state, [] { return qgetenv("HOME"); });
+}
+BENCHMARK(BM_ProcessStartUp)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with an empty data folder of its own each time (a first start).
+void BM_ProcessStartUpEmptyFolder(benchmark::State &state)
+{
+    dataHome();
+    std::unique_ptr<bench::TemporaryHome> empty;
+    runProcessStarts(state, [&empty] {
+        empty.reset();
+        empty = std::make_unique<bench::TemporaryHome>();
+        return qgetenv("HOME");
+    });
+}
+BENCHMARK(BM_ProcessStartUpEmptyFolder)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: every file of the data folder read with plain read(2).
 void BM_ReadDataFolder(benchmark::State &state)
@@ -162,11 +232,18 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return benchsummary::run(argc, argv,
-                             {{"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0},
-                              {"BM_StartUpEmptyFolder/iterations:3/manual_time", "", 0},
-                              // The full folder's start (a 2 MB journal with 20 pictures among
-                              // it) within 2.5 times the first start's.
-                              {"BM_StartUp/iterations:3/manual_time",
-                               "BM_StartUpEmptyFolder/iterations:3/manual_time", 0, 2.5}});
+    return benchsummary::run(
+        argc, argv,
+        {// As the user sees it: the program's process until its window is painted. The full
+         // folder's start (a 2 MB journal with 20 pictures among it) within 2.5 times the
+         // first start's.
+         {"BM_ProcessStartUp/iterations:1/repeats:7/manual_time", "", 0},
+         {"BM_ProcessStartUpEmptyFolder/iterations:1/repeats:7/manual_time", "", 0},
+         {"BM_ProcessStartUp/iterations:1/repeats:7/manual_time",
+          "BM_ProcessStartUpEmptyFolder/iterations:1/repeats:7/manual_time", 0, 2.5},
+         // In this process, from the window's construction to shown.
+         {"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0},
+         {"BM_StartUpEmptyFolder/iterations:3/manual_time", "", 0},
+         {"BM_StartUp/iterations:3/manual_time", "BM_StartUpEmptyFolder/iterations:3/manual_time",
+          0, 2.5}});
 }

@@ -4,6 +4,7 @@
 #include "common/CalendarDate.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
+#include "common/StorePreload.h"
 
 #include <algorithm>
 #include <memory>
@@ -28,13 +29,17 @@ public:
     LoadResult load(Comparator order)
     {
         m_rows.clear();
+        // Decoded ahead on a worker at start, when it was (common/StorePreload.h).
+        const auto preloaded = takePreloadedStore<Record>(m_file.path());
         StoreFile::ReadResult read = m_file.read();
         if (read.status == StoreFile::ReadStatus::Missing)
             return LoadResult::NoFile;
         if (read.status == StoreFile::ReadStatus::Unreadable)
             return LoadResult::MovedAside;
         QString error;
-        auto entries = decodeStore<Record>(read.data, &error);
+        auto entries = preloaded ? preloaded->takeFor(read.data) : std::nullopt;
+        if (!entries)
+            entries = decodeStore<Record>(read.data, &error);
         if (!entries) {
             m_file.moveAside(error);
             return LoadResult::MovedAside;

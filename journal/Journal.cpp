@@ -16,22 +16,65 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 const QString Journal::kHeader = QStringLiteral("Corvantimble Logbook \r\r");
 const QString Journal::kStoreFileName = QStringLiteral("Current Labjournal.rtfd");
 
-Journal::Journal(QObject *parent) : QObject(parent), m_document(new QTextDocument(this))
+Journal::Journal(QObject *parent) : Journal(Restore::Now, {}, parent) {}
+
+Journal::Journal(Restore how, Reader reader, QObject *parent) : QObject(parent)
 {
-    restore();
+    m_reader = reader ? std::move(reader) : Reader(rtf::readRtfd);
+    if (how == Restore::Now) {
+        restore();
+    } else {
+        m_loading = true;
+        connect(&m_restoring, &QFutureWatcherBase::finished, this, &Journal::finishRestore);
+        if (how == Restore::InBackground)
+            startRestore();
+    }
     m_nc = &NotificationCenter::defaultCenter();
+    // Ending the program waits for a restore under way, so that what was there is written
+    // back whole, with the entries added meanwhile.
     m_nc->addObserver(this, Notifications::kWillTerminate, [this](const QVariant &) { save(); });
-    m_nc->addObserver(this, Notifications::kSaveLabjournal, [this](const QVariant &) { save(); });
+    m_nc->addObserver(this, Notifications::kSaveLabjournal, [this](const QVariant &) {
+        if (m_loading)
+            m_saveAfterRestore = true;
+        else
+            save();
+    });
 }
 
 Journal::~Journal()
 {
     if (m_nc)
         m_nc->removeObserver(this);
+    if (m_loading && m_restoreStarted) {
+        m_restoring.disconnect(this);
+        m_restoring.waitForFinished();
+        delete m_restoring.result().document;
+    }
+}
+
+void Journal::startRestore()
+{
+    if (!m_loading || m_restoreStarted)
+        return;
+    m_restoreStarted = true;
+    m_restoring.setFuture(
+        QtConcurrent::run([reader = m_reader, path = storePath(), gui = thread()] {
+            // A document of its own, handed to the GUI thread whole: nothing on this thread
+            // touches the journal's objects.
+            Restored r;
+            auto *doc = new QTextDocument;
+            doc->setUndoRedoEnabled(false);
+            r.result = reader(path, doc);
+            doc->moveToThread(gui);
+            r.document = doc;
+            return r;
+        }));
 }
 
 QString Journal::storePath()
@@ -39,36 +82,101 @@ QString Journal::storePath()
     return StoreFile::dataFolder() + QLatin1Char('/') + kStoreFileName;
 }
 
-void Journal::restore()
+QTextDocument *Journal::document()
+{
+    if (m_loading)
+        finishRestore();
+    return m_document;
+}
+
+bool Journal::wasRestored()
+{
+    if (m_loading)
+        finishRestore();
+    return m_restored;
+}
+
+void Journal::restore(int attempts)
 {
     // A bundle that cannot be read is moved aside; the reader may then find a whole
     // leftover of an interrupted save (NAME.rtfd.new or .old), so it looks again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // Read once, straight into the journal (nothing to keep at start: a failed read is
-        // replaced by a new journal below); pictures are decoded when first shown.
-        m_document->setUndoRedoEnabled(false);
-        const rtf::BundleResult result = rtf::readRtfd(storePath(), m_document);
-        m_document->setUndoRedoEnabled(true);
-        if (result.ok) {
-            m_document->setModified(false);
-            m_restored = true;
-            qCInfo(lcJournal).noquote() << "Restoring labjournal";
-            if (!result.warnings.isEmpty()) {
-                StoreFile::reportFailure(
-                    Journal::tr("Parts of \"%1\" could not be read: %2")
-                        .arg(kStoreFileName, result.warnings.join(QStringLiteral("; "))));
-            }
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // Read once, straight into the document that becomes the journal's; pictures are
+        // decoded when first shown.
+        auto *doc = new QTextDocument;
+        doc->setUndoRedoEnabled(false);
+        const rtf::BundleResult result = m_reader(storePath(), doc);
+        switch (adopt(doc, result)) {
+        case Read::Done:
             return;
+        case Read::Again:
+            continue;
+        case Read::Stop:
+            break;
         }
-        if (result.notFound)
-            break;
-        const QString from = result.readFrom.isEmpty() ? storePath() : result.readFrom;
-        if (!moveAside(from, result.error))
-            break;
+        break;
     }
+    startAnew();
+}
+
+Journal::Read Journal::adopt(QTextDocument *doc, const rtf::BundleResult &result)
+{
+    if (result.ok) {
+        doc->setParent(this);
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(false);
+        m_document = doc;
+        m_restored = true;
+        qCInfo(lcJournal).noquote() << "Restoring labjournal";
+        if (!result.warnings.isEmpty()) {
+            StoreFile::reportFailure(
+                Journal::tr("Parts of \"%1\" could not be read: %2")
+                    .arg(kStoreFileName, result.warnings.join(QStringLiteral("; "))));
+        }
+        return Read::Done;
+    }
+    delete doc;
+    if (result.notFound)
+        return Read::Stop;
+    const QString from = result.readFrom.isEmpty() ? storePath() : result.readFrom;
+    return moveAside(from, result.error) ? Read::Again : Read::Stop;
+}
+
+void Journal::startAnew()
+{
+    m_document = new QTextDocument(this);
     clear();
     // The journal starts here: nothing before it to undo.
     m_document->clearUndoRedoStacks();
+}
+
+void Journal::finishRestore()
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    if (!m_restoreStarted) {
+        restore(); // needed before the restore was started: read here and now
+    } else {
+        m_restoring.waitForFinished();
+        const Restored restored = m_restoring.result();
+        switch (adopt(restored.document, restored.result)) {
+        case Read::Done:
+            break;
+        case Read::Again: // moved aside: the rest of the attempts here, as a restore at once does
+            restore(kReadAttempts - 1);
+            break;
+        case Read::Stop:
+            startAnew();
+            break;
+        }
+    }
+    emit loaded();
+    // What came while the journal was being read goes in after it, in its order.
+    for (const QStringList &pieces : std::exchange(m_heldEntries, {}))
+        append(pieces);
+    if (std::exchange(m_saveAfterRestore, false))
+        save();
 }
 
 bool Journal::moveAside(const QString &from, const QString &reason)
@@ -93,6 +201,8 @@ bool Journal::moveAside(const QString &from, const QString &reason)
 
 bool Journal::save(JournalAutosave *background)
 {
+    if (m_loading)
+        finishRestore();
     auto fail = [](const QString &why) {
         StoreFile::reportFailure(Journal::tr("Could not save \"%1\": %2").arg(kStoreFileName, why));
         return false;
@@ -115,11 +225,17 @@ bool Journal::save(JournalAutosave *background)
 
 void Journal::append(const QStringList &pieces)
 {
+    if (m_loading) {
+        m_heldEntries.append(pieces);
+        return;
+    }
     emit appended(appendJournalEntry(m_document, pieces).position());
 }
 
 void Journal::clear()
 {
+    if (m_loading)
+        finishRestore();
     // Text, pictures, paragraph and character formats all go; the header is plain.
     QTextCursor cursor(m_document);
     cursor.beginEditBlock();

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -72,6 +73,31 @@ LabjournalController::LabjournalController(const PageHost &host, Journal *journa
 
     m_view = m_pageUi->labjournalTextView;
     m_view->setImportsGraphics(true);
+    m_tabs = host.tabView;
+    if (m_journal->isLoaded()) {
+        showJournal();
+    } else {
+        // Restored in the background: the view shows the journal once it is there, and
+        // turning to this page waits for it.
+        m_view->setReadOnly(true);
+        connect(m_journal, &Journal::loaded, this, &LabjournalController::showJournal);
+        if (m_tabs)
+            connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+                if (m_tabs->currentWidget() == m_page && !m_journal->isLoaded())
+                    m_journal->document();
+            });
+    }
+
+    m_nc = &NotificationCenter::defaultCenter();
+    m_nc->addObserver(this, Notifications::kQuickLabjournalEntry,
+                      [this](const QVariant &) { quickEntry(); });
+}
+
+void LabjournalController::showJournal()
+{
+    if (m_tools.autosave || !m_view)
+        return;
+    m_view->setReadOnly(false);
     m_view->setDocument(m_journal->document());
     // A restored journal opens at its top; a new one where the user starts typing.
     m_view->moveCursor(m_journal->wasRestored() ? QTextCursor::Start : QTextCursor::End);
@@ -85,13 +111,9 @@ LabjournalController::LabjournalController(const PageHost &host, Journal *journa
     // The format bar above the view, the find bar below it, saving as the user types (and
     // when the user turns to another page).
     m_tools = installJournalTools(
-        m_view, host.tabView,
+        m_view, m_tabs,
         // The autosave writes the files on a worker thread.
         [this] { return m_journal->save(m_tools.autosave); }, this);
-
-    m_nc = &NotificationCenter::defaultCenter();
-    m_nc->addObserver(this, Notifications::kQuickLabjournalEntry,
-                      [this](const QVariant &) { quickEntry(); });
 }
 
 LabjournalController::~LabjournalController()
@@ -115,6 +137,8 @@ bool LabjournalController::storeLabjournal()
 
 void LabjournalController::quickEntry()
 {
+    m_journal->document(); // the entry goes where the user sees it
+
     m_view->setFocus(Qt::OtherFocusReason);
     const QString stamp = Clock::nowDate().format(QStringLiteral("%a %d %B %Y %H:%M"));
     m_journal->append({QStringLiteral("\r\r") + stamp + QLatin1Char('\r')});

@@ -13,6 +13,7 @@
 class Journal;
 class NotificationCenter;
 class QPrinter;
+class QTabWidget;
 class QTextDocument;
 class QWidget;
 struct PageHost;
@@ -69,7 +70,11 @@ public slots:
     void printLabjournal();
 
 private:
+    // Puts the journal's document in the view, with the writing tools around it.
+    void showJournal();
+
     QWidget *m_window;
+    QPointer<QTabWidget> m_tabs;
     Journal *m_journal;
     std::unique_ptr<Ui::LabjournalPage> m_pageUi;
     std::unique_ptr<Ui::QuickEntryView> m_quickEntryUi;

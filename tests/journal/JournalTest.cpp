@@ -6,13 +6,23 @@
 #include "TestSupport.h"
 #include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
+#include "common/NotificationNames.h"
+#include "common/StoreFile.h"
+#include "common/rtf/RtfAttachment.h"
+#include "common/rtf/RtfdBundle.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -102,6 +112,175 @@ TEST_F(JournalTest, SavesOnRequestAndRestoresAtTheNextStart)
     EXPECT_TRUE(again.wasRestored());
     // In front of the final return, as every entry.
     EXPECT_EQ(rtftest::journalText(*again.document()), "Corvantimble Logbook \r\r\rentry\r\r");
+}
+
+// A background restore whose reader waits at a gate until the test opens it, so that the
+// test acts while the restore is under way.
+struct GatedRestore
+{
+    QSemaphore entered; // released by the reader as it starts
+    QSemaphore gate;    // the reader waits here before reading
+    std::atomic<bool> onGuiThread{false};
+    QThread *gui = QThread::currentThread();
+
+    Journal::Reader reader()
+    {
+        return [this](const QString &path, QTextDocument *doc) {
+            onGuiThread = QThread::currentThread() == gui;
+            entered.release();
+            gate.acquire();
+            return rtf::readRtfd(path, doc);
+        };
+    }
+    ~GatedRestore() { gate.release(100); }
+};
+
+// A stored journal with text and a picture; returns what a restore of it shows.
+QString storeYesterdaysJournal()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Corvantimble Logbook \r\ryesterday: gel run "));
+    rtf::insertAttachment(c, rtftest::encodedImage(4, 3, Qt::red, "PNG"));
+    c.insertText(QStringLiteral("\r"));
+    QDir().mkpath(StoreFile::dataFolder());
+    EXPECT_TRUE(rtf::writeRtfd(&doc, Journal::storePath()).ok);
+    Journal now;
+    return rtftest::journalText(*now.document());
+}
+
+QByteArray storedRtf()
+{
+    return testsupport::readFile(Journal::storePath() + QStringLiteral("/TXT.rtf"));
+}
+
+QString storedText()
+{
+    QTextDocument doc;
+    EXPECT_TRUE(rtf::readRtfd(Journal::storePath(), &doc).ok);
+    return rtftest::journalText(doc);
+}
+
+const QStringList kEntry{QStringLiteral("\r\rFri 15 March 2024 10:30 \tDigest \r")};
+
+// What a restore at once followed by the entry gives.
+QString withEntry()
+{
+    Journal now;
+    now.append(kEntry);
+    return rtftest::journalText(*now.document());
+}
+
+// Entries and save requests that come while the journal is being read wait for it: nothing
+// is written meanwhile, and once it is there the entries follow the restored text and the
+// save is made.
+TEST_F(JournalTest, ABackgroundRestoreHoldsEntriesAndSavesUntilTheJournalIsThere)
+{
+    const QString yesterday = storeYesterdaysJournal();
+    const QString expected = withEntry();
+    const QByteArray before = storedRtf();
+
+    GatedRestore restore;
+    Journal journal(Journal::Restore::InBackground, restore.reader());
+    QSignalSpy loaded(&journal, &Journal::loaded);
+    QStringList order;
+    QObject::connect(&journal, &Journal::loaded, [&order] { order << QStringLiteral("loaded"); });
+    QObject::connect(&journal, &Journal::appended,
+                     [&order] { order << QStringLiteral("appended"); });
+    restore.entered.acquire();
+    EXPECT_FALSE(restore.onGuiThread);
+    EXPECT_FALSE(journal.isLoaded());
+
+    journal.append(kEntry);
+    NotificationCenter::defaultCenter().post(Notifications::kSaveLabjournal);
+    EXPECT_EQ(storedRtf(), before);
+    EXPECT_TRUE(order.isEmpty());
+
+    restore.gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&journal] { return journal.isLoaded(); }));
+    EXPECT_EQ(order, QStringList({"loaded", "appended"}));
+    EXPECT_TRUE(journal.wasRestored());
+    EXPECT_EQ(rtftest::journalText(*journal.document()), expected);
+    EXPECT_EQ(storedText(), expected);
+    EXPECT_EQ(rtf::attachments(journal.document()).size(), 1);
+    // The restored text is no edit of the user's; the entry is.
+    EXPECT_TRUE(journal.document()->isUndoAvailable());
+    journal.document()->undo();
+    EXPECT_EQ(rtftest::journalText(*journal.document()), yesterday);
+}
+
+// Whatever ends the program during the restore waits for it, so that the store is left as
+// it was plus what was added meanwhile.
+TEST_F(JournalTest, EndingTheProgramDuringABackgroundRestoreKeepsTheJournal)
+{
+    const struct
+    {
+        const char *what;
+        bool entry;
+        bool terminate;
+    } cases[] = {
+        {"quit, nothing added", false, true},
+        {"quit after an entry", true, true},
+        {"window gone without a quit", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString yesterday = storeYesterdaysJournal();
+        const QString expected = c.entry && c.terminate ? withEntry() : yesterday;
+        const QByteArray before = storedRtf();
+        {
+            GatedRestore restore;
+            Journal journal(Journal::Restore::InBackground, restore.reader());
+            restore.entered.acquire();
+            if (c.entry)
+                journal.append(kEntry);
+            // The reader goes on while this thread already waits in the save (the journal has
+            // not heard that it finished: that takes the event loop).
+            restore.gate.release();
+            if (c.terminate) {
+                NotificationCenter::defaultCenter().post(Notifications::kWillTerminate);
+                EXPECT_TRUE(journal.isLoaded());
+            }
+        }
+        if (!c.terminate) {
+            EXPECT_EQ(storedRtf(), before);
+        }
+        EXPECT_EQ(storedText(), expected);
+        QTextDocument stored;
+        ASSERT_TRUE(rtf::readRtfd(Journal::storePath(), &stored).ok);
+        ASSERT_EQ(rtf::attachments(&stored).size(), 1);
+        EXPECT_EQ(rtf::attachments(&stored).first().bytes,
+                  rtftest::encodedImage(4, 3, Qt::red, "PNG"));
+    }
+}
+
+// A first start (no store) in the background starts the journal with the header, as at once.
+TEST_F(JournalTest, ABackgroundRestoreWithoutAStoreStartsWithTheHeader)
+{
+    Journal journal(Journal::Restore::InBackground);
+    ASSERT_TRUE(QTest::qWaitFor([&journal] { return journal.isLoaded(); }));
+    EXPECT_FALSE(journal.wasRestored());
+    EXPECT_EQ(rtftest::journalText(*journal.document()), Journal::kHeader);
+    EXPECT_FALSE(journal.document()->isUndoAvailable());
+    EXPECT_FALSE(QFileInfo::exists(Journal::storePath()));
+}
+
+// A journal whose background restore was not started yet is read at once when needed, with
+// what came meanwhile after it.
+TEST_F(JournalTest, AJournalNeededBeforeItsRestoreStartedIsReadAtOnce)
+{
+    storeYesterdaysJournal();
+    const QString expected = withEntry();
+    Journal journal(Journal::Restore::OnStart);
+    journal.append(kEntry);
+    NotificationCenter::defaultCenter().post(Notifications::kSaveLabjournal);
+    EXPECT_FALSE(journal.isLoaded());
+    EXPECT_EQ(rtftest::journalText(*journal.document()), expected);
+    EXPECT_TRUE(journal.wasRestored());
+    EXPECT_EQ(storedText(), expected);
+    journal.startRestore(); // too late: nothing happens
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rtftest::journalText(*journal.document()), expected);
 }
 
 } // namespace

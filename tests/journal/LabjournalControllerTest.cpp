@@ -11,6 +11,7 @@
 #include "common/NotificationCenter.h"
 #include "common/rtf/RtfAttachment.h"
 #include "common/rtf/RtfdBundle.h"
+#include "journal/Journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,7 +66,10 @@ protected:
     {
         window.reset();
         log.clear();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(restore);
+        if (restore == MainWindow::JournalRestore::InBackground) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return window->journal()->isLoaded(); }));
+        }
     }
     // A normal end of the process, then a new start.
     void quit() { window->lifecycle()->postWillTerminate(); }
@@ -99,6 +103,7 @@ protected:
         f.write(bytes);
     }
 
+    MainWindow::JournalRestore restore = MainWindow::JournalRestore::Now;
     std::unique_ptr<MainWindow> window;
     QStringList log;
 
@@ -274,7 +279,20 @@ TEST_F(LabjournalTest, MissingDataFolderIsCreated)
     EXPECT_EQ(storedText(), kHeader);
 }
 
-TEST_F(LabjournalTest, UnreadableJournalIsMovedAsideAndNeverOverwritten)
+// Restored at once (tests) and in the background (the program), a journal that cannot be read
+// is handled alike.
+class LabjournalRestoreTest : public LabjournalTest,
+                              public ::testing::WithParamInterface<MainWindow::JournalRestore>
+{
+protected:
+    LabjournalRestoreTest() { restore = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, LabjournalRestoreTest,
+                         ::testing::Values(MainWindow::JournalRestore::Now,
+                                           MainWindow::JournalRestore::InBackground));
+
+TEST_P(LabjournalRestoreTest, UnreadableJournalIsMovedAsideAndNeverOverwritten)
 {
     const QByteArray garbage("this is no rich text {{{");
     writeFile(storePath() + QStringLiteral("/TXT.rtf"), garbage);
@@ -293,7 +311,7 @@ TEST_F(LabjournalTest, UnreadableJournalIsMovedAsideAndNeverOverwritten)
     EXPECT_EQ(testsupport::readFile(aside + QStringLiteral("/TXT.rtf")), garbage);
 }
 
-TEST_F(LabjournalTest, AnUnreadableLeftoverOfAnInterruptedSaveGivesWayToTheWholeOne)
+TEST_P(LabjournalRestoreTest, AnUnreadableLeftoverOfAnInterruptedSaveGivesWayToTheWholeOne)
 {
     // A crash between the two renames of a save: no journal under its own name, a new bundle
     // that turned out unreadable, and the previous one.
@@ -313,6 +331,29 @@ TEST_F(LabjournalTest, AnUnreadableLeftoverOfAnInterruptedSaveGivesWayToTheWhole
     quit();
     EXPECT_EQ(storedText(), QStringLiteral("yesterday\r"));
     EXPECT_EQ(testsupport::readFile(aside + QStringLiteral("/TXT.rtf")), garbage);
+}
+
+// The program's start: the window comes up before the journal is read. The page shows the
+// journal once it is there, at once when the user turns to it, and it is written as always.
+TEST_P(LabjournalRestoreTest, ThePageShowsTheJournalOnceItIsRead)
+{
+    QTextDocument old;
+    old.setPlainText(QStringLiteral("yesterday\r"));
+    QDir().mkpath(dataFolder());
+    ASSERT_TRUE(rtf::writeRtfd(&old, storePath()).ok);
+    window.reset();
+    window = std::make_unique<MainWindow>(restore);
+    // Turning to the page waits for a restore under way.
+    trigger("actionShowLabjournal");
+    EXPECT_TRUE(window->journal()->isLoaded());
+    EXPECT_EQ(text(), QStringLiteral("yesterday\r"));
+    EXPECT_FALSE(view()->isReadOnly());
+    EXPECT_EQ(view()->textCursor().position(), 0);
+
+    view()->setFocus();
+    QTest::keyClicks(view(), QStringLiteral("today "));
+    quit();
+    EXPECT_EQ(storedText(), QStringLiteral("today yesterday\r"));
 }
 
 // A dropped file, as a file manager sends it, at the end of the journal.

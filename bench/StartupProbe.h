@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Only in the start-up benchmark's build of the program (corvantimble-startup-probe, the same
+// main() with CORVANTIMBLE_STARTUP_PROBE defined; the program users run has none of this):
+// once the main window has been painted for the first time, it prints "painted" and ends the
+// process at once, saving nothing. The benchmark times the process from its start to that
+// line.
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace startupprobe {
+
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
+            m_seen = true;
+            // Reported once this paint pass, which draws the whole window, has run to its end.
+            QTimer::singleShot(0, [] {
+                std::puts("painted");
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_seen = false;
+};
+
+inline void install(QWidget *window)
+{
+    qApp->installEventFilter(new PaintWatch(window));
+}
+
+} // namespace startupprobe
