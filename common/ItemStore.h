@@ -62,12 +62,8 @@ public:
     // Writes the whole store; a failure is logged and reported by the store file.
     bool store()
     {
-        std::vector<std::pair<CalendarDate, const Record *>> entries;
-        entries.reserve(m_rows.size());
-        for (const auto &[key, record] : m_rows)
-            entries.emplace_back(key, record.get());
         QString error;
-        const QByteArray bytes = encodeStore<Record>(entries, &error);
+        const QByteArray bytes = encodeStore<Record>(m_rows, &error);
         if (bytes.isEmpty()) {
             StoreFile::reportFailure(
                 QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));

@@ -6,6 +6,15 @@
 
 #include <cmath>
 
+namespace {
+// The dates of a store share their zone name and format: the same text is then seen without
+// comparing it.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+} // namespace
+
 void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
 {
     static const ts::Class *const dateClass = ts::foundationClass("NSCalendarDate");
@@ -18,7 +27,7 @@ void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
     static const QString empty = QStringLiteral("");
     writer.beginGroup('@');
     const QString &zoneName = date.timeZoneName().isNull() ? empty : date.timeZoneName();
-    if (m_lastZoneIndex < 0 || zoneName != m_lastZone) {
+    if (m_lastZoneIndex < 0 || !sameText(zoneName, m_lastZone)) {
         int &index = m_zoneIndexes[zoneName];
         if (index == 0) {
             index = writer.beginObject(zoneClass) + 1; // 0 stands for "not written yet"
@@ -36,7 +45,7 @@ void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
 
     writer.beginGroup('@');
     const QString &format = date.calendarFormat().isNull() ? empty : date.calendarFormat();
-    if (m_lastFormatIndex < 0 || format != m_lastFormat) {
+    if (m_lastFormatIndex < 0 || !sameText(format, m_lastFormat)) {
         int &index = m_formatIndexes[format];
         if (index == 0)
             index = writer.writeString(format) + 1;

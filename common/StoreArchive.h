@@ -70,14 +70,15 @@ std::optional<QStringList> decodeStringList(const QByteArray &data, QString *err
 template <class Record>
 using StoreEntries = std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>>;
 
-// The store file's bytes: a mutable dictionary from each key date to its record.
-template <class Record>
-QByteArray encodeStore(const std::vector<std::pair<CalendarDate, const Record *>> &entries,
-                       QString *error = nullptr)
+// The store file's bytes: a mutable dictionary from each key date to its record. `entries`
+// holds pairs of a key date and a pointer to the record (plain or owning, as StoreEntries).
+template <class Record, class Entries = std::vector<std::pair<CalendarDate, const Record *>>>
+QByteArray encodeStore(const Entries &entries, QString *error = nullptr)
 {
     static const ts::Class *const dictionaryClass = ts::foundationClass("NSMutableDictionary");
     static const ts::Class *const recordClass = ts::customClass(Record::kClassName, 0);
-    ts::ArchiveWriter writer;
+    // A record takes some 100 to 200 bytes; room for more is reserved but never touched.
+    ts::ArchiveWriter writer(qsizetype(entries.size()) * 256 + 4096);
     ArchiveDates dates;
     writer.beginGroup('@');
     writer.beginObject(dictionaryClass);

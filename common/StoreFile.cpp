@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtDebug>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -85,12 +87,28 @@ FolderWatcher *folderWatcher()
 
 // Tells our own last version of a file from another program's: compared only within this
 // process, so no cryptographic hash is needed (SHA-1 took as long as writing the file). The
-// size and two differently seeded 64-bit hashes.
+// size and two differently seeded 64-bit hashes; both seeds are non-zero, as Qt hashes with
+// its fast AES-based function only then (a zero seed took four times as long).
 QByteArray contentHash(const QByteArray &data)
 {
-    const quint64 words[3] = {quint64(data.size()), quint64(qHash(QByteArrayView(data), 0)),
+    const quint64 words[3] = {quint64(data.size()),
+                              quint64(qHash(QByteArrayView(data), 0x2545f4914f6cdd1du)),
                               quint64(qHash(QByteArrayView(data), 0x9e3779b97f4a7c15u))};
     return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+}
+
+// The file's data is synced by QSaveFile; its new name lives in the folder, which is synced
+// too, so that the replaced file survives a power loss. The file is in place either way: a
+// failure is logged only.
+void syncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || (::fsync(fd) != 0 && errno != EINVAL))
+        qWarning().noquote() << "Could not sync the folder" << folder << ":"
+                             << qt_error_string(errno);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 QString &folderOverride()
@@ -404,6 +422,7 @@ bool StoreFile::write(const QByteArray &data, QString *error)
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());
+    syncFolder(dataFolder());
     pendingWrites().remove(m_fileName);
     remember(data);
     return true;

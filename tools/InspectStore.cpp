@@ -474,26 +474,31 @@ private:
                 return;
             }
         } else if (name == "NSDictionary" || name == "NSMutableDictionary") {
-            if (const auto pairs = ts::readDictionary(o)) {
-                if (pairs->empty()) {
-                    m_out.put("[]");
-                    return;
-                }
-                m_out.put("[\n");
-                for (size_t i = 0; i < pairs->size(); ++i) {
+            // Pair by pair: a store's dictionary holds every record.
+            bool any = false;
+            const bool isDictionary =
+                ts::forEachDictionaryPair(o, [this, &any, indent](FlatRef key, FlatRef value) {
+                    m_out.put(any ? ",\n" : "[\n");
+                    any = true;
                     m_out.pad(indent + 1);
                     m_out.put("[\n");
                     m_out.pad(indent + 2);
-                    object((*pairs)[i].first.index, indent + 2);
+                    object(key.index, indent + 2);
                     m_out.put(",\n");
                     m_out.pad(indent + 2);
-                    object((*pairs)[i].second.index, indent + 2);
+                    object(value.index, indent + 2);
                     m_out.put('\n');
                     m_out.pad(indent + 1);
-                    m_out.put(i + 1 < pairs->size() ? "],\n" : "]\n");
+                    m_out.put(']');
+                });
+            if (isDictionary) {
+                if (any) {
+                    m_out.put('\n');
+                    m_out.pad(indent);
+                    m_out.put(']');
+                } else {
+                    m_out.put("[]");
                 }
-                m_out.pad(indent);
-                m_out.put(']');
                 return;
             }
         }

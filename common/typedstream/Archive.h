@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/typedstream/Format.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -39,11 +41,13 @@ constexpr int kMaxDepth = 512;
 struct FlatArchive
 {
     enum class EntryKind : uchar { Object, Class, CString };
-    struct Entry
+    // Every entry takes two bytes of the file or more, so an archive the reader takes (at most
+    // kMaxArchiveSize) has fewer than kMaxEntries, and an index fits beside the kind.
+    static constexpr int kMaxEntries = 1 << 29;
+    struct Entry // 12 bytes: a store holds about one entry per sixteen bytes
     {
-        EntryKind kind = EntryKind::Object;
-        bool inProgress = false; // a class whose chain is still being read
-        int cls = -1;            // Object: its class; Class: its superclass (-1 after the root)
+        int cls : 30 = -1; // Object: its class; Class: its superclass (-1 after the root)
+        EntryKind kind : 2 = EntryKind::Object;
         // Object: its values are values[first, end), with what they hold. Class: `first` is its
         // name (a shared string) and `end` its version's index in `classVersions`. CString: `first`
         // is its text (a shared string).
@@ -88,6 +92,8 @@ struct FlatArchive
         }
     };
     static_assert(sizeof(FlatValue) == 12);
+    static_assert(sizeof(Entry) == 12);
+    static_assert(kMaxArchiveSize / 2 <= kMaxEntries);
 
     // A group whose type string is longer than one character: its first value and the string.
     struct LongGroupTypes

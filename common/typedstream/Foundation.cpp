@@ -270,6 +270,30 @@ std::optional<FlatPairs> readDictionary(FlatRef o)
     return finished(d, std::move(pairs));
 }
 
+bool forEachDictionaryPair(FlatRef o, const std::function<void(FlatRef, FlatRef)> &pair)
+{
+    if (!isEither(o, "NSDictionary", "NSMutableDictionary"))
+        return false;
+    // Once to check the whole shape, then once more to hand the pairs.
+    auto walk = [&o](const auto &take) {
+        FlatDecoder d(o);
+        const qint64 count = d.decodeInt('i');
+        if (count < 0 || !d.ok())
+            return false;
+        for (qint64 i = 0; i < count && d.ok(); ++i) {
+            const FlatRef key = d.decodeObject();
+            const FlatRef value = d.decodeObject();
+            if (d.ok())
+                take(key, value);
+        }
+        return d.ok() && d.atEnd();
+    };
+    if (!walk([](FlatRef, FlatRef) {}))
+        return false;
+    walk(pair);
+    return true;
+}
+
 std::optional<QByteArrayView> readData(FlatRef o)
 {
     if (!isEither(o, "NSData", "NSMutableData"))

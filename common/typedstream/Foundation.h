@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,6 +45,10 @@ std::optional<std::vector<FlatRef>> readArray(FlatRef o);   // NSArray and NSMut
 std::optional<std::vector<FlatRef>> readSet(FlatRef o);     // NSSet and NSMutableSet
 using FlatPairs = std::vector<std::pair<FlatRef, FlatRef>>; // key, value in file order
 std::optional<FlatPairs> readDictionary(FlatRef o);
+// The same pairs handed to `pair` one by one, in file order, instead of being gathered (a
+// store's dictionary holds every record). False, with nothing handed, where readDictionary
+// answers nothing.
+bool forEachDictionaryPair(FlatRef o, const std::function<void(FlatRef key, FlatRef value)> &pair);
 std::optional<QByteArrayView> readData(FlatRef o);
 std::optional<double> readDate(FlatRef o); // NSDate only (not NSCalendarDate)
 // The zone's name: NSTimeZone v0 (name), v1+ (name, then data or nil), and NSLocalTimeZone

@@ -443,7 +443,7 @@ private:
                 Entry e;
                 e.kind = EntryKind::CString;
                 e.first = index;
-                m_out.table.push_back(e);
+                pushEntry(e);
             } else {
                 const uchar *at = m_p - 1;
                 const int index = readReferenceIndex(head, m_out.table.size(), "object");
@@ -520,6 +520,14 @@ private:
         m_values.push_back(v);
     }
 
+    void pushEntry(const Entry &e)
+    {
+        // Cannot happen within the size limit; checked all the same, as indexes must fit.
+        if (Q_UNLIKELY(m_out.table.size() >= size_t(FlatArchive::kMaxEntries)))
+            fail(QStringLiteral("more than %1 objects").arg(FlatArchive::kMaxEntries));
+        m_out.table.push_back(e);
+    }
+
     // Reads a class chain without recursion; -1 for nil.
     int readClass(signed char head)
     {
@@ -533,8 +541,7 @@ private:
             const int index = int(m_out.table.size());
             Entry cls;
             cls.kind = EntryKind::Class;
-            cls.inProgress = true;
-            m_out.table.push_back(cls);
+            pushEntry(cls);
             ++opened;
             const uchar *at = m_p;
             const int name = readSharedString(readHead());
@@ -560,16 +567,14 @@ private:
                 fail(
                     QStringLiteral("class reference to object %1, which is not a class").arg(index),
                     at);
-            if (e.inProgress)
+            // The classes of this chain are the last entries: nothing else is read in between.
+            if (size_t(index) >= firstOpened)
                 fail(QStringLiteral("class chain loops back to class %1").arg(index), at);
             if (last >= 0)
                 m_out.table[size_t(last)].cls = index;
             else
                 first = index;
         }
-        // A chain's new classes are the last entries: nothing else is read in between.
-        for (size_t i = firstOpened; i < firstOpened + opened; ++i)
-            m_out.table[i].inProgress = false;
         return first;
     }
 
@@ -589,7 +594,7 @@ private:
         if (depth > kMaxDepth)
             fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth), m_p - 1);
         const int index = int(m_out.table.size());
-        m_out.table.push_back(Entry());
+        pushEntry(Entry());
         const uchar *at = m_p;
         const int cls = readClass(readHead());
         if (cls < 0)

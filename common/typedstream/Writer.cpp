@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ts {
 
@@ -26,22 +29,15 @@ bool Class::isKindOf(QByteArrayView className) const
 struct ArchiveWriter::Tables
 {
     QHash<QByteArray, int> strings;
-    int charStrings[256]; // one-character strings, the most frequent: -1 until written
     QHash<const Class *, int> classes;
     QHash<QByteArray, int> cStrings; // '*' C strings by text, the first of each
-    int stringCount = 0;
-    int objectCount = 0;
-    static constexpr int kRecent = 4;
-    const Class *recent[kRecent] = {};
-    int recentIndex[kRecent] = {};
-    int nextRecent = 0;
-
-    Tables() { std::fill(std::begin(charStrings), std::end(charStrings), -1); }
 };
 
-ArchiveWriter::ArchiveWriter() : m_tables(std::make_unique<Tables>())
+ArchiveWriter::ArchiveWriter(qsizetype expectedSize) : m_tables(std::make_unique<Tables>())
 {
-    reserveMore(4096);
+    std::fill(std::begin(m_charStrings), std::end(m_charStrings), -1);
+    // Memory reserved and never written is never touched, so a generous estimate costs little.
+    reserveMore(std::clamp<qsizetype>(expectedSize, 64, kMaxArchiveSize));
     put(char(4));
     put(char(kSignatureLength));
     std::memcpy(grow(kSignatureLength), kSignatureLittle, kSignatureLength);
@@ -52,8 +48,9 @@ ArchiveWriter::~ArchiveWriter() = default;
 
 void ArchiveWriter::reserveMore(qsizetype n)
 {
-    m_buffer.resize(std::max(m_buffer.size() * 2, m_size + n));
+    m_buffer.resize(std::max(m_capacity * 2, m_size + n));
     m_data = m_buffer.data();
+    m_capacity = m_buffer.size();
 }
 
 template <typename T> void ArchiveWriter::raw(T v)
@@ -76,24 +73,14 @@ QByteArray ArchiveWriter::finish(QString *error)
     if (!m_error.isEmpty())
         return {};
     m_buffer.resize(m_size);
+    if (m_capacity - m_size > m_size + 65536)
+        m_buffer.squeeze(); // what was reserved on a guess and not used
     QByteArray out = std::move(m_buffer);
     m_buffer = QByteArray();
     m_data = nullptr;
     m_size = 0;
+    m_capacity = 0;
     return out;
-}
-
-void ArchiveWriter::writeInt(qint64 v)
-{
-    if (v >= -110 && v <= 127) {
-        put(char(v));
-    } else if (v >= -32767 && v <= 32767) {
-        put(char(kTagInt16));
-        raw<qint16>(qint16(v));
-    } else {
-        put(char(kTagInt32));
-        raw<qint32>(qint32(v));
-    }
 }
 
 void ArchiveWriter::writeShort(qint64 v)
@@ -114,20 +101,6 @@ void ArchiveWriter::writeLong(qint64 v)
         put(char(kTagInt64));
         raw<qint64>(v);
     }
-}
-
-void ArchiveWriter::writeReal(char type, double v)
-{
-    // Integral values travel as integers; -0.0 therefore comes back as 0.0.
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 2147483646.0) {
-        writeInt(qint64(v));
-        return;
-    }
-    put(char(kTagReal));
-    if (type == 'f')
-        raw<float>(float(v));
-    else
-        raw<double>(v);
 }
 
 void ArchiveWriter::writeInteger(char type, qint64 v)
@@ -152,16 +125,6 @@ void ArchiveWriter::writeInteger(char type, qint64 v)
     }
 }
 
-void ArchiveWriter::writeNil()
-{
-    put(char(kTagNil));
-}
-
-void ArchiveWriter::writeReference(int index)
-{
-    writeInt(qint64(index) - kReferenceBias);
-}
-
 void ArchiveWriter::writeCountedBytes(const char *data, qsizetype size)
 {
     writeInt(size);
@@ -178,7 +141,7 @@ void ArchiveWriter::writeSharedString(QByteArrayView s)
 {
     int *slot = nullptr;
     if (s.size() == 1) {
-        slot = &m_tables->charStrings[uchar(s.front())];
+        slot = &m_charStrings[uchar(s.front())];
         if (*slot >= 0) {
             writeReference(*slot);
             return;
@@ -190,7 +153,7 @@ void ArchiveWriter::writeSharedString(QByteArrayView s)
             return;
         }
     }
-    const int index = m_tables->stringCount++;
+    const int index = newSharedString();
     if (slot)
         *slot = index;
     else
@@ -199,28 +162,9 @@ void ArchiveWriter::writeSharedString(QByteArrayView s)
     writeCountedBytes(s.data(), s.size());
 }
 
-void ArchiveWriter::beginGroup(char type)
-{
-    int &slot = m_tables->charStrings[uchar(type)];
-    if (slot >= 0) {
-        writeReference(slot);
-        return;
-    }
-    slot = m_tables->stringCount++;
-    put(char(kTagNew));
-    put(char(1));
-    put(type);
-}
-
 void ArchiveWriter::beginGroup(QByteArrayView types)
 {
     writeSharedString(types);
-}
-
-int ArchiveWriter::beginEntry()
-{
-    put(char(kTagNew));
-    return m_tables->objectCount++;
 }
 
 void ArchiveWriter::writeClassHead(QByteArrayView name, qint64 version)
@@ -247,25 +191,17 @@ int ArchiveWriter::writeCString(QByteArrayView s, bool referBack)
     return index;
 }
 
-void ArchiveWriter::writeClass(const Class *cls)
+void ArchiveWriter::writeClassChain(const Class *cls)
 {
-    // The few classes of a store, looked up without hashing.
-    Tables &t = *m_tables;
-    for (int i = 0; i < Tables::kRecent; ++i) {
-        if (t.recent[i] == cls && cls) {
-            writeReference(t.recentIndex[i]);
-            return;
-        }
-    }
     int steps = 0;
     for (const Class *c = cls; c; c = c->superclass) {
         const auto known = m_tables->classes.constFind(c);
-        if (known != m_tables->classes.constEnd() && c == cls) {
-            t.recent[t.nextRecent] = cls;
-            t.recentIndex[t.nextRecent] = known.value();
-            t.nextRecent = (t.nextRecent + 1) % Tables::kRecent;
-        }
         if (known != m_tables->classes.constEnd()) {
+            if (c == cls) {
+                m_recent[m_nextRecent] = cls;
+                m_recentIndex[m_nextRecent] = known.value();
+                m_nextRecent = (m_nextRecent + 1) % kRecent;
+            }
             writeReference(known.value());
             return;
         }
@@ -279,28 +215,61 @@ void ArchiveWriter::writeClass(const Class *cls)
     writeNil();
 }
 
-int ArchiveWriter::beginObjectEntry()
+namespace {
+
+// The length of `chars` in UTF-8 as QString::toUtf8 writes it: an unpaired surrogate becomes
+// one '?'.
+qsizetype utf8Length(const char16_t *chars, qsizetype length)
 {
-    if (m_depth >= kMaxDepth)
-        fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth));
-    ++m_depth;
-    return beginEntry();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            n += 1;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < length &&
+                   QChar::isLowSurrogate(chars[i + 1])) {
+            n += 4;
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            n += 1;
+        } else {
+            n += 3;
+        }
+    }
+    return n;
 }
 
-int ArchiveWriter::beginObject(const Class *cls)
+// Writes `chars` as UTF-8 (as utf8Length counts it) and answers the end.
+char *putUtf8(char *out, const char16_t *chars, qsizetype length)
 {
-    if (!cls)
-        fail(QStringLiteral("an object without a class"));
-    const int index = beginObjectEntry();
-    writeClass(cls);
-    return index;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char32_t c = chars[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < length &&
+                   QChar::isLowSurrogate(chars[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(char16_t(c), chars[++i]);
+            *out++ = char(0xf0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3f));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?';
+        } else {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
 }
 
-void ArchiveWriter::endObject()
-{
-    put(char(kTagEnd));
-    --m_depth;
-}
+} // namespace
 
 int ArchiveWriter::writeString(const QString &s)
 {
@@ -311,17 +280,41 @@ int ArchiveWriter::writeString(const QString &s)
     static const Class *const string = foundationClass("NSString");
     const int index = beginObject(string);
     beginGroup('+');
-    // Plain ASCII goes straight in; anything else through the UTF-8 codec.
-    const ushort *chars = s.utf16();
+    // The UTF-8 goes straight into the archive: plain ASCII (the usual text) in one pass that
+    // narrows while it checks, anything else counted first so that its length can lead.
+    const char16_t *chars = reinterpret_cast<const char16_t *>(s.constData());
     const qsizetype length = s.size();
-    if (QtPrivate::isAscii(QStringView(s))) {
-        writeInt(length);
-        char *out = grow(length);
-        for (qsizetype i = 0; i < length; ++i)
-            out[i] = char(chars[i]);
+    const qsizetype start = m_size;
+    writeInt(length);
+    char *out = room(length);
+    qsizetype ascii = 0;
+#ifdef __SSE2__
+    // Eight characters at a time while they are all ASCII.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xff80));
+    while (ascii + 8 <= length) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + ascii));
+        const __m128i high = _mm_and_si128(v, nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xffff)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + ascii), _mm_packus_epi16(v, v));
+        ascii += 8;
+    }
+#endif
+    while (ascii < length && chars[ascii] < 0x80) {
+        out[ascii] = char(chars[ascii]);
+        ++ascii;
+    }
+    if (ascii == length) {
+        m_size += length;
     } else {
-        const QByteArray utf8 = s.toUtf8();
-        writeCountedBytes(utf8.constData(), utf8.size());
+        m_size = start;
+        const qsizetype bytes = ascii + utf8Length(chars + ascii, length - ascii);
+        writeInt(bytes);
+        out = room(bytes);
+        for (qsizetype i = 0; i < ascii; ++i)
+            out[i] = char(chars[i]);
+        putUtf8(out + ascii, chars + ascii, length - ascii);
+        m_size += bytes;
     }
     endObject();
     return index;

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "common/typedstream/Archive.h"
+#include "common/typedstream/Format.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 #include <memory>
 
 namespace ts {
@@ -30,19 +32,51 @@ struct Class
 class ArchiveWriter
 {
 public:
-    ArchiveWriter(); // writes the header
+    // Writes the header. `expectedSize` is room reserved up front (an estimate of the whole
+    // archive), so that a large archive is not moved while it grows.
+    explicit ArchiveWriter(qsizetype expectedSize = 4096);
     ArchiveWriter(const ArchiveWriter &) = delete;
     ArchiveWriter &operator=(const ArchiveWriter &) = delete;
     ~ArchiveWriter();
 
     // The type string of one group (a shared string). The values follow.
-    void beginGroup(char type);
+    void beginGroup(char type)
+    {
+        int &slot = m_charStrings[uchar(type)];
+        if (slot >= 0) {
+            writeReference(slot);
+            return;
+        }
+        slot = newSharedString();
+        char *p = room(3);
+        p[0] = char(kTagNew);
+        p[1] = char(1);
+        p[2] = type;
+        m_size += 3;
+    }
     void beginGroup(QByteArrayView types);
 
     // Values.
-    void writeNil();
+    void writeNil() { put(char(kTagNil)); }
     void writeInteger(char type, qint64 v); // as a value of that type code (c, s, i, q ...)
-    void writeReal(char type, double v);    // 'd' or 'f'
+    void writeReal(char type, double v)     // 'd' or 'f'
+    {
+        // Integral values travel as integers; -0.0 therefore comes back as 0.0.
+        if (v >= -2147483646.0 && v <= 2147483646.0 && v == double(qint64(v))) {
+            writeInt(qint64(v));
+            return;
+        }
+        char *p = room(1 + sizeof(double));
+        *p = char(kTagReal);
+        if (type == 'f') {
+            const float f = float(v);
+            std::memcpy(p + 1, &f, sizeof f); // little-endian hosts only (checked in Writer.cpp)
+            m_size += 1 + qsizetype(sizeof f);
+        } else {
+            std::memcpy(p + 1, &v, sizeof v);
+            m_size += 1 + qsizetype(sizeof v);
+        }
+    }
     void writeCountedBytes(const char *data, qsizetype size); // "+": length, then the bytes
     void writeRawBytes(const char *data, qsizetype size);     // "[Nc]": the bytes alone
     void writeSharedString(QByteArrayView s);                 // '%' and ':' values
@@ -54,20 +88,51 @@ public:
     int writeString(const QString &s);
     // A back-reference to an entry written before (an index from beginObject, writeString or
     // writeCString).
-    void writeReference(int objectIndex);
+    void writeReference(int objectIndex) { writeInt(qint64(objectIndex) - kReferenceBias); }
     // A '#' value: the class chain, or a reference when the class was written before.
-    void writeClass(const Class *cls);
+    void writeClass(const Class *cls)
+    {
+        // The few classes of a store, found without hashing.
+        for (int i = 0; i < kRecent; ++i) {
+            if (m_recent[i] == cls && cls) {
+                writeReference(m_recentIndex[i]);
+                return;
+            }
+        }
+        writeClassChain(cls);
+    }
 
     // A new object of class `cls`: its tag and class chain. Its groups follow, then
     // endObject(). Answers the object's index in the object table.
-    int beginObject(const Class *cls);
-    void endObject();
+    int beginObject(const Class *cls)
+    {
+        if (!cls)
+            fail(QStringLiteral("an object without a class"));
+        const int index = beginObjectEntry();
+        writeClass(cls);
+        return index;
+    }
+    void endObject()
+    {
+        put(char(kTagEnd));
+        --m_depth;
+    }
 
     // For copying an archive entry by entry: the tag of a new entry and its index. A class
     // goes on with writeClassHead; an object (begun with beginObjectEntry) with its class chain,
     // its values and endObject().
-    int beginEntry();
-    int beginObjectEntry();
+    int beginEntry()
+    {
+        put(char(kTagNew));
+        return m_objectCount++;
+    }
+    int beginObjectEntry()
+    {
+        if (m_depth >= kMaxDepth)
+            fail(QStringLiteral("objects nested deeper than %1").arg(kMaxDepth));
+        ++m_depth;
+        return beginEntry();
+    }
     void writeClassHead(QByteArrayView name, qint64 version);
     int depth() const { return m_depth; }
 
@@ -85,20 +150,56 @@ private:
     QByteArray m_buffer; // written up to m_size; grown without being filled first
     char *m_data = nullptr;
     qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
     int m_depth = 0;
+    int m_stringCount = 0;
+    int m_objectCount = 0;
+    int m_charStrings[256]; // one-character shared strings, the most frequent: -1 until written
+    static constexpr int kRecent = 4;
+    const Class *m_recent[kRecent] = {};
+    int m_recentIndex[kRecent] = {};
+    int m_nextRecent = 0;
     QString m_error;
 
+    // Room for `n` more bytes at the end; the caller advances m_size by what it wrote.
+    char *room(qsizetype n)
+    {
+        if (m_capacity - m_size < n) [[unlikely]]
+            reserveMore(n);
+        return m_data + m_size;
+    }
     char *grow(qsizetype n)
     {
-        if (m_size + n > m_buffer.size())
-            reserveMore(n);
-        char *at = m_data + m_size;
+        char *at = room(n);
         m_size += n;
         return at;
     }
-    void put(char c) { *grow(1) = c; }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
     void reserveMore(qsizetype n);
-    void writeInt(qint64 v);
+    int newSharedString() { return m_stringCount++; }
+    void writeClassChain(const Class *cls);
+    void writeInt(qint64 v)
+    {
+        char *p = room(5);
+        if (v >= -110 && v <= 127) {
+            *p = char(v);
+            m_size += 1;
+        } else if (v >= -32767 && v <= 32767) {
+            const qint16 s = qint16(v);
+            p[0] = char(kTagInt16);
+            std::memcpy(p + 1, &s, sizeof s);
+            m_size += 3;
+        } else {
+            const qint32 i = qint32(v);
+            p[0] = char(kTagInt32);
+            std::memcpy(p + 1, &i, sizeof i);
+            m_size += 5;
+        }
+    }
     void writeShort(qint64 v);
     void writeLong(qint64 v);
     template <typename T> void raw(T v);

@@ -66,12 +66,18 @@ template <class Write> QByteArray archiveOf(Write writeRoot)
 }
 
 const char *const kSamples[] = {
-    "crabstep-NSArray.typedstream",          "crabstep-NSData.typedstream",
-    "crabstep-NSDate.typedstream",           "crabstep-NSDateFractional.typedstream",
-    "crabstep-NSDictionary.typedstream",     "crabstep-NSMutableArray.typedstream",
-    "crabstep-NSMutableDictionary.typedstream", "crabstep-NSMutableString.typedstream",
-    "crabstep-NSString.typedstream",         "crabstep-NestedStrings.typedstream",
-    "crabstep-NumberDouble.typedstream",     "crabstep-NumberInt.typedstream",
+    "crabstep-NSArray.typedstream",
+    "crabstep-NSData.typedstream",
+    "crabstep-NSDate.typedstream",
+    "crabstep-NSDateFractional.typedstream",
+    "crabstep-NSDictionary.typedstream",
+    "crabstep-NSMutableArray.typedstream",
+    "crabstep-NSMutableDictionary.typedstream",
+    "crabstep-NSMutableString.typedstream",
+    "crabstep-NSString.typedstream",
+    "crabstep-NestedStrings.typedstream",
+    "crabstep-NumberDouble.typedstream",
+    "crabstep-NumberInt.typedstream",
     "experiment-dict.typedstream",
 };
 
@@ -366,6 +372,46 @@ TEST_F(TypedStreamWriter, ClassesAreWrittenByIdentityNotByName)
               classChainArchive().toHex());
 }
 
+// A string's UTF-8 goes straight into the archive: it must be exactly what QString::toUtf8
+// gives, around the eight-character steps of the ASCII pass and for every kind of character.
+TEST_F(TypedStreamWriter, StringsAreWrittenAsTheirUtf8)
+{
+    const QString eight = QStringLiteral("abcdefgh");
+    const QString cases[] = {
+        QStringLiteral(""),
+        QStringLiteral("a"),
+        QStringLiteral("abcdefg"),
+        eight,
+        eight + QStringLiteral("i"),
+        eight + eight + eight,
+        QString(QChar(0x100)) + eight, // not ASCII, though no byte of it has its top bit
+        eight + QChar(0x100),          // the same in the second step
+        QStringLiteral("abcdefg") + QChar(0x7f) + QChar(0x80) + QStringLiteral("xyz"),
+        eight + QString::fromUtf8("°C Grüße ✓ 🧪 \u00ff"),
+        QString(QChar(0xd800)) + QStringLiteral("a"), // unpaired surrogates become '?'
+        QStringLiteral("abcdefgh") + QChar(0xdc00),
+        eight + QChar(0xd83d),
+        QString(QChar(0xd83d)) + QChar(0xd83d) + QChar(0xde00),
+        QString(QChar(0xffff)) + QChar(0x7ff) + QChar(0x800),
+        QString(200, QLatin1Char('x')),   // a length past one byte
+        QString(20000, QChar(0x20ac)),    // past two bytes once encoded
+        QString(40000, QLatin1Char('y')), // past two bytes
+    };
+    static const ts::Class *const string = ts::foundationClass("NSString");
+    for (const QString &s : cases) {
+        SCOPED_TRACE(s.left(24).toStdString() + " (" + std::to_string(s.size()) + ")");
+        const QByteArray written = archiveOf([&s](ts::ArchiveWriter &w) { w.writeString(s); });
+        const QByteArray expected = archiveOf([&s](ts::ArchiveWriter &w) {
+            w.beginObject(string);
+            w.beginGroup('+');
+            const QByteArray utf8 = s.toUtf8();
+            w.writeCountedBytes(utf8.constData(), utf8.size());
+            w.endObject();
+        });
+        EXPECT_EQ(written.toHex(), expected.toHex());
+    }
+}
+
 TEST_F(TypedStreamWriter, NumberEncodings)
 {
     struct Case
@@ -418,7 +464,8 @@ TEST_F(TypedStreamWriter, NumberEncodings)
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         const ts::FlatArchive::FlatValue &back = r.archive.values.at(size_t(r.archive.rootFirst));
         if (isReal)
-            EXPECT_EQ(back.real, c.real == 0 ? 0.0 : double(c.type == 'f' ? float(c.real) : c.real));
+            EXPECT_EQ(back.real,
+                      c.real == 0 ? 0.0 : double(c.type == 'f' ? float(c.real) : c.real));
         else
             EXPECT_EQ(back.integer, c.integer);
     }
@@ -553,7 +600,7 @@ namespace {
 QByteArray deepNesting(int depth)
 {
     QByteArray out = header() + hex("840140") + hex("848484") + hex("07") + "NSArray" + hex("00") +
-          hex("8484") + hex("08") + "NSObject" + hex("0085") + hex("840169") + hex("01");
+                     hex("8484") + hex("08") + "NSObject" + hex("0085") + hex("840169") + hex("01");
     // NSArray is object 1, "i" string 3. Every further array: "@" 84 <class ref 1> "i" 1.
     for (int i = 0; i < depth; ++i)
         out += hex("928493") + hex("9501");
@@ -787,8 +834,8 @@ QString saved(const QTemporaryDir &dir, const char *name, const QByteArray &byte
 TEST_F(InspectStore, JsonOfTheWorkedExample)
 {
     SKIP_WITHOUT_SAMPLES();
-    const ToolRun r = inspect({QStringLiteral("--json"),
-                           sampleDir() + QStringLiteral("/experiment-dict.typedstream")});
+    const ToolRun r = inspect(
+        {QStringLiteral("--json"), sampleDir() + QStringLiteral("/experiment-dict.typedstream")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &parseError);
@@ -826,10 +873,11 @@ TEST_F(InspectStore, JsonOfOtherShapes)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A custom object referring to itself, an object referred to twice, dates at the edges of
-    // the calendar, data, null, a set, and text beyond the Basic Multilingual Plane.
+    // the calendar, data, null, a set, text beyond the Basic Multilingual Plane, an empty
+    // dictionary and one that holds fewer pairs than it counts.
     const QString text = QString::fromUtf8("Zellkultur 🧪 \"ok\"\x01");
     const QByteArray bytes = archiveOf([&text](ts::ArchiveWriter &w) {
-        ts::beginCollection(w, "NSArray", 8);
+        ts::beginCollection(w, "NSArray", 10);
         w.beginGroup('@');
         const int node = w.beginObject(ts::customClass("Node", 3));
         w.beginGroup('@');
@@ -866,6 +914,16 @@ TEST_F(InspectStore, JsonOfOtherShapes)
         w.beginGroup('@');
         w.writeNil();
         w.endObject();
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSDictionary", 0);
+        w.endObject();
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSMutableDictionary", 2);
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("key"));
+        w.beginGroup('@');
+        w.writeString(QStringLiteral("value"));
+        w.endObject();
         w.endObject();
     });
     const QString path = saved(dir, "shapes.store", bytes);
@@ -875,7 +933,7 @@ TEST_F(InspectStore, JsonOfOtherShapes)
     QJsonParseError parseError;
     const QJsonArray items = QJsonDocument::fromJson(r.out, &parseError).array();
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << r.out.toStdString();
-    ASSERT_EQ(items.size(), 8) << r.out.toStdString();
+    ASSERT_EQ(items.size(), 10) << r.out.toStdString();
     const QJsonObject n = items[0].toObject();
     EXPECT_EQ(n.value(QStringLiteral("class")).toString(), QStringLiteral("Node"));
     EXPECT_EQ(n.value(QStringLiteral("version")).toInt(), 3);
@@ -897,6 +955,9 @@ TEST_F(InspectStore, JsonOfOtherShapes)
     EXPECT_TRUE(r.out.contains("\\\"ok\\\"\\u0001\""));
     EXPECT_EQ(items[7].toObject().value(QStringLiteral("class")).toString(),
               QStringLiteral("NSCalendarDate"));
+    EXPECT_EQ(items[8].toArray(), QJsonArray());
+    EXPECT_EQ(items[9].toObject().value(QStringLiteral("class")).toString(),
+              QStringLiteral("NSMutableDictionary"));
 
     const ToolRun tree = inspect({path});
     ASSERT_EQ(tree.status, 0) << tree.err.toStdString();
@@ -933,8 +994,7 @@ TEST_F(InspectStore, BadFileIsOneLineOnStderrAndStatusTwo)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = saved(dir, "bad.store", header() + hex("840140") + hex("a0"));
-    for (const QStringList &args : {QStringList{QStringLiteral("--json"), path},
-                                    QStringList{path},
+    for (const QStringList &args : {QStringList{QStringLiteral("--json"), path}, QStringList{path},
                                     QStringList{dir.filePath(QStringLiteral("missing"))}}) {
         const ToolRun r = inspect(args);
         EXPECT_EQ(r.status, 2);
