@@ -31,7 +31,7 @@ public:
         m_rows.clear();
         // Decoded ahead on a worker at start, when it was (common/StorePreload.h).
         const auto preloaded = takePreloadedStore<Record>(m_file.path());
-        StoreFile::ReadResult read = m_file.read();
+        StoreFile::ReadResult read = preloaded ? m_file.read(preloaded->data) : m_file.read();
         if (read.status == StoreFile::ReadStatus::Missing)
             return LoadResult::NoFile;
         if (read.status == StoreFile::ReadStatus::Unreadable)

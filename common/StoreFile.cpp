@@ -17,6 +17,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -316,6 +317,11 @@ void StoreFile::tellUser(const QString &message)
 
 StoreFile::ReadResult StoreFile::read()
 {
+    return read(QByteArray());
+}
+
+StoreFile::ReadResult StoreFile::read(const QByteArray &expected)
+{
     ReadResult result;
     QFile file(path());
     if (!file.exists()) {
@@ -335,7 +341,26 @@ StoreFile::ReadResult StoreFile::read()
         moveAside(result.error);
         return result;
     }
-    result.data = file.readAll();
+    if (!expected.isEmpty() && file.size() == expected.size()) {
+        // Compared in pieces; the part that matched is copied only when a difference shows.
+        constexpr qint64 kPiece = 1 << 20;
+        QByteArray piece(int(std::min<qint64>(kPiece, expected.size())), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < expected.size()) {
+            const qint64 n =
+                file.read(piece.data(), std::min<qint64>(kPiece, expected.size() - done));
+            if (n <= 0 ||
+                std::memcmp(piece.constData(), expected.constData() + done, size_t(n)) != 0)
+                break;
+            done += n;
+        }
+        if (done == expected.size() && file.atEnd())
+            result.data = expected;
+        else if (file.error() == QFileDevice::NoError && file.seek(0))
+            result.data = file.readAll();
+    } else {
+        result.data = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError) {
         result.status = ReadStatus::Unreadable;
         result.error = file.errorString();

@@ -44,6 +44,10 @@ public:
     // Reads the whole file. A file that exists but cannot be opened, or is larger than
     // kMaxSize, is moved aside; nothing is allocated for a file that is too large.
     ReadResult read();
+    // The same read for a caller that holds what the file is expected to contain: while the
+    // file matches it, it is compared piece by piece and `expected` itself is returned, so the
+    // file is never held twice; at the first difference the rest is read as read() would.
+    ReadResult read(const QByteArray &expected);
 
     // No store comes near this size: a larger file is damaged or not a store.
     static constexpr qint64 kMaxSize = qint64(1) << 30;

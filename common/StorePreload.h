@@ -39,7 +39,7 @@ template <class Record> struct Decoded
     // The records, when they were decoded from exactly bytes.
     std::optional<StoreEntries<Record>> takeFor(const QByteArray &bytes)
     {
-        if (!entries || data != bytes)
+        if (!entries || (data.constData() != bytes.constData() && data != bytes))
             return std::nullopt;
         return std::exchange(entries, std::nullopt);
     }

@@ -45,6 +45,51 @@ TEST_F(StoreFileTest, CreatesTheFolderAndReadsBack)
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// A caller that already holds the bytes (a store decoded ahead at start) gets them back
+// without a second copy while the file still holds them, and the file's own bytes otherwise,
+// wherever the difference lies (the file is compared in pieces of 1 MiB).
+TEST_F(StoreFileTest, AReadAgainstExpectedBytesReturnsWhatTheFileHolds)
+{
+    StoreFile store(QStringLiteral("Current Experiments.corvantimble"));
+    QByteArray onDisk(5 * (1 << 19) + 7, 'x'); // two whole pieces and a part
+    for (int i = 0; i < onDisk.size(); i += 4093)
+        onDisk[i] = char('a' + i % 26);
+    ASSERT_TRUE(store.write(onDisk));
+    auto changedAt = [&](int at) {
+        QByteArray b = onDisk;
+        b.detach();
+        b[at] = '!';
+        return b;
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray expected;
+    } cases[] = {
+        {"the same bytes", QByteArray(onDisk.constData(), onDisk.size())},
+        {"the first byte differs", changedAt(0)},
+        {"a byte of the second piece differs", changedAt((1 << 20) + 5)},
+        {"the last byte differs", changedAt(onDisk.size() - 1)},
+        {"shorter", onDisk.left(onDisk.size() - 1)},
+        {"longer", onDisk + "y"},
+        {"nothing", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const StoreFile::ReadResult r = store.read(c.expected);
+        ASSERT_EQ(r.status, StoreFile::ReadStatus::Read);
+        EXPECT_EQ(r.data, onDisk);
+        if (c.expected == onDisk) { // no second copy of a matching file
+            EXPECT_EQ(r.data.constData(), c.expected.constData());
+        }
+        // What was read is what the next save compares the file with.
+        EXPECT_TRUE(store.write("next"));
+        ASSERT_TRUE(store.write(onDisk));
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 TEST_F(StoreFileTest, InterruptedWriteLeavesTheOldFileWhole)
 {
     StoreFile store(QStringLiteral("Current Experiments.corvantimble"));
