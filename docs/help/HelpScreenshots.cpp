@@ -3,6 +3,7 @@
 // the drawer open on a new item, and the projects window. Run by scripts/help-screenshots under
 // a virtual X server with an empty HOME, at twice the pixel density so that the pictures stay
 // sharp on a 200 % screen; writes PAGE.png into the folder it is given.
+#include "DarkPalette.h"
 #include "app/MainWindow.h"
 #include "projects/ProjectsWindow.h"
 
@@ -28,30 +29,7 @@ void settle()
     }
 }
 
-// A dark desktop theme as it reaches Qt: light text on dark window, base and buttons.
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(0x31, 0x36, 0x3b), base(0x23, 0x26, 0x29), text(0xef, 0xf0, 0xf1);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x71, 0x75));
-    p.setColor(QPalette::Light, window.lighter(150));
-    p.setColor(QPalette::Midlight, window.lighter(125));
-    p.setColor(QPalette::Mid, window.darker(125));
-    p.setColor(QPalette::Dark, window.darker(150));
-    p.setColor(QPalette::Highlight, QColor(0x2a, 0x6a, 0xa8));
-    p.setColor(QPalette::HighlightedText, text);
-    p.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x6e, 0x71, 0x75));
-    return p;
-}
+using testsupport::darkPalette;
 
 } // namespace
 
