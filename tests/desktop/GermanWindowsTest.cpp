@@ -200,27 +200,12 @@ TEST_F(GermanWindowsTest, TheWalkFindsAnEnglishText)
     EXPECT_EQ(walk.matching(translated), QStringList{QStringLiteral("missed: Stop the run?")});
 }
 
-// Every window, menu and dialog that can be reached, with German loaded, holds no English
-// source text that has German.
-TEST_F(GermanWindowsTest, EveryWindowIsGerman)
-{
-    const QSet<QString> translated = translatedSources();
-    ASSERT_GT(translated.size(), 300);
-    const Translations german(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_TRUE(german.hasOwnTranslation());
-    SheetsTestDouble sheets;
-    // A store that cannot be read is moved aside, and the window says so in German.
-    QDir().mkpath(dataFile(QString()));
-    QFile broken(dataFile(QStringLiteral("Current ToDos.corvantimble")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a store");
-    broken.close();
-    MainWindow window;
-    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
-        QString::fromUtf8("„Current ToDos.corvantimble“ konnte nicht gelesen werden")))
-        << window.statusBar()->currentMessage().toStdString();
-    TextWalk walk;
+namespace {
 
+// The main window, its drawer, panels and menus, and every window it opens: Projects, About,
+// Preferences, Help and the calendar settings.
+void addEveryWindow(TextWalk &walk, MainWindow &window)
+{
     walk.addWidget(&window);
     walk.addWidget(window.itemDrawer());
     walk.addWidget(window.experimentFinishedPanel());
@@ -244,15 +229,47 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     ASSERT_TRUE(sync);
     walk.addWidget(sync);
     sync->close();
+}
 
-    // One item on every page: the tables show what the records hold.
-    window.experimentController()->startExperiment(QStringLiteral("Lysis"), {}, {}, 600, true);
+// A to-do "Gel" of the second priority, added through its editor.
+void addToDo(MainWindow &window)
+{
     window.findChild<QAction *>(QStringLiteral("actionNewToDo"))->trigger();
     Drawer *drawer = window.itemDrawer();
     QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("toDoName")),
                      QStringLiteral("Gel"));
     drawer->findChild<QComboBox *>(QStringLiteral("toDoPriority"))->setCurrentIndex(1);
     drawer->findChild<QAbstractButton *>(QStringLiteral("toDoStartButton"))->click();
+}
+
+} // namespace
+
+// Every window, menu and dialog that can be reached, with German loaded, holds no English
+// source text that has German.
+TEST_F(GermanWindowsTest, EveryWindowIsGerman)
+{
+    const QSet<QString> translated = translatedSources();
+    ASSERT_GT(translated.size(), 300);
+    const Translations german(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.hasOwnTranslation());
+    SheetsTestDouble sheets;
+    // A store that cannot be read is moved aside, and the window says so in German.
+    QDir().mkpath(dataFile(QString()));
+    QFile broken(dataFile(QStringLiteral("Current ToDos.corvantimble")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a store");
+    broken.close();
+    MainWindow window;
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
+        QString::fromUtf8("„Current ToDos.corvantimble“ konnte nicht gelesen werden")))
+        << window.statusBar()->currentMessage().toStdString();
+    TextWalk walk;
+    addEveryWindow(walk, window);
+
+    // One item on every page: the tables show what the records hold.
+    window.experimentController()->startExperiment(QStringLiteral("Lysis"), {}, {}, 600, true);
+    addToDo(window);
+    Drawer *drawer = window.itemDrawer();
     window.findChild<QAction *>(QStringLiteral("actionNewReminder"))->trigger();
     QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("reminderName")),
                      QStringLiteral("Buffer"));
@@ -321,23 +338,9 @@ TEST_F(GermanWindowsTest, InPlainCEveryWindowIsEnglish)
     ASSERT_FALSE(english.hasOwnTranslation());
     SheetsTestDouble sheets;
     MainWindow window;
-    window.findChild<QAction *>(QStringLiteral("actionNewToDo"))->trigger();
-    Drawer *drawer = window.itemDrawer();
-    QTest::keyClicks(drawer->findChild<QLineEdit *>(QStringLiteral("toDoName")),
-                     QStringLiteral("Gel"));
-    drawer->findChild<QComboBox *>(QStringLiteral("toDoPriority"))->setCurrentIndex(1);
-    drawer->findChild<QAbstractButton *>(QStringLiteral("toDoStartButton"))->click();
+    addToDo(window);
     TextWalk walk;
-    walk.addWidget(&window);
-    walk.addWidget(drawer);
-    walk.addWidget(window.experimentFinishedPanel());
-    walk.addWidget(window.projectsWindow());
-    for (QMenu *menu : window.findChildren<QMenu *>())
-        walk.addMenu(menu->objectName(), menu);
-    AboutDialog about(&window);
-    walk.addWidget(&about);
-    HelpWindow help(&window);
-    walk.addWidget(&help);
+    addEveryWindow(walk, window);
     window.findChild<QAction *>(QStringLiteral("actionDeleteItem"))->trigger();
     walk.addAlerts(sheets);
     EXPECT_GT(walk.count(), 200);
