@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 // The typedstream container (the archive format of the stores), as the reader finds it.
@@ -91,6 +92,56 @@ struct FlatArchive
                        : 0;
         }
     };
+    // The object table, in chunks of kChunk entries. An archive read as it goes releases the
+    // objects it is done with (releaseFrom); a full chunk of released objects then keeps only
+    // one byte per entry for its class instead of the whole entry, so that a large store's
+    // table does not stay as large as when it was read. Reading an entry answers it the same
+    // either way.
+    class EntryTable
+    {
+    public:
+        static constexpr int kChunkBits = 12;
+        static constexpr size_t kChunk = size_t(1) << kChunkBits;
+
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Entry operator[](size_t index) const
+        {
+            const Chunk &c = m_chunks[index >> kChunkBits];
+            const size_t at = index & (kChunk - 1);
+            if (Q_LIKELY(c.entries))
+                return c.entries[at];
+            Entry e;
+            e.cls = m_releasedClasses[c.classes[at]];
+            return e;
+        }
+        // For the reader, which completes an entry after pushing it.
+        Entry &mut(size_t index);
+        void push_back(const Entry &e)
+        {
+            if ((m_size & (kChunk - 1)) == 0)
+                m_chunks.push_back(Chunk{std::make_unique<Entry[]>(kChunk), nullptr});
+            m_chunks.back().entries[m_size & (kChunk - 1)] = e;
+            ++m_size;
+        }
+        void reserve(size_t entries) { m_chunks.reserve((entries >> kChunkBits) + 1); }
+        // Empties the objects from `first` on (they hold no values any more) and makes every
+        // full chunk from there that holds nothing else small.
+        void releaseObjectsFrom(size_t first);
+
+    private:
+        struct Chunk
+        {
+            std::unique_ptr<Entry[]> entries; // or, once small:
+            std::unique_ptr<uchar[]> classes; // indexes in m_releasedClasses
+        };
+        bool makeSmall(Chunk &c);
+
+        std::vector<Chunk> m_chunks;
+        std::vector<int> m_releasedClasses; // the classes of the objects of small chunks
+        size_t m_size = 0;
+    };
+
     static_assert(sizeof(FlatValue) == 12);
     static_assert(sizeof(Entry) == 12);
     static_assert(kMaxArchiveSize / 2 <= kMaxEntries);
@@ -104,7 +155,7 @@ struct FlatArchive
 
     const char *data = nullptr;
     std::vector<QByteArrayView> strings; // the shared strings
-    std::vector<Entry> table;
+    EntryTable table;
     std::vector<qint64> classVersions;
     std::vector<FlatValue> values;
     std::vector<LongGroupTypes> longGroupTypes; // by first value, ascending
@@ -124,7 +175,7 @@ struct FlatArchive
 
     QByteArrayView string(int index) const { return strings[size_t(index)]; }
     QByteArrayView bytes(const FlatValue &v) const { return {data + v.link.span, v.link.ref}; }
-    const Entry &entry(int index) const { return table[size_t(index)]; }
+    Entry entry(int index) const { return table[size_t(index)]; }
     // A class entry's name and version.
     QByteArrayView classNameOf(int cls) const { return string(entry(cls).first); }
     qint64 versionOf(int cls) const { return classVersions[size_t(entry(cls).end)]; }
@@ -143,8 +194,9 @@ struct FlatArchive
     int nextValue(int index) const { return index + 1 + values[size_t(index)].span(); }
 
     // Forgets every value from `firstValue` on. The objects from table entry `firstEntry` on
-    // then hold no values; their entries stay, so that what refers to them later is still
-    // read as a reference to an object of their class. For reading as it goes (RootGroups).
+    // then hold no values; their entries stay (in less room), so that what refers to them
+    // later is still read as a reference to an object of their class. For reading as it goes
+    // (RootGroups).
     void releaseFrom(int firstValue, int firstEntry);
 };
 
@@ -173,7 +225,7 @@ struct FlatRef
     }
     bool isClass(const char *name) const; // its own class is called `name`
     qint64 classVersion() const;          // of its own class
-    const FlatArchive::Entry &entry() const { return archive->table[size_t(index)]; }
+    FlatArchive::Entry entry() const { return archive->table[size_t(index)]; }
 };
 
 // Reads little- and big-endian streams, streamer versions 3 and 4, into `out`; answers the

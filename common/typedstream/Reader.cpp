@@ -548,12 +548,12 @@ private:
             if (name < 0)
                 fail(QStringLiteral("class without a name"), at);
             const qint64 version = readInt(readHead());
-            Entry &e = m_out.table[size_t(index)];
+            Entry &e = m_out.table.mut(size_t(index));
             e.first = name;
             e.end = int(m_out.classVersions.size());
             m_out.classVersions.push_back(version);
             if (last >= 0)
-                m_out.table[size_t(last)].cls = index;
+                m_out.table.mut(size_t(last)).cls = index;
             else
                 first = index;
             last = index;
@@ -562,7 +562,7 @@ private:
         if (head != kTagNil) {
             const uchar *at = m_p - 1;
             const int index = readReferenceIndex(head, m_out.table.size(), "class");
-            const Entry &e = m_out.table[size_t(index)];
+            const Entry e = m_out.table[size_t(index)];
             if (e.kind != EntryKind::Class)
                 fail(
                     QStringLiteral("class reference to object %1, which is not a class").arg(index),
@@ -571,7 +571,7 @@ private:
             if (size_t(index) >= firstOpened)
                 fail(QStringLiteral("class chain loops back to class %1").arg(index), at);
             if (last >= 0)
-                m_out.table[size_t(last)].cls = index;
+                m_out.table.mut(size_t(last)).cls = index;
             else
                 first = index;
         }
@@ -599,10 +599,10 @@ private:
         const int cls = readClass(readHead());
         if (cls < 0)
             fail(QStringLiteral("object without a class"), at);
-        m_out.table[size_t(index)].cls = cls;
+        m_out.table.mut(size_t(index)).cls = cls;
         if (m_version == 3)
             readInt(readHead()); // old streams keep one more number after the class chain
-        m_out.table[size_t(index)].first = int(m_values.size());
+        m_out.table.mut(size_t(index)).first = int(m_values.size());
         // The root object is the archive's first entry, read at depth 1.
         const bool root = m_groups && index == 0 && depth == 1;
         for (signed char h = readHead(); h != kTagEnd; h = readHead()) {
@@ -611,7 +611,7 @@ private:
             if (root && !m_groups->groupRead(m_out, first))
                 fail(QStringLiteral("the root object's content was refused"));
         }
-        m_out.table[size_t(index)].end = int(m_values.size());
+        m_out.table.mut(size_t(index)).end = int(m_values.size());
         return index;
     }
 };
@@ -665,9 +665,66 @@ void FlatArchive::releaseFrom(int firstValue, int firstEntry)
     values.resize(size_t(firstValue));
     while (!longGroupTypes.empty() && longGroupTypes.back().value >= firstValue)
         longGroupTypes.pop_back();
-    for (size_t i = size_t(std::max(firstEntry, 0)); i < table.size(); ++i)
-        if (table[i].kind == EntryKind::Object)
-            table[i].first = table[i].end = 0;
+    table.releaseObjectsFrom(size_t(std::max(firstEntry, 0)));
+}
+
+FlatArchive::Entry &FlatArchive::EntryTable::mut(size_t index)
+{
+    Chunk &c = m_chunks[index >> kChunkBits];
+    if (Q_UNLIKELY(!c.entries)) {
+        // Back to whole entries; cannot happen while reading, which completes an entry before
+        // it is released.
+        c.entries = std::make_unique<Entry[]>(kChunk);
+        for (size_t i = 0; i < kChunk; ++i)
+            c.entries[i].cls = m_releasedClasses[c.classes[i]];
+        c.classes.reset();
+    }
+    return c.entries[index & (kChunk - 1)];
+}
+
+void FlatArchive::EntryTable::releaseObjectsFrom(size_t first)
+{
+    for (size_t i = first; i < m_size; ++i) {
+        Chunk &c = m_chunks[i >> kChunkBits];
+        if (!c.entries) {
+            i |= kChunk - 1; // small already: every entry is an empty object
+            continue;
+        }
+        Entry &e = c.entries[i & (kChunk - 1)];
+        if (e.kind == EntryKind::Object)
+            e.first = e.end = 0;
+    }
+    for (size_t chunk = first >> kChunkBits; chunk < (m_size >> kChunkBits); ++chunk)
+        if (m_chunks[chunk].entries)
+            makeSmall(m_chunks[chunk]);
+}
+
+bool FlatArchive::EntryTable::makeSmall(Chunk &c)
+{
+    auto classes = std::make_unique<uchar[]>(kChunk);
+    // A chunk's objects are of a few classes, mostly the same as the last one's.
+    size_t last = 0;
+    for (size_t i = 0; i < kChunk; ++i) {
+        const Entry &e = c.entries[i];
+        if (e.kind != EntryKind::Object || e.first != 0 || e.end != 0)
+            return false;
+        if (last >= m_releasedClasses.size() || m_releasedClasses[last] != e.cls) {
+            const auto known =
+                std::find(m_releasedClasses.begin(), m_releasedClasses.end(), int(e.cls));
+            if (known != m_releasedClasses.end()) {
+                last = size_t(known - m_releasedClasses.begin());
+            } else {
+                if (m_releasedClasses.size() > 255)
+                    return false;
+                last = m_releasedClasses.size();
+                m_releasedClasses.push_back(e.cls);
+            }
+        }
+        classes[i] = uchar(last);
+    }
+    c.entries.reset();
+    c.classes = std::move(classes);
+    return true;
 }
 
 QString readArchive(const QByteArray &data, FlatArchive &out, RootGroups *groups)

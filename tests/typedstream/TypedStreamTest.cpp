@@ -776,6 +776,65 @@ TEST_F(TypedStreamWriter, RefusesObjectsNestedTooDeep)
     EXPECT_TRUE(error.contains(QStringLiteral("nested deeper"))) << error.toStdString();
 }
 
+// Releases each group of the root after it has been read, as a store read as it goes does.
+class ReleaseEachGroup : public ts::RootGroups
+{
+public:
+    bool groupRead(ts::FlatArchive &archive, int first) override
+    {
+        if (m_entries > 0)
+            archive.releaseFrom(first, m_entries);
+        m_entries = int(archive.table.size());
+        return true;
+    }
+
+private:
+    int m_entries = 0;
+};
+
+TEST_F(TypedStreamReader, ReleasedObjectsKeepTheirClassAndCanBeReferredTo)
+{
+    // Many table chunks of strings; a class first seen halfway, and references back to
+    // objects released long before.
+    constexpr int kItems = 20000;
+    std::vector<int> strings;
+    const QByteArray bytes = archiveOf([&](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSArray", kItems);
+        for (int i = 0; i < kItems; ++i) {
+            w.beginGroup('@');
+            if (i > kItems / 2 && i % 97 == 0)
+                w.writeReference(strings[size_t(i / 4)]);
+            else if (i >= kItems / 2 && i % 1000 == 0)
+                ts::writeNumber(w, 'i', i);
+            else
+                strings.push_back(w.writeString(QString::number(i)));
+        }
+        w.endObject();
+    });
+    const Read whole(bytes);
+    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+    ts::FlatArchive released;
+    ReleaseEachGroup sink;
+    ASSERT_EQ(ts::readArchive(bytes, released, &sink), QString());
+    ASSERT_EQ(released.table.size(), whole.archive.table.size());
+    ASSERT_GT(whole.archive.table.size(), 4 * ts::FlatArchive::EntryTable::kChunk);
+    for (size_t i = 0; i < whole.archive.table.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ts::FlatArchive::Entry a = whole.archive.table[i];
+        const ts::FlatArchive::Entry b = released.table[i];
+        ASSERT_EQ(int(a.kind), int(b.kind));
+        ASSERT_EQ(int(a.cls), int(b.cls));
+        if (a.kind != ts::FlatArchive::EntryKind::Object) {
+            EXPECT_EQ(a.first, b.first);
+            EXPECT_EQ(a.end, b.end);
+        } else if (i > 0) { // the root holds the groups
+            EXPECT_EQ(b.first, 0);
+            EXPECT_EQ(b.end, 0);
+        }
+    }
+    EXPECT_TRUE((ts::FlatRef{&released, strings.back()}.isClass("NSString")));
+}
+
 TEST_F(TypedStreamReader, StoreFilesPastTheSizeLimitAreRefusedUnread)
 {
     StoreFile store(QStringLiteral("Current ToDos.corvantimble"));
