@@ -109,19 +109,27 @@ struct FlatArchive
         {
             const Chunk &c = m_chunks[index >> kChunkBits];
             const size_t at = index & (kChunk - 1);
-            if (Q_LIKELY(c.entries))
+            if (Q_LIKELY(!c.classes))
                 return c.entries[at];
             Entry e;
             e.cls = m_releasedClasses[c.classes[at]];
             return e;
         }
         // For the reader, which completes an entry after pushing it.
-        Entry &mut(size_t index);
+        Entry &mut(size_t index)
+        {
+            Chunk &c = m_chunks[index >> kChunkBits];
+            if (Q_UNLIKELY(c.classes))
+                makeWhole(c);
+            return c.entries[index & (kChunk - 1)];
+        }
         void push_back(const Entry &e)
         {
-            if ((m_size & (kChunk - 1)) == 0)
-                m_chunks.push_back(Chunk{std::make_unique<Entry[]>(kChunk), nullptr});
-            m_chunks.back().entries[m_size & (kChunk - 1)] = e;
+            if ((m_size & (kChunk - 1)) == 0) {
+                m_chunks.emplace_back();
+                m_chunks.back().entries.reserve(kChunk);
+            }
+            m_chunks.back().entries.push_back(e);
             ++m_size;
         }
         void reserve(size_t entries) { m_chunks.reserve((entries >> kChunkBits) + 1); }
@@ -132,10 +140,11 @@ struct FlatArchive
     private:
         struct Chunk
         {
-            std::unique_ptr<Entry[]> entries; // or, once small:
+            std::vector<Entry> entries;       // or, once small:
             std::unique_ptr<uchar[]> classes; // indexes in m_releasedClasses
         };
         bool makeSmall(Chunk &c);
+        void makeWhole(Chunk &c);
 
         std::vector<Chunk> m_chunks;
         std::vector<int> m_releasedClasses; // the classes of the objects of small chunks

@@ -668,25 +668,21 @@ void FlatArchive::releaseFrom(int firstValue, int firstEntry)
     table.releaseObjectsFrom(size_t(std::max(firstEntry, 0)));
 }
 
-FlatArchive::Entry &FlatArchive::EntryTable::mut(size_t index)
+// Back to whole entries; does not happen while reading, which completes an entry before it is
+// released.
+void FlatArchive::EntryTable::makeWhole(Chunk &c)
 {
-    Chunk &c = m_chunks[index >> kChunkBits];
-    if (Q_UNLIKELY(!c.entries)) {
-        // Back to whole entries; cannot happen while reading, which completes an entry before
-        // it is released.
-        c.entries = std::make_unique<Entry[]>(kChunk);
-        for (size_t i = 0; i < kChunk; ++i)
-            c.entries[i].cls = m_releasedClasses[c.classes[i]];
-        c.classes.reset();
-    }
-    return c.entries[index & (kChunk - 1)];
+    c.entries.resize(kChunk);
+    for (size_t i = 0; i < kChunk; ++i)
+        c.entries[i].cls = m_releasedClasses[c.classes[i]];
+    c.classes.reset();
 }
 
 void FlatArchive::EntryTable::releaseObjectsFrom(size_t first)
 {
     for (size_t i = first; i < m_size; ++i) {
         Chunk &c = m_chunks[i >> kChunkBits];
-        if (!c.entries) {
+        if (c.classes) {
             i |= kChunk - 1; // small already: every entry is an empty object
             continue;
         }
@@ -695,7 +691,7 @@ void FlatArchive::EntryTable::releaseObjectsFrom(size_t first)
             e.first = e.end = 0;
     }
     for (size_t chunk = first >> kChunkBits; chunk < (m_size >> kChunkBits); ++chunk)
-        if (m_chunks[chunk].entries)
+        if (!m_chunks[chunk].classes)
             makeSmall(m_chunks[chunk]);
 }
 
@@ -722,7 +718,7 @@ bool FlatArchive::EntryTable::makeSmall(Chunk &c)
         }
         classes[i] = uchar(last);
     }
-    c.entries.reset();
+    c.entries = std::vector<Entry>();
     c.classes = std::move(classes);
     return true;
 }
