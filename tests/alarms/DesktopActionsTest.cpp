@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PrivateBus.h"
 #include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
@@ -59,14 +60,10 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (testsupport::PrivateBus::daemon().isEmpty())
             GTEST_SKIP() << "dbus-daemon not installed (scripts/install-deps --test)";
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        ASSERT_TRUE(m_bus.start());
+        const QString address = m_bus.address();
         m_program = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("actions-program")));
         m_server = std::make_unique<QDBusConnection>(
@@ -107,11 +104,7 @@ protected:
         m_server.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("actions-program"));
         QDBusConnection::disconnectFromBus(QStringLiteral("actions-server"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000))
-                m_daemon.kill();
-        }
+        m_bus.stop();
         AppTest::TearDown();
     }
 
@@ -164,7 +157,7 @@ protected:
     int alarms = 0;
 
 private:
-    QProcess m_daemon;
+    testsupport::PrivateBus m_bus;
     std::unique_ptr<QDBusConnection> m_program;
     std::unique_ptr<QDBusConnection> m_server;
 };

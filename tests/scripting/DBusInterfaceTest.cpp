@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DBusInterface.h"
 
+#include "PrivateBus.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "app/Scripting.h"
@@ -27,14 +28,10 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (testsupport::PrivateBus::daemon().isEmpty())
             GTEST_SKIP() << "dbus-daemon not installed (scripts/install-deps --test)";
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        ASSERT_TRUE(m_bus.start());
+        const QString address = m_bus.address();
         m_program = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("scripting-program")));
         m_script = std::make_unique<QDBusConnection>(
@@ -62,11 +59,7 @@ protected:
         m_script.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("scripting-program"));
         QDBusConnection::disconnectFromBus(QStringLiteral("scripting-script"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000))
-                m_daemon.kill();
-        }
+        m_bus.stop();
         AppTest::TearDown();
     }
 
@@ -84,7 +77,7 @@ protected:
     std::unique_ptr<DBusInterface> interface;
 
 private:
-    QProcess m_daemon;
+    testsupport::PrivateBus m_bus;
     std::unique_ptr<QDBusConnection> m_program;
     std::unique_ptr<QDBusConnection> m_script;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/DesktopAttention.h"
 
+#include "PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -46,14 +48,10 @@ class DesktopAttentionOnBus : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (testsupport::PrivateBus::daemon().isEmpty())
             GTEST_SKIP() << "dbus-daemon not installed (scripts/install-deps --test)";
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        ASSERT_TRUE(m_bus.start());
+        const QString address = m_bus.address();
         m_client = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("attention-client")));
         m_server = std::make_unique<QDBusConnection>(
@@ -72,11 +70,7 @@ protected:
         m_server.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("attention-client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("attention-server"));
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000))
-                m_daemon.kill();
-        }
+        m_bus.stop();
     }
 
     void serve(FakeNotifications &fake)
@@ -86,7 +80,7 @@ protected:
         ASSERT_TRUE(m_server->registerService(QStringLiteral("org.freedesktop.Notifications")));
     }
 
-    QProcess m_daemon;
+    testsupport::PrivateBus m_bus;
     std::unique_ptr<QDBusConnection> m_client;
     std::unique_ptr<QDBusConnection> m_server;
 };
