@@ -2,6 +2,7 @@
 #include "common/StoreArchive.h"
 
 #include "common/Clock.h"
+#include "common/typedstream/Format.h"
 #include "common/typedstream/Foundation.h"
 
 #include <cmath>
@@ -19,14 +20,40 @@ void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
 {
     static const ts::Class *const dateClass = ts::foundationClass("NSCalendarDate");
     static const ts::Class *const zoneClass = ts::foundationClass("NSTimeZone");
+    // A null name or format is written as an empty string, as in a graph built by object().
+    static const QString empty = QStringLiteral("");
+    const QString &zoneName = date.timeZoneName().isNull() ? empty : date.timeZoneName();
+    const QString &format = date.calendarFormat().isNull() ? empty : date.calendarFormat();
+
+    // The usual date: the class, the group types, the zone and the format all written before
+    // and referred to, in one run.
+    const int cls = writer.recentClassIndex(dateClass);
+    const int real = writer.charStringIndex('d');
+    const int object = writer.charStringIndex('@');
+    if (cls >= 0 && real >= 0 && object >= 0 && writer.depth() < ts::kMaxDepth &&
+        m_lastZoneIndex >= 0 && sameText(zoneName, m_lastZone) && m_lastFormatIndex >= 0 &&
+        sameText(format, m_lastFormat)) {
+        using W = ts::ArchiveWriter;
+        char *p = writer.reserve(2 + 6 * W::kLongestInt + W::kLongestReal);
+        p = W::putTag(p, ts::kTagNew);
+        p = W::putReference(p, cls);
+        p = W::putReference(p, real);
+        p = W::putReal(p, 'd', date.timeIntervalSinceReferenceDate());
+        p = W::putReference(p, object);
+        p = W::putReference(p, m_lastZoneIndex);
+        p = W::putReference(p, object);
+        p = W::putReference(p, m_lastFormatIndex);
+        p = W::putTag(p, ts::kTagEnd);
+        writer.commit(p);
+        writer.newObject();
+        return;
+    }
+
     writer.beginObject(dateClass);
     writer.beginGroup('d');
     writer.writeReal('d', date.timeIntervalSinceReferenceDate());
 
-    // A null name or format is written as an empty string, as in a graph built by object().
-    static const QString empty = QStringLiteral("");
     writer.beginGroup('@');
-    const QString &zoneName = date.timeZoneName().isNull() ? empty : date.timeZoneName();
     if (m_lastZoneIndex < 0 || !sameText(zoneName, m_lastZone)) {
         int &index = m_zoneIndexes[zoneName];
         if (index == 0) {
@@ -44,7 +71,6 @@ void ArchiveDates::write(ts::ArchiveWriter &writer, const CalendarDate &date)
     }
 
     writer.beginGroup('@');
-    const QString &format = date.calendarFormat().isNull() ? empty : date.calendarFormat();
     if (m_lastFormatIndex < 0 || !sameText(format, m_lastFormat)) {
         int &index = m_formatIndexes[format];
         if (index == 0)

@@ -269,9 +269,74 @@ char *putUtf8(char *out, const char16_t *chars, qsizetype length)
     return out;
 }
 
+// Narrows the leading ASCII characters of `chars` into `out`; answers how many there were.
+qsizetype narrowAscii(char *out, const char16_t *chars, qsizetype length)
+{
+    qsizetype ascii = 0;
+#ifdef __SSE2__
+    // Eight characters at a time while they are all ASCII; the last eight (which may overlap
+    // those before) in one more step.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xff80));
+    auto eight = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, nonAscii),
+                                              _mm_setzero_si128())) != 0xffff)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + at), _mm_packus_epi16(v, v));
+        return true;
+    };
+    while (ascii + 8 <= length && eight(ascii))
+        ascii += 8;
+    if (ascii + 8 > length && length >= 8 && ascii < length && eight(length - 8))
+        return length;
+#endif
+    while (ascii < length && chars[ascii] < 0x80) {
+        out[ascii] = char(chars[ascii]);
+        ++ascii;
+    }
+    return ascii;
+}
+
 } // namespace
 
 int ArchiveWriter::writeString(const QString &s)
+{
+    static const Class *const string = foundationClass("NSString");
+    const qsizetype length = s.size();
+    const int cls = recentClassIndex(string);
+    const int plus = m_charStrings[uchar('+')];
+    // The usual string: its class and group type written before, and not so long that room
+    // for its UTF-8 at its longest cannot be taken at once.
+    if (s.isNull() || cls < 0 || plus < 0 || m_depth >= kMaxDepth || length > 65536)
+        return writeStringSlowly(s);
+    // Tag, class, group type and length (5 bytes at most each), the text (3 bytes a character
+    // at most), the end.
+    char *const start = room(4 * kLongestInt + 3 * length + 1);
+    char *p = start;
+    *p++ = char(kTagNew);
+    p = putInt(p, qint64(cls) - kReferenceBias);
+    p = putInt(p, qint64(plus) - kReferenceBias);
+    // The UTF-8 goes straight into the archive: plain ASCII (the usual text) in one pass that
+    // narrows while it checks, anything else counted first so that its length can lead.
+    const char16_t *chars = reinterpret_cast<const char16_t *>(s.constData());
+    char *const lengthAt = p;
+    p = putInt(p, length);
+    const qsizetype ascii = narrowAscii(p, chars, length);
+    if (ascii == length) {
+        p += length;
+    } else {
+        const qsizetype bytes = ascii + utf8Length(chars + ascii, length - ascii);
+        p = putInt(lengthAt, bytes);
+        for (qsizetype i = 0; i < ascii; ++i)
+            p[i] = char(chars[i]);
+        p = putUtf8(p + ascii, chars + ascii, length - ascii);
+    }
+    *p++ = char(kTagEnd);
+    m_size += p - start;
+    return m_objectCount++;
+}
+
+int ArchiveWriter::writeStringSlowly(const QString &s)
 {
     if (s.isNull()) {
         writeNil();
@@ -280,37 +345,18 @@ int ArchiveWriter::writeString(const QString &s)
     static const Class *const string = foundationClass("NSString");
     const int index = beginObject(string);
     beginGroup('+');
-    // The UTF-8 goes straight into the archive: plain ASCII (the usual text) in one pass that
-    // narrows while it checks, anything else counted first so that its length can lead.
     const char16_t *chars = reinterpret_cast<const char16_t *>(s.constData());
     const qsizetype length = s.size();
     const qsizetype start = m_size;
     writeInt(length);
-    char *out = room(length);
-    qsizetype ascii = 0;
-#ifdef __SSE2__
-    // Eight characters at a time while they are all ASCII.
-    const __m128i nonAscii = _mm_set1_epi16(short(0xff80));
-    while (ascii + 8 <= length) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + ascii));
-        const __m128i high = _mm_and_si128(v, nonAscii);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xffff)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + ascii), _mm_packus_epi16(v, v));
-        ascii += 8;
-    }
-#endif
-    while (ascii < length && chars[ascii] < 0x80) {
-        out[ascii] = char(chars[ascii]);
-        ++ascii;
-    }
+    const qsizetype ascii = narrowAscii(room(length), chars, length);
     if (ascii == length) {
         m_size += length;
     } else {
         m_size = start;
         const qsizetype bytes = ascii + utf8Length(chars + ascii, length - ascii);
         writeInt(bytes);
-        out = room(bytes);
+        char *out = room(bytes);
         for (qsizetype i = 0; i < ascii; ++i)
             out[i] = char(chars[i]);
         putUtf8(out + ascii, chars + ascii, length - ascii);

@@ -59,23 +59,10 @@ public:
     // Values.
     void writeNil() { put(char(kTagNil)); }
     void writeInteger(char type, qint64 v); // as a value of that type code (c, s, i, q ...)
-    void writeReal(char type, double v)     // 'd' or 'f'
+    void writeReal(char type, double v) // 'd' or 'f'
     {
-        // Integral values travel as integers; -0.0 therefore comes back as 0.0.
-        if (v >= -2147483646.0 && v <= 2147483646.0 && v == double(qint64(v))) {
-            writeInt(qint64(v));
-            return;
-        }
-        char *p = room(1 + sizeof(double));
-        *p = char(kTagReal);
-        if (type == 'f') {
-            const float f = float(v);
-            std::memcpy(p + 1, &f, sizeof f); // little-endian hosts only (checked in Writer.cpp)
-            m_size += 1 + qsizetype(sizeof f);
-        } else {
-            std::memcpy(p + 1, &v, sizeof v);
-            m_size += 1 + qsizetype(sizeof v);
-        }
+        char *p = room(kLongestReal);
+        m_size += putReal(p, type, v) - p;
     }
     void writeCountedBytes(const char *data, qsizetype size); // "+": length, then the bytes
     void writeRawBytes(const char *data, qsizetype size);     // "[Nc]": the bytes alone
@@ -136,6 +123,69 @@ public:
     void writeClassHead(QByteArrayView name, qint64 version);
     int depth() const { return m_depth; }
 
+    // For a caller that writes a run of small values at once: room for `n` bytes at the end,
+    // filled through the put functions below, then ended with commit(end). Only values that
+    // add nothing to the tables go this way: tags, integers, reals, and references to entries
+    // and shared strings written before; a new object's tag is followed by newObject().
+    char *reserve(qsizetype n) { return room(n); }
+    void commit(const char *end) { m_size = end - m_data; }
+    // The index of a one-character shared string written before, or -1.
+    int charStringIndex(char c) const { return m_charStrings[uchar(c)]; }
+    // The index of `cls` when it is among the last few classes referred to, or -1.
+    int recentClassIndex(const Class *cls) const
+    {
+        for (int i = 0; i < kRecent; ++i) {
+            if (m_recent[i] == cls && cls)
+                return m_recentIndex[i];
+        }
+        return -1;
+    }
+    // Counts the object whose tag was put; answers its index.
+    int newObject() { return m_objectCount++; }
+    static constexpr qsizetype kLongestInt = 5;
+    static constexpr qsizetype kLongestReal = 1 + sizeof(double);
+    // Each writes at `p` as the writer does and answers the end.
+    static char *putInt(char *p, qint64 v)
+    {
+        if (v >= -110 && v <= 127) {
+            *p = char(v);
+            return p + 1;
+        }
+        if (v >= -32767 && v <= 32767) {
+            const qint16 s = qint16(v);
+            p[0] = char(kTagInt16);
+            std::memcpy(p + 1, &s, sizeof s);
+            return p + 3;
+        }
+        const qint32 i = qint32(v);
+        p[0] = char(kTagInt32);
+        std::memcpy(p + 1, &i, sizeof i);
+        return p + 5;
+    }
+    static char *putReference(char *p, int index) { return putInt(p, qint64(index) - kReferenceBias); }
+    static char *putReal(char *p, char type, double v) // 'd' or 'f'
+    {
+        // Integral values travel as integers; -0.0 therefore comes back as 0.0.
+        if (v >= -2147483646.0 && v <= 2147483646.0 && v == double(qint64(v)))
+            return putInt(p, qint64(v));
+        *p = char(kTagReal);
+        if (type == 'f') {
+            const float f = float(v);
+            std::memcpy(p + 1, &f, sizeof f); // little-endian hosts only (checked in Writer.cpp)
+            return p + 1 + sizeof f;
+        }
+        std::memcpy(p + 1, &v, sizeof v);
+        return p + 1 + sizeof v;
+    }
+    static char *putTag(char *p, signed char tag)
+    {
+        *p = char(tag);
+        return p + 1;
+    }
+
+    // What has been written so far, from the header on (valid until the next write).
+    QByteArrayView written() const { return {m_data, m_size}; }
+
     // The first failure (nesting too deep, an inconsistent archive); writing goes on harmlessly.
     void fail(const QString &message);
     const QString &error() const { return m_error; }
@@ -182,23 +232,11 @@ private:
     void reserveMore(qsizetype n);
     int newSharedString() { return m_stringCount++; }
     void writeClassChain(const Class *cls);
+    int writeStringSlowly(const QString &s);
     void writeInt(qint64 v)
     {
-        char *p = room(5);
-        if (v >= -110 && v <= 127) {
-            *p = char(v);
-            m_size += 1;
-        } else if (v >= -32767 && v <= 32767) {
-            const qint16 s = qint16(v);
-            p[0] = char(kTagInt16);
-            std::memcpy(p + 1, &s, sizeof s);
-            m_size += 3;
-        } else {
-            const qint32 i = qint32(v);
-            p[0] = char(kTagInt32);
-            std::memcpy(p + 1, &i, sizeof i);
-            m_size += 5;
-        }
+        char *p = room(kLongestInt);
+        m_size += putInt(p, v) - p;
     }
     void writeShort(qint64 v);
     void writeLong(qint64 v);

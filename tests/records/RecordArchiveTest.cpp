@@ -300,6 +300,77 @@ TEST_F(RecordArchive, EveryKindWritesTheSameBytesAfterReadingBack)
     expectStableBytes<Reminder>({{berlinDate, &m1}, {tokyoDate, &m2}});
 }
 
+// A date after others of its zone and format is its object referring to theirs, whatever its
+// instant; one of another zone or format after them brings its own.
+TEST_F(RecordArchive, DatesAfterTheFirstAreWrittenAsThoseReferences)
+{
+    static const ts::Class *const dateClass = ts::foundationClass("NSCalendarDate");
+    static const ts::Class *const zoneClass = ts::foundationClass("NSTimeZone");
+    const double instants[] = {0,           1.5,        -1,           -0.0,          2147483646,
+                               2147483647,  -2147483647, 1e10,        732187800.25, -1e-300,
+                               4294967296.5};
+    const CalendarDate first(100, kBerlin);
+    for (const double seconds : instants) {
+        SCOPED_TRACE(seconds);
+        CalendarDate otherFormat(seconds, kBerlin);
+        otherFormat.setCalendarFormat(QStringLiteral("%H:%M"));
+        const CalendarDate dates[] = {first, first, CalendarDate(seconds, kBerlin),
+                                      CalendarDate(seconds, QTimeZone("Asia/Tokyo")),
+                                      CalendarDate(seconds, kBerlin), otherFormat};
+        const QByteArray written = archiveOf([&](ts::ArchiveWriter &w) {
+            ArchiveDates archiveDates;
+            ts::beginCollection(w, "NSArray", std::size(dates));
+            for (const CalendarDate &d : dates) {
+                w.beginGroup('@');
+                archiveDates.write(w, d);
+            }
+            w.endObject();
+        });
+        // By hand, each zone and format written with the first date that has it.
+        const QByteArray expected = archiveOf([&](ts::ArchiveWriter &w) {
+            ts::beginCollection(w, "NSArray", std::size(dates));
+            QHash<QString, int> zones, formats;
+            for (const CalendarDate &d : dates) {
+                w.beginGroup('@');
+                w.beginObject(dateClass);
+                w.beginGroup('d');
+                w.writeReal('d', d.timeIntervalSinceReferenceDate());
+                w.beginGroup('@');
+                if (zones.contains(d.timeZoneName())) {
+                    w.writeReference(zones[d.timeZoneName()]);
+                } else {
+                    zones[d.timeZoneName()] = w.beginObject(zoneClass);
+                    w.beginGroup('@');
+                    w.writeString(d.timeZoneName());
+                    w.endObject();
+                }
+                w.beginGroup('@');
+                if (formats.contains(d.calendarFormat()))
+                    w.writeReference(formats[d.calendarFormat()]);
+                else
+                    formats[d.calendarFormat()] = w.writeString(d.calendarFormat());
+                w.endObject();
+            }
+            w.endObject();
+        });
+        EXPECT_EQ(written.toHex(), expected.toHex());
+        ts::FlatArchive archive;
+        ASSERT_EQ(ts::readArchive(written, archive), QString());
+        ArchiveDateReader reader;
+        const auto items = ts::readArray(ts::FlatRef{&archive, archive.rootObject()});
+        ASSERT_TRUE(items && items->size() == std::size(dates));
+        for (size_t i = 0; i < std::size(dates); ++i) {
+            const auto back = reader.read((*items)[i]);
+            ASSERT_TRUE(back);
+            // Integral instants travel as integers, so -0.0 comes back as 0.0.
+            EXPECT_EQ(back->timeIntervalSinceReferenceDate(),
+                      dates[i].timeIntervalSinceReferenceDate());
+            EXPECT_EQ(back->timeZoneName(), dates[i].timeZoneName());
+            EXPECT_EQ(back->calendarFormat(), dates[i].calendarFormat());
+        }
+    }
+}
+
 TEST_F(RecordArchive, DatesShareOneZoneAndOneFormatObjectEach)
 {
     // Three keys and three record dates: two zones, two formats.

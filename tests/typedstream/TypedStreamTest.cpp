@@ -396,19 +396,45 @@ TEST_F(TypedStreamWriter, StringsAreWrittenAsTheirUtf8)
         QString(200, QLatin1Char('x')),   // a length past one byte
         QString(20000, QChar(0x20ac)),    // past two bytes once encoded
         QString(40000, QLatin1Char('y')), // past two bytes
+        QString(70000, QLatin1Char('z')), // longer than a string written in one step
     };
     static const ts::Class *const string = ts::foundationClass("NSString");
-    for (const QString &s : cases) {
-        SCOPED_TRACE(s.left(24).toStdString() + " (" + std::to_string(s.size()) + ")");
-        const QByteArray written = archiveOf([&s](ts::ArchiveWriter &w) { w.writeString(s); });
-        const QByteArray expected = archiveOf([&s](ts::ArchiveWriter &w) {
-            w.beginObject(string);
-            w.beginGroup('+');
-            const QByteArray utf8 = s.toUtf8();
-            w.writeCountedBytes(utf8.constData(), utf8.size());
-            w.endObject();
-        });
-        EXPECT_EQ(written.toHex(), expected.toHex());
+    auto byHand = [](ts::ArchiveWriter &w, const QString &s) {
+        w.beginObject(string);
+        w.beginGroup('+');
+        const QByteArray utf8 = s.toUtf8();
+        w.writeCountedBytes(utf8.constData(), utf8.size());
+        w.endObject();
+    };
+    // Each string alone, and after others (its class and group type then referred to); the
+    // strings of an array, so that the archive has one root.
+    for (const int before : {0, 2}) {
+        for (const QString &s : cases) {
+            SCOPED_TRACE(s.left(24).toStdString() + " (" + std::to_string(s.size()) + ") after " +
+                         std::to_string(before));
+            const QString others[] = {QStringLiteral("first"), QStringLiteral("second")};
+            const QByteArray written = archiveOf([&](ts::ArchiveWriter &w) {
+                ts::beginCollection(w, "NSArray", before + 1);
+                for (int i = 0; i < before; ++i) {
+                    w.beginGroup('@');
+                    w.writeString(others[i]);
+                }
+                w.beginGroup('@');
+                w.writeString(s);
+                w.endObject();
+            });
+            const QByteArray expected = archiveOf([&](ts::ArchiveWriter &w) {
+                ts::beginCollection(w, "NSArray", before + 1);
+                for (int i = 0; i < before; ++i) {
+                    w.beginGroup('@');
+                    byHand(w, others[i]);
+                }
+                w.beginGroup('@');
+                byHand(w, s);
+                w.endObject();
+            });
+            EXPECT_EQ(written.toHex(), expected.toHex());
+        }
     }
 }
 
