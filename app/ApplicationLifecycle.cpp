@@ -110,6 +110,8 @@ QStringList ApplicationLifecycle::saveEverything()
     NotificationCenter::defaultCenter().post(willTerminateName, QVariant());
     // Stores written as they change (to-dos, reminders, projects) whose last write failed.
     StoreFile::retryFailedWrites();
+    // The folders of what was just written, synced before the program ends.
+    StoreFile::waitForFolderSyncs();
     return StoreFile::failuresSince(mark);
 }
 

@@ -17,7 +17,11 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -88,20 +92,21 @@ FolderWatcher *folderWatcher()
 
 // Tells our own last version of a file from another program's: compared only within this
 // process, so no cryptographic hash is needed (SHA-1 took as long as writing the file). The
-// size and two differently seeded 64-bit hashes; both seeds are non-zero, as Qt hashes with
-// its fast AES-based function only then (a zero seed took four times as long).
+// size and a 64-bit hash, which an accidental change matches once in 2^64; a second hash of
+// another seed cost as much again (0.08 ms a MB) for nothing a user could notice. The seed is
+// non-zero, as Qt hashes with its fast AES-based function only then (a zero seed took four
+// times as long).
 QByteArray contentHash(const QByteArray &data)
 {
-    const quint64 words[3] = {quint64(data.size()),
-                              quint64(qHash(QByteArrayView(data), 0x2545f4914f6cdd1du)),
-                              quint64(qHash(QByteArrayView(data), 0x9e3779b97f4a7c15u))};
+    const quint64 words[2] = {quint64(data.size()),
+                              quint64(qHash(QByteArrayView(data), 0x2545f4914f6cdd1du))};
     return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
 // The file's data is synced by QSaveFile; its new name lives in the folder, which is synced
 // too, so that the replaced file survives a power loss. The file is in place either way: a
 // failure is logged only.
-void syncFolder(const QString &folder)
+void syncFolderNow(const QString &folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -110,6 +115,81 @@ void syncFolder(const QString &folder)
                              << qt_error_string(errno);
     if (fd >= 0)
         ::close(fd);
+}
+
+// Folder syncs, made one after another on a thread of their own. A folder already waiting
+// is not queued twice; one being synced is queued again, as its sync may have begun before
+// the latest rename. At exit the thread makes what is queued, then ends.
+class FolderSyncs
+{
+public:
+    ~FolderSyncs()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void request(const QString &folder)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+            if (std::find(m_queued.begin(), m_queued.end(), folder) == m_queued.end())
+                m_queued.push_back(folder);
+        }
+        m_wake.notify_all();
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_queued.empty() && !m_busy; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queued.empty(); });
+            if (m_queued.empty())
+                return; // stopping, and nothing is left to sync
+            const QString folder = m_queued.front();
+            m_queued.pop_front();
+            m_busy = true;
+            lock.unlock();
+            syncFolderNow(folder);
+            lock.lock();
+            m_busy = false;
+            if (m_queued.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<QString> m_queued;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+FolderSyncs &folderSyncs()
+{
+    static FolderSyncs syncs;
+    return syncs;
+}
+
+void syncFolder(const QString &folder)
+{
+    folderSyncs().request(folder);
 }
 
 QString &folderOverride()
@@ -278,6 +358,11 @@ bool StoreFile::retryFailedWrites()
 void StoreFile::forgetFailedWrites()
 {
     pendingWrites().clear();
+}
+
+void StoreFile::waitForFolderSyncs()
+{
+    folderSyncs().waitForAll();
 }
 
 void StoreFile::setFolderOverride(const QString &folder)

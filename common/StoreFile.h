@@ -99,6 +99,11 @@ public:
     static bool retryFailedWrites();
     static void forgetFailedWrites();
 
+    // A write's file is synced before it takes the store's name; the folder that holds the new
+    // name is synced a moment later on a thread of its own, so that a save does not wait for
+    // it. This waits until every folder sync asked for so far has been made (quitting does).
+    static void waitForFolderSyncs();
+
     // While set, the stores are written to (and read from) this folder instead of the data
     // folder: "Save a Copy Elsewhere" at quit. Empty puts the data folder back.
     static void setFolderOverride(const QString &folder);

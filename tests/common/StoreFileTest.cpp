@@ -45,6 +45,31 @@ TEST_F(StoreFileTest, CreatesTheFolderAndReadsBack)
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// A save does not wait for its folder to be synced; the end of the program waits for every
+// folder written to, however many saves asked while a sync was under way.
+TEST_F(StoreFileTest, FolderSyncsAreAllMadeWhenAskedFor)
+{
+    StoreFile todos(QStringLiteral("Current ToDos.corvantimble"));
+    StoreFile reminders(QStringLiteral("Current Reminders.corvantimble"));
+    StoreFile projects(QStringLiteral("Projectlist.corvantimble")); // written to the copy only
+    const QString copy = home() + QStringLiteral("/Copy");
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(todos.write(QByteArray::number(i)));
+        ASSERT_TRUE(reminders.write(QByteArray::number(-i)));
+        if (i % 10 == 0) {
+            StoreFile::setFolderOverride(copy);
+            ASSERT_TRUE(projects.write(QByteArray::number(i)));
+            StoreFile::setFolderOverride({});
+        }
+    }
+    StoreFile::waitForFolderSyncs();
+    StoreFile::waitForFolderSyncs(); // none asked for since: at once
+    EXPECT_EQ(todos.read().data, QByteArray("39"));
+    EXPECT_EQ(reminders.read().data, QByteArray("-39"));
+    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/Projectlist.corvantimble")));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
 // A caller that already holds the bytes (a store decoded ahead at start) gets them back
 // without a second copy while the file still holds them, and the file's own bytes otherwise,
 // wherever the difference lies (the file is compared in pieces of 1 MiB).
