@@ -62,14 +62,21 @@ public:
     // Writes the whole store; a failure is logged and reported by the store file.
     bool store()
     {
+        // Encoded once the new file is open: its first half goes to the disk while the rest is
+        // encoded.
         QString error;
-        const QByteArray bytes = encodeStore<Record>(m_rows, &error);
-        if (bytes.isEmpty()) {
+        bool encoded = true;
+        const bool written = m_file.write([&](const StoreFile::EarlyBytes &early) {
+            QByteArray bytes = encodeStore<Record>(m_rows, &error, &early);
+            encoded = !bytes.isEmpty();
+            return encoded ? std::optional<QByteArray>(std::move(bytes)) : std::nullopt;
+        });
+        if (!encoded) {
             StoreFile::reportFailure(
                 QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
             return false;
         }
-        return m_file.write(bytes);
+        return written;
     }
 
     int count() const { return int(m_rows.size()); }

@@ -70,10 +70,18 @@ std::optional<QStringList> decodeStringList(const QByteArray &data, QString *err
 template <class Record>
 using StoreEntries = std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>>;
 
+// The first stretch of a store's bytes, handed over while the rest is being made.
+using EarlyStoreBytes = std::function<void(QByteArrayView firstBytes)>;
+// A store smaller than this is made whole before any of it is handed over.
+inline constexpr qsizetype kEarlyStoreBytes = 64 * 1024;
+
 // The store file's bytes: a mutable dictionary from each key date to its record. `entries`
 // holds pairs of a key date and a pointer to the record (plain or owning, as StoreEntries).
+// With `early`, a large store's bytes up to about half of its entries are handed to it once
+// while the rest are made (a store file then starts writing them).
 template <class Record, class Entries = std::vector<std::pair<CalendarDate, const Record *>>>
-QByteArray encodeStore(const Entries &entries, QString *error = nullptr)
+QByteArray encodeStore(const Entries &entries, QString *error = nullptr,
+                       const EarlyStoreBytes *early = nullptr)
 {
     static const ts::Class *const dictionaryClass = ts::foundationClass("NSMutableDictionary");
     static const ts::Class *const recordClass = ts::customClass(Record::kClassName, 0);
@@ -85,7 +93,11 @@ QByteArray encodeStore(const Entries &entries, QString *error = nullptr)
     writer.beginGroup('i');
     writer.writeInteger('i', qint64(entries.size()));
     ts::StreamEncoder coder(writer);
+    const size_t half = early ? entries.size() / 2 : 0;
+    size_t done = 0;
     for (const auto &[key, record] : entries) {
+        if (++done == half && writer.ok() && writer.written().size() >= kEarlyStoreBytes)
+            (*early)(writer.written());
         writer.beginGroup('@');
         dates.write(writer, key);
         writer.beginGroup('@');

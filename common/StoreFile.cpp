@@ -503,9 +503,23 @@ QString StoreFile::moveAside(const QString &reason)
 
 bool StoreFile::write(const QByteArray &data, QString *error)
 {
+    return write([&data](const EarlyBytes &) { return data; }, error);
+}
+
+bool StoreFile::write(const Producer &produce, QString *error)
+{
+    bool produced = false;
+    std::optional<QByteArray> data;
+    auto make = [&](const EarlyBytes &early) {
+        if (!produced) {
+            produced = true;
+            data = produce(early);
+        }
+        return data.has_value();
+    };
     auto fail = [&](const QString &why) {
-        if (!m_writeBlocked)
-            pendingWrites().insert(m_fileName, data);
+        if (!m_writeBlocked && make([](QByteArrayView) {}))
+            pendingWrites().insert(m_fileName, *data);
         const QString message =
             QCoreApplication::translate("StoreFile", "Could not save \"%1\": %2")
                 .arg(m_fileName, why);
@@ -528,12 +542,35 @@ bool StoreFile::write(const QByteArray &data, QString *error)
     QSaveFile file(path());
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    if (file.write(data) != data.size())
+    // The first stretch goes to the file at once, and the disk is asked to start writing it:
+    // it then travels while the rest is made, and the sync at the end waits only for the rest.
+    qsizetype handed = 0;
+    bool earlyFailed = false;
+    const EarlyBytes early = [&](QByteArrayView bytes) {
+        if (handed > 0 || earlyFailed || bytes.isEmpty())
+            return;
+        if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+            earlyFailed = true;
+            return;
+        }
+        handed = bytes.size();
+#ifdef __linux__
+        ::sync_file_range(file.handle(), 0, handed, SYNC_FILE_RANGE_WRITE); // a hint only
+#endif
+    };
+    if (!make(early)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (earlyFailed || handed > data->size())
+        return fail(file.errorString());
+    const qsizetype rest = data->size() - handed;
+    if (file.write(data->constData() + handed, rest) != rest)
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());
     syncFolder(dataFolder());
     pendingWrites().remove(m_fileName);
-    remember(data);
+    remember(*data);
     return true;
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // One file in the data folder ($HOME/Documents/Corvantimble Data). Writes are atomic: the old
 // file stays whole until the new one is complete and synced. A file that exists but cannot be
@@ -78,6 +80,14 @@ public:
     // Creates the data folder when missing and replaces the file atomically. On failure the
     // reason is logged, reported and returned in *error; the old file is untouched.
     bool write(const QByteArray &data, QString *error = nullptr);
+    // The same write for bytes that are still being made: `produce` is called once the new
+    // file is open and answers the whole content, or nothing when it cannot be made (the
+    // caller then says why; nothing is written and nothing reported). While it works it may
+    // hand `early` the first stretch of that content, once: that stretch goes to the disk
+    // while the rest is made.
+    using EarlyBytes = std::function<void(QByteArrayView firstBytes)>;
+    using Producer = std::function<std::optional<QByteArray>(const EarlyBytes &early)>;
+    bool write(const Producer &produce, QString *error = nullptr);
 
     // Where failures go besides the log (the main window shows them in its status bar).
     // The default reporter only logs.

@@ -70,6 +70,61 @@ TEST_F(StoreFileTest, FolderSyncsAreAllMadeWhenAskedFor)
     EXPECT_TRUE(reported.isEmpty());
 }
 
+// Bytes still being made: a first stretch handed early and the rest make the file, once the
+// producer answers; a producer that answers nothing leaves the old file and says nothing.
+TEST_F(StoreFileTest, AProducedWriteIsTheWholeContentOrNothing)
+{
+    StoreFile store(QStringLiteral("Current Experiments.corvantimble"));
+    ASSERT_TRUE(store.write("old"));
+    QByteArray whole(300 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        whole[i] = char('a' + i % 23);
+
+    for (const qsizetype earlyBytes : {qsizetype(0), qsizetype(1), whole.size() / 2, whole.size()}) {
+        int calls = 0;
+        ASSERT_TRUE(store.write([&](const StoreFile::EarlyBytes &early) {
+            ++calls;
+            if (earlyBytes > 0) {
+                early(QByteArrayView(whole).first(earlyBytes));
+                early(QByteArrayView("ignored: only the first stretch counts"));
+            }
+            return std::optional<QByteArray>(whole);
+        })) << earlyBytes;
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(store.read().data, whole) << earlyBytes;
+        ASSERT_TRUE(store.write("old"));
+    }
+
+    int calls = 0;
+    EXPECT_FALSE(store.write([&](const StoreFile::EarlyBytes &early) {
+        ++calls;
+        early(QByteArrayView(whole).first(100 * 1024)); // already on its way, then given up
+        return std::optional<QByteArray>();
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(store.read().data, QByteArray("old"));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_TRUE(StoreFile::failedWrites().isEmpty());
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A write that fails before the producer is asked still asks it once, so that the bytes
+    // are kept for the retry at quit.
+    QFile::remove(store.path());
+    QDir().rmdir(dataFolder());
+    QFile blocker(dataFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    calls = 0;
+    EXPECT_FALSE(store.write([&](const StoreFile::EarlyBytes &) {
+        ++calls;
+        return std::optional<QByteArray>(whole);
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(StoreFile::failedWrites(), QStringList{store.fileName()});
+    StoreFile::forgetFailedWrites();
+}
+
 // A caller that already holds the bytes (a store decoded ahead at start) gets them back
 // without a second copy while the file still holds them, and the file's own bytes otherwise,
 // wherever the difference lies (the file is compared in pieces of 1 MiB).

@@ -526,6 +526,39 @@ TEST_F(RecordArchive, LaterEntriesReferringToEarlierObjectsAreRead)
     EXPECT_EQ(second->priorityIndex(), 1);
 }
 
+// A large store hands its first bytes over once, about halfway, and they are the start of the
+// store's bytes; a small one is made whole first.
+TEST_F(RecordArchive, ALargeStoreHandsItsFirstHalfOverEarly)
+{
+    std::vector<Experiment> experiments(4000);
+    std::vector<std::pair<CalendarDate, const Experiment *>> entries;
+    for (size_t i = 0; i < experiments.size(); ++i) {
+        const CalendarDate start(7.0e8 + double(i), QTimeZone("Europe/Berlin"));
+        experiments[i].setStartdate(start);
+        experiments[i].setName(QStringLiteral("Experiment %1").arg(i));
+        entries.emplace_back(start, &experiments[i]);
+    }
+    for (const auto &[count, handsEarly] : {std::pair{size_t(3), false}, std::pair{size_t(200), false},
+                                            std::pair{experiments.size(), true}}) {
+        const std::vector<std::pair<CalendarDate, const Experiment *>> some(
+            entries.begin(), entries.begin() + qsizetype(count));
+        std::vector<QByteArray> handed;
+        const EarlyStoreBytes early = [&](QByteArrayView bytes) { handed.push_back(bytes.toByteArray()); };
+        QString error;
+        const QByteArray bytes = encodeStore<Experiment>(some, &error, &early);
+        ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+        EXPECT_EQ(bytes, encodeStore<Experiment>(some)) << count;
+        if (!handsEarly) {
+            EXPECT_TRUE(handed.empty()) << count << " records, " << bytes.size() << " bytes";
+            continue;
+        }
+        ASSERT_EQ(handed.size(), 1u) << count;
+        EXPECT_GE(handed[0].size(), kEarlyStoreBytes);
+        EXPECT_LT(handed[0].size(), bytes.size());
+        EXPECT_TRUE(bytes.startsWith(handed[0]));
+    }
+}
+
 class ItemStoreTest : public testsupport::AppTest
 {
 };
