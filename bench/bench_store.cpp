@@ -16,6 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -105,20 +108,117 @@ void BM_DecodeStore(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeStore)->Arg(10000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
-// The whole save as the controllers do it: encode and replace the file atomically (QSaveFile:
-// a temporary file, written, synced and renamed over the old one).
+// Saving, and its baseline: the same bytes with plain write(2) and fsync(2) into a new file and
+// a rename, the least any atomic save must do. The two are made in turn, so that they meet the
+// disk in the same state (on a shared machine its speed drifts from second to second).
+class Writes
+{
+public:
+    explicit Writes(int n) : m_store(kFileName), m_data(storeBytes(n))
+    {
+        // The whole save as the controllers do it: encode and replace the file atomically
+        // (QSaveFile: a temporary file, written, synced and renamed over the old one).
+        for (auto &r : makeExperiments(n)) {
+            const CalendarDate key = r->startdate();
+            m_store.insert(key, std::move(r));
+        }
+        m_tmp = m_dir.filePath(QStringLiteral("store.tmp")).toLocal8Bit();
+        m_path = m_dir.filePath(QStringLiteral("store")).toLocal8Bit();
+    }
+
+    bool save() { return m_store.store(); }
+    bool plainWrite()
+    {
+        const int fd = ::open(m_tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        return fd >= 0 && ::write(fd, m_data.constData(), size_t(m_data.size())) == m_data.size() &&
+               ::fsync(fd) == 0 && ::close(fd) == 0 &&
+               ::rename(m_tmp.constData(), m_path.constData()) == 0;
+    }
+
+private:
+    bench::TemporaryHome m_home;
+    ItemStore<Experiment> m_store;
+    QByteArray m_data;
+    QTemporaryDir m_dir;
+    QByteArray m_tmp;
+    QByteArray m_path;
+};
+
+double millisecondsOf(const std::function<bool()> &write, bool *ok)
+{
+    const auto start = std::chrono::steady_clock::now();
+    *ok = write() && *ok;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Each figure times its own half of the pairs.
+void saveAndPlainWrite(benchmark::State &state, bool timeTheSave)
+{
+    Writes writes(int(state.range(0)));
+    bool ok = true;
+    for (auto _ : state) {
+        const std::function<bool()> save = [&writes] { return writes.save(); };
+        const std::function<bool()> plain = [&writes] { return writes.plainWrite(); };
+        state.SetIterationTime(millisecondsOf(timeTheSave ? save : plain, &ok) / 1000);
+        millisecondsOf(timeTheSave ? plain : save, &ok);
+    }
+    if (!ok)
+        state.SkipWithError("write failed");
+}
+
 void BM_StoreWrite(benchmark::State &state)
 {
-    const bench::TemporaryHome home;
-    ItemStore<Experiment> store(kFileName);
-    for (auto &r : makeExperiments(int(state.range(0)))) {
-        const CalendarDate key = r->startdate();
-        store.insert(key, std::move(r));
-    }
-    for (auto _ : state)
-        store.store();
+    saveAndPlainWrite(state, true);
 }
-BENCHMARK(BM_StoreWrite)->Arg(10000)->Repetitions(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreWrite)->Arg(10000)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlainWrite(benchmark::State &state)
+{
+    saveAndPlainWrite(state, false);
+}
+BENCHMARK(BM_PlainWrite)->Arg(10000)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The save against its baseline pair by pair: a save and a plain write of the same bytes, one
+// after the other (each first in every other pair), and the median of the pairs' ratios.
+void writeRatioPairByPair(int n, int pairs)
+{
+    Writes writes(n);
+    bool ok = true;
+    for (int i = 0; i < 20; ++i) // the files and the caches as they are after some saves
+        millisecondsOf([&] { return writes.save() && writes.plainWrite(); }, &ok);
+    std::vector<double> ratios, saves, plains;
+    for (int i = 0; i < pairs; ++i) {
+        double save = 0, plain = 0;
+        if (i % 2 == 0) {
+            save = millisecondsOf([&] { return writes.save(); }, &ok);
+            plain = millisecondsOf([&] { return writes.plainWrite(); }, &ok);
+        } else {
+            plain = millisecondsOf([&] { return writes.plainWrite(); }, &ok);
+            save = millisecondsOf([&] { return writes.save(); }, &ok);
+        }
+        ratios.push_back(save / plain);
+        saves.push_back(save);
+        plains.push_back(plain);
+    }
+    if (!ok) {
+        std::printf("the pairs of writes failed\n");
+        return;
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("store write against plain write, %d pairs of %d records: save %.3f ms, plain "
+                "%.3f ms (medians); ratio p10 %.2fx, p90 %.2fx\n",
+                pairs, n, median(saves), median(plains), sorted[sorted.size() / 10],
+                sorted[sorted.size() * 9 / 10]);
+    benchsummary::printValue("StoreWrite/PlainWrite pair by pair", median(ratios), "x", 2);
+}
 
 // The restore at start: read the file, decode it, sort the rows. Each run starts from a new,
 // empty store; the one before is freed outside the figure.
@@ -138,24 +238,6 @@ void BM_StoreRead(benchmark::State &state)
 }
 BENCHMARK(BM_StoreRead)->Arg(10000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreRead)->Arg(100000)->Repetitions(5)->Unit(benchmark::kMillisecond);
-
-// Baseline: the same bytes with plain write(2) and fsync(2) into a new file and a rename, the
-// least any atomic save must do.
-void BM_PlainWrite(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    const QByteArray data = storeBytes(int(state.range(0)));
-    const QByteArray tmp = dir.filePath(QStringLiteral("store.tmp")).toLocal8Bit();
-    const QByteArray path = dir.filePath(QStringLiteral("store")).toLocal8Bit();
-    for (auto _ : state) {
-        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, data.constData(), size_t(data.size())) != data.size() ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 ||
-            ::rename(tmp.constData(), path.constData()) != 0)
-            state.SkipWithError("write failed");
-    }
-}
-BENCHMARK(BM_PlainWrite)->Arg(10000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 // Baseline: reading the same file with plain read(2).
 void BM_PlainRead(benchmark::State &state)
@@ -252,10 +334,6 @@ void millionExperimentsWindow()
         peaks.push_back(run.peakMiB);
         emptyPeaks.push_back(base.peakMiB);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double fileMiB = double(fileBytes) / (1 << 20);
     const double extra = median(peaks) - median(emptyPeaks);
     std::printf("window over 1,000,000 experiments: file %.1f MiB, window shown in %.0f ms, "
@@ -280,11 +358,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int status =
         benchsummary::run(argc, argv,
-                          {{"BM_StoreWrite/10000/repeats:9", "BM_PlainWrite/10000/repeats:9", 0, 2},
+                          {{"BM_StoreWrite/10000/repeats:9/manual_time",
+                            "BM_PlainWrite/10000/repeats:9/manual_time", 0},
                            {"BM_StoreRead/10000/repeats:9", "BM_PlainRead/10000/repeats:9", 10},
                            {"BM_StoreRead/100000/repeats:5", "BM_StoreRead/10000/repeats:9", 0, 11},
                            {"BM_EncodeStore/10000/repeats:9", "", 0},
                            {"BM_DecodeStore/10000/repeats:9", "", 0}});
+    writeRatioPairByPair(10000, 301);
     if (window)
         millionExperimentsWindow();
     return status;
