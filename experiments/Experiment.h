@@ -27,13 +27,13 @@ public:
     Experiment() = default;
 
     const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(QString name) { m_name = std::move(name); }
     const QString &description() const { return m_description; }
-    void setDescription(const QString &description) { m_description = description; }
+    void setDescription(QString description) { m_description = std::move(description); }
     const QString &project() const { return m_project; }
-    void setProject(const QString &project) { m_project = project; }
+    void setProject(QString project) { m_project = std::move(project); }
     const QString &duration() const { return m_duration; }
-    void setDuration(const QString &duration) { m_duration = duration; }
+    void setDuration(QString duration) { m_duration = std::move(duration); }
 
     const CalendarDate &startdate() const { return m_startdate; }
     // Replaces the start (and with it `starttime`).

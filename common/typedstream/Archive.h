@@ -177,6 +177,15 @@ struct FlatArchive
         QString text;
     };
     mutable std::array<StringSlot, 64> madeStrings;
+    // What FlatRef::isClass() answered for a class entry and a name: an archive has few
+    // classes, and a store asks about the same few for every record.
+    struct ClassAnswer
+    {
+        const char *name = nullptr;
+        int cls = -1;
+        bool is = false;
+    };
+    mutable std::array<ClassAnswer, 16> classAnswers;
     int rootFirst = 0; // the root group's values are values[rootFirst, rootEnd)
     int rootEnd = 0;
     int streamerVersion = 0;
@@ -232,7 +241,9 @@ struct FlatRef
     {
         return archive ? archive->className(index) : QByteArrayView();
     }
-    bool isClass(const char *name) const; // its own class is called `name`
+    // Its own class is called `name`, a string that lives as long as the program (a literal):
+    // answers are kept by its address.
+    bool isClass(const char *name) const;
     qint64 classVersion() const;          // of its own class
     FlatArchive::Entry entry() const { return archive->table[size_t(index)]; }
 };

@@ -86,7 +86,7 @@ QString FlatDecoder::decodeString()
     const FlatRef o = decodeObject();
     if (o.isNil())
         return {};
-    const auto s = readString(o);
+    auto s = readString(o);
     if (!s) {
         const QByteArrayView cls = o.className();
         fail(QStringLiteral("%1: value %2 is a %3 where a string belongs")
@@ -95,7 +95,7 @@ QString FlatDecoder::decodeString()
                  .arg(QString::fromLatin1(cls.data(), cls.size())));
         return {};
     }
-    return *s;
+    return std::move(*s);
 }
 
 qint64 FlatDecoder::decodeInt(char type)

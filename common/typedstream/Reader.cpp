@@ -197,6 +197,7 @@ private:
     int m_version = 4;
     std::vector<const std::vector<TypeNode> *> m_parsedTypes; // by string index
     std::deque<std::vector<TypeNode>> m_typeLists;            // what they point to
+    std::vector<char> m_simpleTypes; // by string index: its type when it is one simple type, or 0
     std::vector<FlatValue> &m_values = m_out.values;          // in the order of the file
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
@@ -315,6 +316,7 @@ private:
             const uchar *bytes = take(length);
             m_out.strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
             m_parsedTypes.push_back(nullptr);
+            m_simpleTypes.push_back(length == 1 && isSimpleType(char(bytes[0])) ? char(bytes[0]) : 0);
             return int(m_parsedTypes.size()) - 1;
         }
         return readReferenceIndex(head, m_parsedTypes.size(), "shared string");
@@ -345,13 +347,13 @@ private:
         if (index < 0)
             fail(QStringLiteral("nil type string"), at);
         // Nearly every group is one value of a one-character type.
-        const QByteArrayView types = m_out.string(index);
-        if (types.size() == 1 && isSimpleType(types.front())) {
+        if (const char simple = m_simpleTypes[size_t(index)]) {
             const size_t slot = m_values.size();
-            readValue(simpleType(types.front()), depth);
+            readValue(simpleType(simple), depth);
             m_values[slot].groupStart = true;
             return;
         }
+        const QByteArrayView types = m_out.string(index);
         // Held by pointer: reading the values may add strings and grow the parse cache.
         const std::vector<TypeNode> *nodes = typesAt(index, at);
         bool first = true;
@@ -648,9 +650,20 @@ int FlatArchive::rootObject() const
 
 bool FlatRef::isClass(const char *name) const
 {
-    const QByteArrayView own = className();
+    if (isNil() || size_t(index) >= archive->table.size())
+        return false;
+    const FlatArchive::Entry e = archive->table[size_t(index)];
+    if (e.kind != FlatArchive::EntryKind::Object)
+        return false;
+    FlatArchive::ClassAnswer &answer =
+        archive->classAnswers[(quintptr(name) / 8 ^ quintptr(e.cls)) % archive->classAnswers.size()];
+    if (answer.name == name && answer.cls == e.cls)
+        return answer.is;
+    const QByteArrayView own = archive->classNameOf(e.cls);
     const size_t length = std::strlen(name);
-    return !isNil() && size_t(own.size()) == length && std::memcmp(own.data(), name, length) == 0;
+    const bool is = size_t(own.size()) == length && std::memcmp(own.data(), name, length) == 0;
+    answer = {name, e.cls, is};
+    return is;
 }
 
 qint64 FlatRef::classVersion() const

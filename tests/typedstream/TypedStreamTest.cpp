@@ -310,6 +310,46 @@ TEST_F(TypedStreamWriter, FoundationObjectsRoundTrip)
     EXPECT_TRUE((*items)[7].isNil());
 }
 
+// Class answers are remembered by class and name: asked again, in other orders and for more
+// pairs than are kept, each is still what the class's name says.
+TEST_F(TypedStreamReader, ClassAnswersHoldForEveryClassAndName)
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int i = 0; i < 40; ++i)
+            all.push_back("Class" + std::to_string(i));
+        return all;
+    }();
+    std::vector<ts::Class> classes;
+    classes.reserve(names.size());
+    for (const std::string &name : names)
+        classes.push_back(ts::Class{QByteArray(name.c_str()), 0, ts::foundationClass("NSObject")});
+    const QByteArray bytes = archiveOf([&](ts::ArchiveWriter &w) {
+        ts::beginCollection(w, "NSArray", qint64(classes.size()));
+        for (const ts::Class &c : classes) {
+            w.beginGroup('@');
+            w.beginObject(&c);
+            w.endObject();
+        }
+        w.endObject();
+    });
+    const Read r(bytes);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const auto items = ts::readArray(r.root());
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), names.size());
+    // Every object asked about every name, then every name asked of every object.
+    const size_t n = names.size();
+    for (size_t pass = 0; pass < 2; ++pass)
+        for (size_t outer = 0; outer < n; ++outer)
+            for (size_t inner = 0; inner < n; ++inner) {
+                const size_t i = pass == 0 ? outer : (inner * 7 + outer) % n;
+                const char *name = names[pass == 0 ? (inner * 7 + outer) % n : outer].c_str();
+                EXPECT_EQ((*items)[i].isClass(name), (*items)[i].className() == QByteArrayView(name))
+                    << i << " " << name << " pass " << pass;
+            }
+}
+
 TEST_F(TypedStreamWriter, SetsCountInAnUnsignedIntAndReadBothCounts)
 {
     // What NSArchiver writes for an NSSet of one string: the count under "I".
