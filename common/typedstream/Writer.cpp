@@ -297,40 +297,47 @@ qsizetype narrowAscii(char *out, const char16_t *chars, qsizetype length)
     return ascii;
 }
 
+// The room putText() needs at most for `length` characters: the count, 3 bytes a character.
+constexpr qsizetype textRoom(qsizetype length)
+{
+    return ArchiveWriter::kLongestInt + 3 * length;
+}
+
+// A string's count and UTF-8 at `p` (room for textRoom(length)); answers the end. Plain ASCII
+// (the usual text) goes in one pass that narrows while it checks; anything else is counted
+// first so that its length can lead.
+char *putText(char *p, const char16_t *chars, qsizetype length)
+{
+    char *const lengthAt = p;
+    p = ArchiveWriter::putInt(p, length);
+    const qsizetype ascii = narrowAscii(p, chars, length);
+    if (ascii == length)
+        return p + length;
+    const qsizetype bytes = ascii + utf8Length(chars + ascii, length - ascii);
+    p = ArchiveWriter::putInt(lengthAt, bytes);
+    for (qsizetype i = 0; i < ascii; ++i)
+        p[i] = char(chars[i]);
+    return putUtf8(p + ascii, chars + ascii, length - ascii);
+}
+
 } // namespace
 
 int ArchiveWriter::writeString(const QString &s)
 {
     static const Class *const string = foundationClass("NSString");
-    const qsizetype length = s.size();
     const int cls = recentClassIndex(string);
     const int plus = m_charStrings[uchar('+')];
-    // The usual string: its class and group type written before, and not so long that room
-    // for its UTF-8 at its longest cannot be taken at once.
-    if (s.isNull() || cls < 0 || plus < 0 || m_depth >= kMaxDepth || length > 65536)
+    // The usual string: its class and group type written before.
+    if (s.isNull() || cls < 0 || plus < 0 || m_depth >= kMaxDepth)
         return writeStringSlowly(s);
-    // Tag, class, group type and length (5 bytes at most each), the text (3 bytes a character
-    // at most), the end.
-    char *const start = room(4 * kLongestInt + 3 * length + 1);
+    // Tag, class and group type (5 bytes at most each), the text, the end.
+    const qsizetype length = s.size();
+    char *const start = room(3 * kLongestInt + textRoom(length) + 1);
     char *p = start;
     *p++ = char(kTagNew);
     p = putInt(p, qint64(cls) - kReferenceBias);
     p = putInt(p, qint64(plus) - kReferenceBias);
-    // The UTF-8 goes straight into the archive: plain ASCII (the usual text) in one pass that
-    // narrows while it checks, anything else counted first so that its length can lead.
-    const char16_t *chars = reinterpret_cast<const char16_t *>(s.constData());
-    char *const lengthAt = p;
-    p = putInt(p, length);
-    const qsizetype ascii = narrowAscii(p, chars, length);
-    if (ascii == length) {
-        p += length;
-    } else {
-        const qsizetype bytes = ascii + utf8Length(chars + ascii, length - ascii);
-        p = putInt(lengthAt, bytes);
-        for (qsizetype i = 0; i < ascii; ++i)
-            p[i] = char(chars[i]);
-        p = putUtf8(p + ascii, chars + ascii, length - ascii);
-    }
+    p = putText(p, reinterpret_cast<const char16_t *>(s.constData()), length);
     *p++ = char(kTagEnd);
     m_size += p - start;
     return m_objectCount++;
@@ -345,23 +352,9 @@ int ArchiveWriter::writeStringSlowly(const QString &s)
     static const Class *const string = foundationClass("NSString");
     const int index = beginObject(string);
     beginGroup('+');
-    const char16_t *chars = reinterpret_cast<const char16_t *>(s.constData());
     const qsizetype length = s.size();
-    const qsizetype start = m_size;
-    writeInt(length);
-    const qsizetype ascii = narrowAscii(room(length), chars, length);
-    if (ascii == length) {
-        m_size += length;
-    } else {
-        m_size = start;
-        const qsizetype bytes = ascii + utf8Length(chars + ascii, length - ascii);
-        writeInt(bytes);
-        char *out = room(bytes);
-        for (qsizetype i = 0; i < ascii; ++i)
-            out[i] = char(chars[i]);
-        putUtf8(out + ascii, chars + ascii, length - ascii);
-        m_size += bytes;
-    }
+    char *p = room(textRoom(length));
+    m_size += putText(p, reinterpret_cast<const char16_t *>(s.constData()), length) - p;
     endObject();
     return index;
 }

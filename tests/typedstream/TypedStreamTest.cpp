@@ -436,7 +436,7 @@ TEST_F(TypedStreamWriter, StringsAreWrittenAsTheirUtf8)
         QString(200, QLatin1Char('x')),   // a length past one byte
         QString(20000, QChar(0x20ac)),    // past two bytes once encoded
         QString(40000, QLatin1Char('y')), // past two bytes
-        QString(70000, QLatin1Char('z')), // longer than a string written in one step
+        QString(70000, QLatin1Char('z')), // a longer one still
     };
     static const ts::Class *const string = ts::foundationClass("NSString");
     auto byHand = [](ts::ArchiveWriter &w, const QString &s) {
