@@ -3,7 +3,7 @@
 
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/NotificationCenter.h"
 #include "experiments/ExperimentController.h"
 #include "reminders/ReminderController.h"

@@ -2,7 +2,7 @@
 #include "app/CorvantimbleController.h"
 
 #include "app/VersionCheck.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"

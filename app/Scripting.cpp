@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Scripting.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "experiments/ExperimentController.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"

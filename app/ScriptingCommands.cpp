@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Scripting.h"
 #include "calendar/CalendarIntegration.h"
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 #include "protocols/ProtocolCommands.h"
 
 #include <QDateTime>

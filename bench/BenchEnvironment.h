@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/CalendarDate.h"
-#include "common/Clock.h"
-#include "common/rtf/RtfAttachment.h"
+#include "formats/CalendarDate.h"
+#include "formats/Clock.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QBuffer>
 #include <QByteArray>

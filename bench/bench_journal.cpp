@@ -2,9 +2,9 @@
 // Saving and restoring a large journal: 2 MB of styled text and 20 pictures of 200 KB.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfWriter.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfWriter.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "journal/JournalAutosave.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // reminder's progress is brought up to date and the first row goes to the Dock menu.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
-#include "common/CalendarDate.h"
-#include "common/Clock.h"
+#include "formats/CalendarDate.h"
+#include "formats/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
 #include "common/PageHost.h"

@@ -6,7 +6,7 @@
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "app/MainWindow.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
 

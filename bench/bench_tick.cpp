@@ -6,7 +6,7 @@
 // time text on screen changes.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
 #include "common/PageHost.h"

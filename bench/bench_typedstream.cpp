@@ -6,7 +6,7 @@
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "common/StoreArchive.h"
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 #include "experiments/Experiment.h"
 
 #include <QCoreApplication>

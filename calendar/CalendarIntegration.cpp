@@ -7,7 +7,7 @@
 #include "calendar/CalendarTransfer.h"
 #include "calendar/ICalendar.h"
 #include "calendar/SecretStore.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/NotificationCenter.h"
 #include "common/StoreFile.h"
 

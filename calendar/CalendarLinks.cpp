@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/CalendarLinks.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 
 #include "calendar/CalendarStores.h"
 #include "calendar/CalendarTransfer.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 
 #include <QCryptographicHash>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/ICalendar.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 
 #include <QSet>
 #include <QStringList>

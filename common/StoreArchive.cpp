@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/StoreArchive.h"
 
-#include "common/Clock.h"
-#include "common/typedstream/Format.h"
-#include "common/typedstream/Foundation.h"
+#include "formats/Clock.h"
+#include "formats/typedstream/Format.h"
+#include "formats/typedstream/Foundation.h"
 
 #include <cmath>
 

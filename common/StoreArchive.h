@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/CalendarDate.h"
-#include "common/typedstream/Coder.h"
-#include "common/typedstream/Foundation.h"
-#include "common/typedstream/Writer.h"
+#include "formats/CalendarDate.h"
+#include "formats/typedstream/Coder.h"
+#include "formats/typedstream/Foundation.h"
+#include "formats/typedstream/Writer.h"
 
 #include <QHash>
 #include <QString>

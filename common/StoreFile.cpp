@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/StoreFile.h"
 
-#include "common/CalendarDate.h"
-#include "common/Clock.h"
+#include "formats/CalendarDate.h"
+#include "formats/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiments/Experiment.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
 

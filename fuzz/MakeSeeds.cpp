@@ -5,9 +5,9 @@
 //
 //   fuzz_make_seeds OUTDIR   writes OUTDIR/typedstream, OUTDIR/rtf and OUTDIR/rtfd
 #include "common/StoreArchive.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfWriter.h"
-#include "common/typedstream/Foundation.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfWriter.h"
+#include "formats/typedstream/Foundation.h"
 #include "experiments/Experiment.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"

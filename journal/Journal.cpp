@@ -5,8 +5,8 @@
 #include "common/NotificationCenter.h"
 #include "common/NotificationNames.h"
 #include "common/StoreFile.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "journal/JournalAutosave.h"
 #include "journal/JournalLog.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalTextView.h"
 
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QApplication>
 #include <QBuffer>

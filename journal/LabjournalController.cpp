@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/LabjournalController.h"
 
-#include "common/CalendarDate.h"
-#include "common/Clock.h"
+#include "formats/CalendarDate.h"
+#include "formats/Clock.h"
 #include "common/NotificationCenter.h"
 #include "common/NotificationNames.h"
 #include "common/PageHost.h"
 #include "common/Sheets.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "journal/Journal.h"
 #include "journal/JournalAutosave.h"
 #include "journal/JournalExport.h"

@@ -2,7 +2,7 @@
 #include "protocols/ProtocolStore.h"
 
 #include "common/StoreArchive.h"
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 
 #include <QCoreApplication>
 #include <algorithm>

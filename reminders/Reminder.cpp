@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/Reminder.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/StoreArchive.h"
 #include "common/StringCompare.h"
 #include "common/TextNumbers.h"

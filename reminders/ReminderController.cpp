@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/ReminderController.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"

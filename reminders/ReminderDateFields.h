@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 
 #include <QString>
 #include <optional>

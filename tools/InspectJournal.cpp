@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "tools/Inspect.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 #include "common/StoreFile.h"
-#include "common/typedstream/Archive.h"
-#include "common/typedstream/Foundation.h"
+#include "formats/typedstream/Archive.h"
+#include "formats/typedstream/Foundation.h"
 #include "tools/Inspect.h"
 
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "calendar/CalendarSyncDialog.h"
 #include "calendar/SecretStore.h"
 #include "common/Drawer.h"
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 #include "journal/JournalFormatBar.h"
 #include "projects/ProjectsWindow.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 
 #include "TestSupport.h"
-#include "common/Clock.h"
+#include "formats/Clock.h"
 
 #include <cmath>
 

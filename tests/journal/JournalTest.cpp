@@ -8,8 +8,8 @@
 #include "common/NotificationCenter.h"
 #include "common/NotificationNames.h"
 #include "common/StoreFile.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>

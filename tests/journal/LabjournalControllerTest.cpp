@@ -9,8 +9,8 @@
 #include "app/MainWindow.h"
 #include "common/JournalAppend.h"
 #include "common/NotificationCenter.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "journal/Journal.h"
 
 #include <QAction>

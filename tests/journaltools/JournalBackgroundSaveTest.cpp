@@ -3,7 +3,7 @@
 // stays editable; writes never overlap, the newest request wins, the save at quit waits for a
 // running write, and a failed write is reported on the GUI thread.
 #include "TestSupport.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "journal/JournalAutosave.h"
 #include "journal/JournalTools.h"
 

@@ -4,8 +4,8 @@
 #include "journal/JournalTools.h"
 
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 #include "journal/JournalAutosave.h"
 #include "journal/JournalExport.h"
 #include "journal/JournalFindBar.h"

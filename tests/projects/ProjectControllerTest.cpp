@@ -2,7 +2,7 @@
 #include "ProjectFixture.h"
 #include "common/ProjectPopUp.h"
 #include "common/StoreFile.h"
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 
 #include <QDir>
 #include <QFile>

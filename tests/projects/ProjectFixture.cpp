@@ -3,7 +3,7 @@
 
 #include "common/ProjectPopUp.h"
 #include "common/StoreArchive.h"
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

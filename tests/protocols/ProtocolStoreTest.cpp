@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "common/ItemStore.h"
 #include "common/StoreArchive.h"
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 #include "experiments/Experiment.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"

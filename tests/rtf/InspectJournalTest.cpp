@@ -2,8 +2,8 @@
 // corvantimble-inspect journal / journal-copy, run as a program.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader on hand-made input: code pages, Unicode escapes, skipped destinations and the
 // hostile files that must give a clear error or a skipped part, never a crash.
-#include "common/rtf/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QTextDocument>
 

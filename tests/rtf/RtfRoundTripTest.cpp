@@ -2,9 +2,9 @@
 // A journal written by us reads back whole, and LibreOffice reads what we write.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfWriter.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfWriter.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include <QDir>
 #include <QFile>

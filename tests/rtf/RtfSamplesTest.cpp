@@ -2,8 +2,8 @@
 // Every sample written by macOS or LibreOffice reads with the text LibreOffice shows for it.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include <QDir>
 #include <QFile>

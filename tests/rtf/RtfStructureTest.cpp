@@ -3,10 +3,10 @@
 // LibreOffice's.
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfReader.h"
-#include "common/rtf/RtfWriter.h"
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfReader.h"
+#include "formats/rtf/RtfWriter.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include <QBuffer>
 #include <QDir>

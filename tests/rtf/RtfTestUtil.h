@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // RTFD bundles: attachment names, files kept byte for byte, names that must not escape the
 // bundle, and the replacement of a whole bundle that leaves the old one whole on failure.
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfdBundle.h"
 
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/CalendarDate.h"
-#include "common/Clock.h"
+#include "formats/CalendarDate.h"
+#include "formats/Clock.h"
 
 #include <QByteArray>
 #include <QString>

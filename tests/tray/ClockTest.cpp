@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrayFixture.h"
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 #include "common/LoopTimer.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/typedstream/TypedStream.h"
+#include "formats/typedstream/TypedStream.h"
 
 #include "TestSupport.h"
 #include "common/StoreArchive.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/rtf/RtfWriter.h"
+#include "formats/rtf/RtfWriter.h"
 
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 
-#include "common/Clock.h"
+#include "formats/Clock.h"
 
 #include <QHash>
 #include <QMutex>

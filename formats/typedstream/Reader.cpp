@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/typedstream/Archive.h"
-#include "common/typedstream/Format.h"
+#include "formats/typedstream/Archive.h"
+#include "formats/typedstream/Format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/rtf/RtfWriter.h"
+#include "formats/rtf/RtfWriter.h"
 
 #include <QByteArray>
 #include <QList>

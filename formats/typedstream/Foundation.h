@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/CalendarDate.h"
-#include "common/typedstream/Archive.h"
-#include "common/typedstream/Writer.h"
+#include "formats/CalendarDate.h"
+#include "formats/typedstream/Archive.h"
+#include "formats/typedstream/Writer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/typedstream/Writer.h"
+#include "formats/typedstream/Writer.h"
 
-#include "common/typedstream/Format.h"
-#include "common/typedstream/Foundation.h"
+#include "formats/typedstream/Format.h"
+#include "formats/typedstream/Foundation.h"
 
 #include <QHash>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QAtomicInt>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/Clock.h"
+#include "formats/Clock.h"
 
-#include "common/CalendarDate.h"
+#include "formats/CalendarDate.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/typedstream/Archive.h"
-#include "common/typedstream/Writer.h"
+#include "formats/typedstream/Archive.h"
+#include "formats/typedstream/Writer.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/typedstream/Coder.h"
+#include "formats/typedstream/Coder.h"
 
-#include "common/typedstream/Foundation.h"
+#include "formats/typedstream/Foundation.h"
 
 namespace ts {
 

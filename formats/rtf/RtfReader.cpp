@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/rtf/RtfReader.h"
+#include "formats/rtf/RtfReader.h"
 
-#include "common/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfAttachment.h"
 
 #include <QColor>
 #include <QHash>

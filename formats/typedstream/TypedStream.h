@@ -3,7 +3,7 @@
 
 // The typedstream container in one include: the archive as read, its reader and writer, the
 // typed coders and the Foundation classes.
-#include "common/typedstream/Archive.h"
-#include "common/typedstream/Coder.h"
-#include "common/typedstream/Foundation.h"
-#include "common/typedstream/Writer.h"
+#include "formats/typedstream/Archive.h"
+#include "formats/typedstream/Coder.h"
+#include "formats/typedstream/Foundation.h"
+#include "formats/typedstream/Writer.h"

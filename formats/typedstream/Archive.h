@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "common/typedstream/Format.h"
+#include "formats/typedstream/Format.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

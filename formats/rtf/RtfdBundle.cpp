@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/rtf/RtfdBundle.h"
+#include "formats/rtf/RtfdBundle.h"
 
-#include "common/rtf/RtfAttachment.h"
-#include "common/rtf/RtfReader.h"
-#include "common/rtf/RtfWriter.h"
+#include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfReader.h"
+#include "formats/rtf/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The sources of the typedstream container, for a target that lists its sources one by one:
-# include(common/typedstream/sources.cmake), then add ${TYPEDSTREAM_SOURCES}.
+# include(formats/typedstream/sources.cmake), then add ${TYPEDSTREAM_SOURCES}.
 set(TYPEDSTREAM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Archive.h
   ${CMAKE_CURRENT_LIST_DIR}/Format.h
