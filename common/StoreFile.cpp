@@ -20,10 +20,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
