@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QMimeData>
-#include <QTextDocument>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrl>
 
