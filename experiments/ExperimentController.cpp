@@ -652,10 +652,7 @@ void ExperimentController::updateExperiments()
 
     // Every record that has finished rings once, at once, whatever sheet is up; the sheets
     // follow one at a time, in stop order.
-    m_dueSheets->retain([this](const CalendarDate &key) {
-        const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
-        return r && r->finished();
-    });
+    // The pass names every finished record; the sheets of the others leave the queue.
     bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
@@ -666,7 +663,7 @@ void ExperimentController::updateExperiments()
                 break;
             continue;
         }
-        if (m_dueSheets->contains(m_store.keyAt(i)))
+        if (m_dueSheets->stillDue(m_store.keyAt(i)))
             continue;
         const bool wasActive = isApplicationActive && isApplicationActive();
         if (!rang && activateApplication)
@@ -693,6 +690,7 @@ void ExperimentController::updateExperiments()
         rang = true;
         m_dueSheets->add(m_store.keyAt(i));
     }
+    m_dueSheets->sweep();
     m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);
