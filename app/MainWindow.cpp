@@ -9,6 +9,7 @@
 #include "common/Drawer.h"
 #include "common/EditorKeys.h"
 #include "common/PageHost.h"
+#include "common/SettingsWrite.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
 #include "common/UserTextLabels.h"
@@ -387,6 +388,7 @@ void MainWindow::saveSizes() const
     settings.setValue(kGeometryKey, saveGeometry());
     if (m_drawerOpenWidth > 0)
         settings.setValue(kDrawerWidthKey, m_drawerOpenWidth);
+    SettingsWrite::sync(settings);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
