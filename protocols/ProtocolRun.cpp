@@ -15,7 +15,8 @@ QString ProtocolRun::title() const
 
 QString ProtocolRun::defaultLabel(const CalendarDate &now)
 {
-    return now.format(QStringLiteral("%d %b %Y %H:%M"));
+    // In the window's own date style: the label is the user's text from then on.
+    return now.shortDateTimeShown();
 }
 
 bool ProtocolRun::begin(const CalendarDate &now)

@@ -50,7 +50,8 @@ public:
     // The protocol's name and the label: "Miniprep – clones 3–6"; the label alone when it
     // starts with the name already.
     QString title() const;
-    // The label a run gets when the user gives none: the date and time it starts.
+    // The label a run gets when the user gives none: the date and time it starts, as the window
+    // shows them.
     static QString defaultLabel(const CalendarDate &now);
 
     // Starts step 1. False for a protocol without steps.

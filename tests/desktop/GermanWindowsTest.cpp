@@ -508,7 +508,8 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     miniprep.steps = {{QStringLiteral("Lyse"), 300, {}, true},
                       {QStringLiteral("Spin"), 60, {}, false}};
     protocols->library().add(miniprep);
-    ASSERT_NE(protocols->library().startRun(protocols->library().keyAt(0)), 0);
+    ASSERT_NE(protocols->library().startRun(protocols->library().keyAt(0), QStringLiteral("Lysis")),
+              0);
     // An import that fails, and a step list that cannot be pasted, each say why in an alert.
     const QString bad = home() + QStringLiteral("/bad.json");
     QFile file(bad);

@@ -8,6 +8,7 @@
 #include "common/LoopTimer.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "formats/Clock.h"
 #include "protocols/ProtocolCommands.h"
 #include "protocols/ProtocolController.h"
 #include "protocols/ProtocolLibrary.h"
@@ -112,7 +113,7 @@ protected:
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(dialog->isVisible());
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("protocolRunLabel"));
-        EXPECT_TRUE(field->text().contains(QStringLiteral("Mar 2024"))); // the date by default
+        EXPECT_EQ(field->text(), Clock::nowDate().shortDateTimeShown()); // the date by default
         field->setText(label);
         dialog->findChild<QDoubleSpinBox *>(QStringLiteral("protocolRunScale"))->setValue(scale);
         click("protocolRunStart");

@@ -114,7 +114,7 @@ TEST_F(ProtocolRunTest, AStoppedRunSaysWhereAndAfterHowLongAndTwoRunsGoSideBySid
     ASSERT_NE(first, second);
     EXPECT_EQ(library->runs().size(), 2u);
     // Without a label a run is told apart by its date and time.
-    EXPECT_EQ(library->run(second)->label, QStringLiteral("15 Mar 2024 10:31"));
+    EXPECT_EQ(library->run(second)->label, Clock::nowDate().shortDateTimeShown());
 
     endLast(600); // the second run's experiment
     EXPECT_EQ(library->run(first)->current, 0);
