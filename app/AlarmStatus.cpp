@@ -3,9 +3,10 @@
 
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
-#include "formats/Clock.h"
 #include "common/NotificationCenter.h"
+#include "common/SettingsWrite.h"
 #include "experiments/ExperimentController.h"
+#include "formats/Clock.h"
 #include "reminders/ReminderController.h"
 
 #include <QAction>
@@ -87,7 +88,11 @@ QMenu *AlarmStatus::repeatMenu() const
 void AlarmStatus::setRepeatSeconds(int seconds)
 {
     m_repeatSeconds = kRepeatChoices.contains(seconds) ? seconds : 0;
-    settings()->setValue(kRepeatKey, m_repeatSeconds);
+    {
+        const auto stored = settings();
+        stored->setValue(kRepeatKey, m_repeatSeconds);
+        SettingsWrite::sync(*stored);
+    }
     const QList<QAction *> actions = m_choices->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setChecked(kRepeatChoices.value(i) == m_repeatSeconds);

@@ -95,6 +95,22 @@ public:
     QString pathOf(const QString &href) const;
     // True when `href` is a member of the collection `collectionHref`.
     bool isMember(const QString &href, const QString &collectionHref) const;
+    // Plain WebDAV folders (calendar/CalDavFolder.cpp), for files that are not calendars.
+    struct FolderEntry
+    {
+        QString href;
+        QString etag;
+        bool isFolder = false;
+    };
+    using FolderDone = std::function<void(const QList<FolderEntry> &, const QString &error)>;
+    using FileDone = std::function<void(const QByteArray &data, const QString &etag,
+                                        const QString &error)>;
+    // The folder's members (the folder itself left out), with their ETags: one PROPFIND.
+    void listFolder(const QString &folderHref, FolderDone done);
+    void getFile(const QString &href, FileDone done);
+    // As put(), for a file of any type.
+    void putFile(const QString &href, const QByteArray &data, const QByteArray &contentType,
+                 const QString &etag, WriteDone done);
 
     // Abandons every request in flight; their callbacks still run, with an error.
     void abortAll();

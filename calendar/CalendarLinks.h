@@ -82,6 +82,23 @@ public:
     void setFinishedOnServer(Kind kind, const CalendarDate &key);
     void removeFinished(Kind kind, const CalendarDate &key);
 
+    // What the links hold in memory, to be put back when what used them failed.
+    struct Snapshot
+    {
+        QHash<QString, Link> links;
+        QList<Finished> finished;
+        QHash<QString, QString> keyOfUid;
+        bool dirty = false;
+    };
+    Snapshot snapshot() const { return {m_links, m_finished, m_keyOfUid, m_dirty}; }
+    void restore(const Snapshot &snapshot)
+    {
+        m_links = snapshot.links;
+        m_finished = snapshot.finished;
+        m_keyOfUid = snapshot.keyOfUid;
+        m_dirty = snapshot.dirty;
+    }
+
 private:
     static QString mapKey(Kind kind, const CalendarDate &key);
     StoreFile m_file;

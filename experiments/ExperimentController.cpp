@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiments/ExperimentController.h"
 
-#include "formats/Clock.h"
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
@@ -18,6 +17,7 @@
 #include "common/TextNumbers.h"
 #include "common/WindowActivation.h"
 #include "experiments/ExperimentsLog.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
 #include "ui_ExperimentEditor.h"
@@ -649,10 +649,7 @@ void ExperimentController::updateExperiments()
 
     // Every record that has finished rings once, at once, whatever sheet is up; the sheets
     // follow one at a time, in stop order.
-    m_dueSheets->retain([this](const CalendarDate &key) {
-        const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
-        return r && r->finished();
-    });
+    // The pass names every finished record; the sheets of the others leave the queue.
     bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
@@ -663,7 +660,7 @@ void ExperimentController::updateExperiments()
                 break;
             continue;
         }
-        if (m_dueSheets->contains(m_store.keyAt(i)))
+        if (m_dueSheets->stillDue(m_store.keyAt(i)))
             continue;
         const bool wasActive = isApplicationActive && isApplicationActive();
         if (!rang && activateApplication)
@@ -690,6 +687,7 @@ void ExperimentController::updateExperiments()
         rang = true;
         m_dueSheets->add(m_store.keyAt(i));
     }
+    m_dueSheets->sweep();
     m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);

@@ -2251,6 +2251,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsWrite</name>
+    <message>
+        <source>the file written was incomplete (is the disk full?)</source>
+        <translation>die geschriebene Datei war unvollständig (ist der Datenträger voll?)</translation>
+    </message>
+</context>
+<context>
     <name>ShowSeconds</name>
     <message>
         <source>View</source>
@@ -2290,6 +2297,18 @@
     <message>
         <source>it was changed by another program and could not be moved aside</source>
         <translation>sie wurde von einem anderen Programm geändert und konnte nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; links to &quot;%2&quot;, which is missing. The link is kept, and nothing is saved to it until its target is there.</source>
+        <translation>„%1“ verweist auf „%2“, das fehlt. Die Verknüpfung bleibt erhalten, und es wird nichts darin gespeichert, bis ihr Ziel vorhanden ist.</translation>
+    </message>
+    <message>
+        <source>it links to &quot;%1&quot;, which is missing</source>
+        <translation>es verweist auf „%1“, das fehlt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed by another program while this one had changes of its own. The other version was kept as &quot;%2&quot;; this program&apos;s version was saved.</source>
+        <translation>„%1“ wurde von einem anderen Programm geändert, während dieses eigene Änderungen hatte. Die andere Fassung wurde als „%2“ aufbewahrt; die Fassung dieses Programms wurde gespeichert.</translation>
     </message>
 </context>
 <context>

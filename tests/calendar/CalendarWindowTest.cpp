@@ -58,6 +58,8 @@ protected:
     {
         AppTest::SetUp();
         QSettings().clear();
+        // Made once HOME is the test's own: the stores read and write their files there.
+        storesInHome = std::make_unique<FileCalendarStores>();
         file = window.menuBar()->addMenu(QStringLiteral("File"));
         quit = file->addAction(QStringLiteral("Quit"));
         window.statusBar();
@@ -65,6 +67,7 @@ protected:
     void TearDown() override
     {
         integration.reset();
+        storesInHome.reset();
         QSettings().clear();
         AppTest::TearDown();
     }
@@ -80,14 +83,8 @@ protected:
     QMainWindow window;
     QMenu *file = nullptr;
     QAction *quit = nullptr;
-    // Made on first use, inside the test's own HOME (not at construction, before it is set).
-    FileCalendarStores &stores()
-    {
-        if (!m_stores)
-            m_stores = std::make_unique<FileCalendarStores>();
-        return *m_stores;
-    }
-    std::unique_ptr<FileCalendarStores> m_stores;
+    std::unique_ptr<FileCalendarStores> storesInHome;
+    FileCalendarStores &stores() { return *storesInHome; }
     MemorySecretStore secrets;
     std::unique_ptr<CalendarIntegration> integration;
 };
