@@ -320,12 +320,15 @@ void MainWindow::addShellMenus()
         const char *title;
         void (CorvantimbleController::*action)();
     } links[] = {
-        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
-        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
-        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+        {"actionCheckForUpdates", QT_TRANSLATE_NOOP("MainWindow", "Check for Updates"),
+         &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", QT_TRANSLATE_NOOP("MainWindow", "Send Feedback"),
+         &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", QT_TRANSLATE_NOOP("MainWindow", "Corvantimble Web Site"),
+         &CorvantimbleController::goToWebPage},
     };
     for (const auto &link : links) {
-        QAction *a = help->addAction(QLatin1StringView(link.title));
+        QAction *a = help->addAction(MainWindow::tr(link.title));
         a->setObjectName(QLatin1StringView(link.name));
         connect(a, &QAction::triggered, c, link.action);
     }
