@@ -120,6 +120,19 @@ TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, cons
     return {0, message};
 }
 
+namespace {
+
+QSet<QString> linkedUids(const CalendarLinks &links, CalendarLinks::Kind kind)
+{
+    QSet<QString> uids;
+    for (const CalendarDate &key : links.keys(kind))
+        if (const CalendarLinks::Link *link = links.find(kind, key))
+            uids.insert(link->uid);
+    return uids;
+}
+
+} // namespace
+
 TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path)
 {
     QFile file(path);
@@ -140,8 +153,11 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
                        .arg(parsed.error)};
 
     int toDos = 0, reminders = 0, known = 0, completed = 0, completedReminders = 0, single = 0;
+    // The UIDs already linked, looked up once: an import of many items asks for each.
+    QSet<QString> knownToDos = linkedUids(links, CalendarLinks::Kind::ToDo);
+    QSet<QString> knownReminders = linkedUids(links, CalendarLinks::Kind::Reminder);
     for (auto &item : parsed.toDos) {
-        if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::ToDo, item.uid) ||
+        if (!item.uid.isEmpty() && (knownToDos.contains(item.uid) ||
                                     links.isFinishedUid(CalendarLinks::Kind::ToDo, item.uid))) {
             ++known;
             continue;
@@ -154,10 +170,11 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
         CalendarLinks::Link &link = links.linkFor(CalendarLinks::Kind::ToDo, key);
         if (!item.uid.isEmpty())
             link.uid = item.uid;
+        knownToDos.insert(link.uid);
         ++toDos;
     }
     for (auto &item : parsed.reminders) {
-        if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::Reminder, item.uid) ||
+        if (!item.uid.isEmpty() && (knownReminders.contains(item.uid) ||
                                     links.isFinishedUid(CalendarLinks::Kind::Reminder, item.uid))) {
             ++known;
             continue;
@@ -170,6 +187,7 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
         CalendarLinks::Link &link = links.linkFor(CalendarLinks::Kind::Reminder, key);
         if (!item.uid.isEmpty())
             link.uid = item.uid;
+        knownReminders.insert(link.uid);
         single += item.repeatDropped ? 1 : 0;
         ++reminders;
     }
