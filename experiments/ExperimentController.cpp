@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiments/ExperimentController.h"
 
-#include "formats/Clock.h"
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
@@ -18,6 +17,7 @@
 #include "common/TextNumbers.h"
 #include "common/WindowActivation.h"
 #include "experiments/ExperimentsLog.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
 #include "ui_ExperimentEditor.h"
@@ -136,6 +136,9 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     // The table.
     if (m_experimentTableView) {
         m_model = ItemTableModel::attach(m_experimentTableView);
+        m_model->setColumnShown(QStringLiteral("duration"), [](const QVariant &stored) {
+            return QVariant(shownDayHourMinute(stored.toString()));
+        });
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
                                    Experiment *e = m_store.recordAt(row);
@@ -649,10 +652,7 @@ void ExperimentController::updateExperiments()
 
     // Every record that has finished rings once, at once, whatever sheet is up; the sheets
     // follow one at a time, in stop order.
-    m_dueSheets->retain([this](const CalendarDate &key) {
-        const Experiment *r = m_store.recordAt(m_store.rowOfKey(key));
-        return r && r->finished();
-    });
+    // The pass names every finished record; the sheets of the others leave the queue.
     bool rang = false;
     for (int i = 0; i < m_store.count(); ++i) {
         Experiment *record = m_store.recordAt(i);
@@ -663,7 +663,7 @@ void ExperimentController::updateExperiments()
                 break;
             continue;
         }
-        if (m_dueSheets->contains(m_store.keyAt(i)))
+        if (m_dueSheets->stillDue(m_store.keyAt(i)))
             continue;
         const bool wasActive = isApplicationActive && isApplicationActive();
         if (!rang && activateApplication)
@@ -690,6 +690,7 @@ void ExperimentController::updateExperiments()
         rang = true;
         m_dueSheets->add(m_store.keyAt(i));
     }
+    m_dueSheets->sweep();
     m_dueSheets->schedule();
 
     const Experiment *first = m_store.recordAt(0);
@@ -768,7 +769,8 @@ void ExperimentController::openFinishedSheet(const Experiment *record, bool byHa
     if (m_finishedExpName)
         m_finishedExpName->setText(record->name());
     if (m_finishedDuration)
-        m_finishedDuration->setText(tr("Total duration: ") + dayHourMinuteText(elapsed));
+        m_finishedDuration->setText(tr("Total duration: ") +
+                                    shownDayHourMinute(dayHourMinuteText(elapsed)));
     if (m_finishedStoptime)
         m_finishedStoptime->setText(tr("Finished at: ") + Experiment::clockText(now));
     if (m_experimentFinishedPanel)
