@@ -6,6 +6,8 @@
 #include "calendar/CalendarIntegration.h"
 #include "formats/CalendarDate.h"
 #include "protocols/ProtocolCommands.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -225,7 +227,7 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          checkName,
          page ? [page, reply](const Call &call) {
              return reply(ProtocolCommands::importFile(
-                 *page, call.absolutePath(call.value(call.command))));
+                 page->library(), call.absolutePath(call.value(call.command))));
          } : std::function<CommandReply(const Call &)>()});
     commandLine.addCommand(
         {{QStringLiteral("run-protocol"), QStringLiteral("Start a run of the stored protocol."),
@@ -233,7 +235,7 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          {},
          checkName,
          page ? [page, reply](const Call &call) {
-             return reply(ProtocolCommands::runByName(*page, call.value(call.command)));
+             return reply(ProtocolCommands::runByName(page->library(), call.value(call.command)));
          } : std::function<CommandReply(const Call &)>()});
 }
 

@@ -122,19 +122,6 @@ TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, cons
     return {0, message};
 }
 
-namespace {
-
-QSet<QString> linkedUids(const CalendarLinks &links, CalendarLinks::Kind kind)
-{
-    QSet<QString> uids;
-    for (const CalendarDate &key : links.keys(kind))
-        if (const CalendarLinks::Link *link = links.find(kind, key))
-            uids.insert(link->uid);
-    return uids;
-}
-
-} // namespace
-
 TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path)
 {
     QFile file(path);
@@ -155,11 +142,8 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
                        .arg(parsed.error)};
 
     int toDos = 0, reminders = 0, known = 0, completed = 0, completedReminders = 0, single = 0;
-    // The UIDs already linked, looked up once: an import of many items asks for each.
-    QSet<QString> knownToDos = linkedUids(links, CalendarLinks::Kind::ToDo);
-    QSet<QString> knownReminders = linkedUids(links, CalendarLinks::Kind::Reminder);
     for (auto &item : parsed.toDos) {
-        if (!item.uid.isEmpty() && (knownToDos.contains(item.uid) ||
+        if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::ToDo, item.uid) ||
                                     links.isFinishedUid(CalendarLinks::Kind::ToDo, item.uid))) {
             ++known;
             continue;
@@ -169,14 +153,15 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
             continue;
         }
         const CalendarDate key = stores.addToDo(std::make_unique<ToDo>(item.record));
-        CalendarLinks::Link &link = links.linkFor(CalendarLinks::Kind::ToDo, key);
-        if (!item.uid.isEmpty())
+        CalendarLinks::Link link = links.linkFor(CalendarLinks::Kind::ToDo, key);
+        if (!item.uid.isEmpty()) {
             link.uid = item.uid;
-        knownToDos.insert(link.uid);
+            links.setLink(CalendarLinks::Kind::ToDo, key, link);
+        }
         ++toDos;
     }
     for (auto &item : parsed.reminders) {
-        if (!item.uid.isEmpty() && (knownReminders.contains(item.uid) ||
+        if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::Reminder, item.uid) ||
                                     links.isFinishedUid(CalendarLinks::Kind::Reminder, item.uid))) {
             ++known;
             continue;
@@ -186,10 +171,11 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
             continue;
         }
         const CalendarDate key = stores.addReminder(std::make_unique<Reminder>(item.record));
-        CalendarLinks::Link &link = links.linkFor(CalendarLinks::Kind::Reminder, key);
-        if (!item.uid.isEmpty())
+        CalendarLinks::Link link = links.linkFor(CalendarLinks::Kind::Reminder, key);
+        if (!item.uid.isEmpty()) {
             link.uid = item.uid;
-        knownReminders.insert(link.uid);
+            links.setLink(CalendarLinks::Kind::Reminder, key, link);
+        }
         single += item.repeatDropped ? 1 : 0;
         ++reminders;
     }
