@@ -25,7 +25,10 @@ const QVector<int> AlarmStatus::kRepeatChoices = {0, 30, 60, 300};
 
 namespace {
 
-const char *const kChoiceTitles[] = {"Off", "Every 30 Seconds", "Every Minute", "Every 5 Minutes"};
+const char *const kChoiceTitles[] = {QT_TRANSLATE_NOOP("AlarmStatus", "Off"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every 30 Seconds"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every Minute"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every 5 Minutes")};
 
 } // namespace
 
@@ -46,7 +49,7 @@ AlarmStatus::AlarmStatus(MainWindow *window, const QString &settingsFile, QObjec
     m_menu->setObjectName(QStringLiteral("repeatAlarmMenu"));
     m_choices = new QActionGroup(m_menu);
     for (int i = 0; i < kRepeatChoices.size(); ++i) {
-        QAction *choice = m_menu->addAction(QLatin1StringView(kChoiceTitles[i]));
+        QAction *choice = m_menu->addAction(AlarmStatus::tr(kChoiceTitles[i]));
         choice->setCheckable(true);
         choice->setChecked(kRepeatChoices[i] == m_repeatSeconds);
         m_choices->addAction(choice);

@@ -217,6 +217,12 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 
+    // The Protocols page's files and runs, in the File menu above the journal's commands.
+    m_ui->menuFile->insertAction(exportLog, m_protocols->importAction());
+    m_ui->menuFile->insertAction(exportLog, m_protocols->exportAction());
+    m_ui->menuFile->insertMenu(exportLog, m_protocols->runMenu());
+    m_ui->menuFile->insertSeparator(exportLog);
+
     // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
     // preferences) go below, one call each.
 
@@ -320,12 +326,15 @@ void MainWindow::addShellMenus()
         const char *title;
         void (CorvantimbleController::*action)();
     } links[] = {
-        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
-        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
-        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+        {"actionCheckForUpdates", QT_TRANSLATE_NOOP("MainWindow", "Check for Updates"),
+         &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", QT_TRANSLATE_NOOP("MainWindow", "Send Feedback"),
+         &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", QT_TRANSLATE_NOOP("MainWindow", "Corvantimble Web Site"),
+         &CorvantimbleController::goToWebPage},
     };
     for (const auto &link : links) {
-        QAction *a = help->addAction(QLatin1StringView(link.title));
+        QAction *a = help->addAction(MainWindow::tr(link.title));
         a->setObjectName(QLatin1StringView(link.name));
         connect(a, &QAction::triggered, c, link.action);
     }

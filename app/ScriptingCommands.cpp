@@ -7,6 +7,8 @@
 #include "formats/CalendarDate.h"
 #include "formats/Clock.h"
 #include "protocols/ProtocolCommands.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -244,7 +246,7 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          checkName,
          page ? [page, reply](const Call &call) {
              return reply(ProtocolCommands::importFile(
-                 *page, call.absolutePath(call.value(call.command))));
+                 page->library(), call.absolutePath(call.value(call.command))));
          } : std::function<CommandReply(const Call &)>()});
     commandLine.addCommand(
         {{QStringLiteral("run-protocol"), QStringLiteral("Start a run of the stored protocol."),
@@ -252,7 +254,7 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          {},
          checkName,
          page ? [page, reply](const Call &call) {
-             return reply(ProtocolCommands::runByName(*page, call.value(call.command)));
+             return reply(ProtocolCommands::runByName(page->library(), call.value(call.command)));
          } : std::function<CommandReply(const Call &)>()});
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
+#include "formats/CalendarDate.h"
 
 #include <algorithm>
 #include <memory>

@@ -136,6 +136,9 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     // The table.
     if (m_experimentTableView) {
         m_model = ItemTableModel::attach(m_experimentTableView);
+        m_model->setColumnShown(QStringLiteral("duration"), [](const QVariant &stored) {
+            return QVariant(shownDayHourMinute(stored.toString()));
+        });
         m_model->setDataSource([this] { return m_store.count(); },
                                [this](int row, const QString &identifier) {
                                    Experiment *e = m_store.recordAt(row);
@@ -766,7 +769,8 @@ void ExperimentController::openFinishedSheet(const Experiment *record, bool byHa
     if (m_finishedExpName)
         m_finishedExpName->setText(record->name());
     if (m_finishedDuration)
-        m_finishedDuration->setText(tr("Total duration: ") + dayHourMinuteText(elapsed));
+        m_finishedDuration->setText(tr("Total duration: ") +
+                                    shownDayHourMinute(dayHourMinuteText(elapsed)));
     if (m_finishedStoptime)
         m_finishedStoptime->setText(tr("Finished at: ") + Experiment::clockText(now));
     if (m_experimentFinishedPanel)

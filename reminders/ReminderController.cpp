@@ -896,17 +896,16 @@ void ReminderController::installSnoozeButton()
     {
         const char *title;
         int seconds;
-    } lengths[] = {{"5 Minutes", 5 * 60},
-                   {"10 Minutes", 10 * 60},
-                   {"30 Minutes", 30 * 60},
-                   {"1 Hour", 60 * 60}};
+    } lengths[] = {{QT_TR_NOOP("5 Minutes"), 5 * 60},
+                   {QT_TR_NOOP("10 Minutes"), 10 * 60},
+                   {QT_TR_NOOP("30 Minutes"), 30 * 60},
+                   {QT_TR_NOOP("1 Hour"), 60 * 60}};
     for (const auto &length : lengths) {
         const int seconds = length.seconds;
-        connect(menu->addAction(QLatin1StringView(length.title)), &QAction::triggered, this,
-                [this, seconds] {
-                    if (!m_openSheetKey.isNull())
-                        snoozeReminder(m_openSheetKey, seconds);
-                });
+        connect(menu->addAction(tr(length.title)), &QAction::triggered, this, [this, seconds] {
+            if (!m_openSheetKey.isNull())
+                snoozeReminder(m_openSheetKey, seconds);
+        });
     }
     m_finishedSnoozeButton->setMenu(menu);
     // Beside OK, on its left.

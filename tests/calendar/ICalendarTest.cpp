@@ -181,13 +181,24 @@ TEST_F(ICalendarTest, FinishedItemsAreMarkedCompleted)
     EXPECT_TRUE(w.text().contains("COMPLETED:20240315T093000Z"));
     EXPECT_TRUE(ical::parse(w.text()).toDos.at(0).completed);
 
+    // Events have no completed status: a done reminder says so in a property of its own and
+    // acknowledges its alarm. The status older versions wrote is still read.
     auto once = makeReminder(QStringLiteral("Once"), berlin(2024, 3, 15, 10, 0));
     once->updateProgress(); // due half an hour ago
     ASSERT_TRUE(once->finished());
-    EXPECT_TRUE(exported(*once).contains("STATUS:COMPLETED"));
+    const QByteArray done = exported(*once);
+    EXPECT_FALSE(done.contains("STATUS:COMPLETED")) << done.constData();
+    EXPECT_TRUE(done.contains("X-CORVANTIMBLE-COMPLETED:20240315T093000Z"));
+    EXPECT_TRUE(done.contains("ACKNOWLEDGED:20240315T093000Z"));
+    EXPECT_TRUE(ical::parse(done).reminders.at(0).completed);
+    QByteArray legacy =
+        QByteArray(done).replace("X-CORVANTIMBLE-COMPLETED:20240315T093000Z", "STATUS:COMPLETED");
+    EXPECT_TRUE(ical::parse(legacy).reminders.at(0).completed);
     auto weekly = makeReminder(QStringLiteral("Weekly"), berlin(2024, 3, 15, 10, 0), 3);
     weekly->updateProgress();
-    EXPECT_FALSE(exported(*weekly).contains("STATUS:COMPLETED"));
+    const QByteArray repeating = exported(*weekly);
+    EXPECT_FALSE(repeating.contains("COMPLETED"));
+    EXPECT_FALSE(ical::parse(repeating).reminders.at(0).completed);
 }
 
 TEST_F(ICalendarTest, RulesWithoutAMatchingIntervalBecomeSingleReminders)

@@ -307,7 +307,7 @@ TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
     reply = run({"--run-protocol", "Miniprep"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     ASSERT_EQ(experiments().experimentCount(), 1);
-    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep: Lyse")));
+    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep – ")));
 }
 
 TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
