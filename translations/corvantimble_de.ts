@@ -176,6 +176,34 @@
         <source>changed on the server meanwhile</source>
         <translation>inzwischen auf dem Server geändert</translation>
     </message>
+    <message>
+        <source>The address answers with a web page, not as a calendar server (a network login page, or the wrong address?).</source>
+        <translation>Die Adresse antwortet mit einer Webseite, nicht als Kalenderserver (eine Anmeldeseite des Netzwerks oder die falsche Adresse?).</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read (%1).</source>
+        <translation>Die Antwort des Servers konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>The calendar %1 is not on the server.</source>
+        <translation>Den Kalender %1 gibt es auf dem Server nicht.</translation>
+    </message>
+    <message>
+        <source>the server did not answer for %1 (%2)</source>
+        <translation>der Server gab für %1 keine Antwort (%2)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing carries no sync token</source>
+        <translation>die Liste des Servers trägt kein Sync-Token</translation>
+    </message>
+    <message>
+        <source>the server cut its listing short (507)</source>
+        <translation>der Server hat seine Liste gekürzt (507)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing does not list the calendar itself</source>
+        <translation>die Liste des Servers enthält den Kalender selbst nicht</translation>
+    </message>
 </context>
 <context>
     <name>CalendarIntegration</name>
@@ -262,6 +290,42 @@
         <source>%1 changes</source>
         <translation>%1 Änderungen</translation>
     </message>
+    <message>
+        <source>The server&apos;s listing of %1 is not complete (%2): nothing was deleted here.</source>
+        <translation>Die Liste des Servers für %1 ist nicht vollständig (%2): hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>1 item was uploaded to the newly chosen calendar.</source>
+        <translation>1 Eintrag wurde in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>%1 items were uploaded to the newly chosen calendar.</source>
+        <translation>%1 Einträge wurden in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>A calendar on the server was made anew; %1 uploaded to it again, nothing was deleted here.</source>
+        <translation>Ein Kalender auf dem Server wurde neu angelegt; %1 erneut dorthin hochgeladen, hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>“%1” on the server cannot be read by this program and was left as it is, there and here; it is tried again at every sync.</source>
+        <translation>„%1“ auf dem Server kann dieses Programm nicht lesen; der Eintrag blieb dort und hier, wie er ist, und wird bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 items on the server cannot be read by this program (%2) and were left as they are, there and here; they are tried again at every sync.</source>
+        <translation>%1 Einträge auf dem Server kann dieses Programm nicht lesen (%2); sie blieben dort und hier, wie sie sind, und werden bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 changed on the server meanwhile and will be compared again.</source>
+        <translation>Inzwischen auf dem Server geändert, wird erneut verglichen: %1.</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 Einträge</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSyncDialog</name>
@@ -312,6 +376,10 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
     </message>
 </context>
 <context>
