@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Scripting.h"
 
-#include "formats/Clock.h"
 #include "experiments/ExperimentController.h"
+#include "formats/Clock.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
@@ -84,10 +84,24 @@ QString Scripting::setReminder(const QString &name, qint64 dueSeconds, const QSt
     if (dueSeconds < 1 || dueSeconds > maxExperimentSeconds())
         return QStringLiteral("The reminder must be due from 1 to %1 seconds from now.")
             .arg(maxExperimentSeconds());
+    const CalendarDate now = Clock::nowDate();
+    const double wholeSecond = std::floor(now.timeIntervalSinceReferenceDate());
+    return setReminderAt(name, CalendarDate(wholeSecond + double(dueSeconds), now.timeZone()),
+                         project, description, log);
+}
+
+QString Scripting::setReminderAt(const QString &name, const CalendarDate &due,
+                                 const QString &project, const QString &description, bool log)
+{
+    if (QString error = checkName(name, "reminder"); !error.isEmpty())
+        return error;
+    const double fromNow = due.timeIntervalSinceNow();
+    if (due.isNull() || fromNow <= 0 || fromNow > double(maxExperimentSeconds()) + 1)
+        return QStringLiteral("The reminder must be due from 1 to %1 seconds from now.")
+            .arg(maxExperimentSeconds());
     if (!m_reminders)
         return QStringLiteral("The Reminders page is not available.");
-    m_reminders->addReminder(name, description, project,
-                             Clock::nowDate().addingTimeInterval(double(dueSeconds)), log);
+    m_reminders->addReminder(name, description, project, due, log);
     return {};
 }
 

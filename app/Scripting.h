@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "formats/CalendarDate.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,8 +36,13 @@ public:
     QString addToDo(const QString &name, const QString &priority, const QString &project,
                     const QString &description);
     // dueSeconds: seconds from now, at least 1.
+    // The reminder is due on the whole second: now's fraction of a second is dropped.
     QString setReminder(const QString &name, qint64 dueSeconds, const QString &project,
                         const QString &description, bool log);
+    // The same for a due date given as such (--at): due exactly then, 1 second from now or
+    // later.
+    QString setReminderAt(const QString &name, const CalendarDate &due, const QString &project,
+                          const QString &description, bool log);
     QString finishExperiment(const QString &name);
     QString runProtocol(const QString &name);
 

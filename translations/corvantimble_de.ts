@@ -186,23 +186,23 @@
     </message>
     <message>
         <source>The calendar %1 is not on the server.</source>
-        <translation>Der Kalender %1 ist nicht auf dem Server.</translation>
+        <translation>Den Kalender %1 gibt es auf dem Server nicht.</translation>
     </message>
     <message>
         <source>the server did not answer for %1 (%2)</source>
-        <translation>der Server hat für %1 nicht geantwortet (%2)</translation>
+        <translation>der Server gab für %1 keine Antwort (%2)</translation>
     </message>
     <message>
         <source>the server&apos;s listing carries no sync token</source>
-        <translation>die Auflistung des Servers trägt kein Synchronisationskennzeichen</translation>
+        <translation>die Liste des Servers trägt kein Sync-Token</translation>
     </message>
     <message>
         <source>the server cut its listing short (507)</source>
-        <translation>der Server hat seine Auflistung gekürzt (507)</translation>
+        <translation>der Server hat seine Liste gekürzt (507)</translation>
     </message>
     <message>
         <source>the server&apos;s listing does not list the calendar itself</source>
-        <translation>die Auflistung des Servers nennt den Kalender selbst nicht</translation>
+        <translation>die Liste des Servers enthält den Kalender selbst nicht</translation>
     </message>
 </context>
 <context>
@@ -292,7 +292,7 @@
     </message>
     <message>
         <source>The server&apos;s listing of %1 is not complete (%2): nothing was deleted here.</source>
-        <translation>Die Auflistung von %1 durch den Server ist nicht vollständig (%2): Hier wurde nichts gelöscht.</translation>
+        <translation>Die Liste des Servers für %1 ist nicht vollständig (%2): hier wurde nichts gelöscht.</translation>
     </message>
     <message>
         <source>1 item was uploaded to the newly chosen calendar.</source>
@@ -304,19 +304,19 @@
     </message>
     <message>
         <source>A calendar on the server was made anew; %1 uploaded to it again, nothing was deleted here.</source>
-        <translation>Ein Kalender auf dem Server wurde neu angelegt; %1 erneut hochgeladen, hier wurde nichts gelöscht.</translation>
+        <translation>Ein Kalender auf dem Server wurde neu angelegt; %1 erneut dorthin hochgeladen, hier wurde nichts gelöscht.</translation>
     </message>
     <message>
         <source>“%1” on the server cannot be read by this program and was left as it is, there and here; it is tried again at every sync.</source>
-        <translation>„%1“ auf dem Server kann von diesem Programm nicht gelesen werden und wurde dort und hier belassen, wie es ist; es wird bei jedem Abgleich erneut versucht.</translation>
+        <translation>„%1“ auf dem Server kann dieses Programm nicht lesen; der Eintrag blieb dort und hier, wie er ist, und wird bei jedem Abgleich erneut versucht.</translation>
     </message>
     <message>
         <source>%1 items on the server cannot be read by this program (%2) and were left as they are, there and here; they are tried again at every sync.</source>
-        <translation>%1 Einträge auf dem Server können von diesem Programm nicht gelesen werden (%2) und wurden dort und hier belassen, wie sie sind; sie werden bei jedem Abgleich erneut versucht.</translation>
+        <translation>%1 Einträge auf dem Server kann dieses Programm nicht lesen (%2); sie blieben dort und hier, wie sie sind, und werden bei jedem Abgleich erneut versucht.</translation>
     </message>
     <message>
         <source>%1 changed on the server meanwhile and will be compared again.</source>
-        <translation>%1 inzwischen auf dem Server geändert und wird erneut verglichen.</translation>
+        <translation>Inzwischen auf dem Server geändert, wird erneut verglichen: %1.</translation>
     </message>
     <message>
         <source>1 item</source>
@@ -376,6 +376,10 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
     </message>
 </context>
 <context>
@@ -1799,11 +1803,11 @@
     </message>
     <message>
         <source>Import Protocol...</source>
-        <translation>Protokoll importieren...</translation>
+        <translation>Protokoll importieren …</translation>
     </message>
     <message>
         <source>Export Protocol...</source>
-        <translation>Protokoll exportieren...</translation>
+        <translation>Protokoll exportieren …</translation>
     </message>
     <message>
         <source>Steps of the selected protocol</source>
@@ -1815,7 +1819,7 @@
     </message>
     <message>
         <source>Delete...</source>
-        <translation>Löschen...</translation>
+        <translation>Löschen …</translation>
     </message>
     <message>
         <source>No protocol selected.</source>
