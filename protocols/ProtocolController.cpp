@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -99,6 +100,7 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     };
     buildInterface(host.window);
     observe();
+    followItemMenu(host.tabView);
 }
 
 ProtocolController::~ProtocolController()
@@ -154,6 +156,9 @@ void ProtocolController::buildInterface(QWidget *mainWindow)
                                           ProtocolController::tr("Length"),
                                           ProtocolController::tr("Amounts")});
     m_preview->horizontalHeader()->setStretchLastSection(true);
+    m_preview->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_preview->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_preview->setWordWrap(false);
     m_preview->verticalHeader()->hide();
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
@@ -305,6 +310,60 @@ void ProtocolController::reloadTable()
     rebuildRunMenu();
 }
 
+void ProtocolController::followItemMenu(QTabWidget *tabs)
+{
+    m_tabs = tabs;
+    if (!tabs || !m_mainWindow)
+        return;
+    connect(tabs, &QTabWidget::currentChanged, this, &ProtocolController::updateItemMenu);
+    updateItemMenu();
+}
+
+void ProtocolController::updateItemMenu()
+{
+    auto *menu =
+        m_mainWindow ? m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem")) : nullptr;
+    const bool shown = m_tabs && m_pageView && m_tabs->currentWidget() == m_pageView;
+    if (!menu)
+        return;
+    static const QStringList itemCommands = {QStringLiteral("actionNewItem"),
+                                             QStringLiteral("actionEditItem"),
+                                             QStringLiteral("actionDeleteItem"),
+                                             QStringLiteral("actionFinishItem"),
+                                             QStringLiteral("actionNextItem"),
+                                             QStringLiteral("actionPreviousItem"),
+                                             QStringLiteral("actionQuickLabjournalEntry")};
+    static const QStringList needSelection = {QStringLiteral("actionEditItem"),
+                                              QStringLiteral("actionDeleteItem"),
+                                              QStringLiteral("actionFinishItem")};
+    if (shown && !m_shown) {
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator() && !itemCommands.contains(a->objectName()) && a->isVisible()) {
+                a->setVisible(false);
+                m_hidden << a;
+            }
+            if (needSelection.contains(a->objectName()))
+                m_itemEnabled << qMakePair(QPointer<QAction>(a), a->isEnabled());
+        }
+    } else if (!shown && m_shown) {
+        for (const QPointer<QAction> &a : std::as_const(m_hidden))
+            if (a)
+                a->setVisible(true);
+        for (const auto &[a, enabled] : std::as_const(m_itemEnabled))
+            if (a)
+                a->setEnabled(enabled);
+        m_hidden.clear();
+        m_itemEnabled.clear();
+    }
+    m_shown = shown;
+    if (shown) {
+        const bool selected = m_library && m_library->at(selectedRow());
+        for (const auto &[a, enabled] : std::as_const(m_itemEnabled))
+            if (a)
+                a->setEnabled(selected);
+    }
+}
+
 void ProtocolController::showSelected()
 {
     if (!m_page)
@@ -317,6 +376,8 @@ void ProtocolController::showSelected()
     m_page->protocolExportButton->setEnabled(selected);
     m_deleteButton->setEnabled(selected);
     m_exportAction->setEnabled(selected);
+    if (m_shown)
+        updateItemMenu();
     m_preview->setRowCount(p ? int(p->steps.size()) : 0);
     if (!p) {
         m_total->setText(ProtocolController::tr("No protocol selected."));

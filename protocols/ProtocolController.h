@@ -23,6 +23,7 @@ class NotificationCenter;
 class QAction;
 class QMenu;
 class QTableWidget;
+class QTabWidget;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -92,6 +93,10 @@ private:
     void alert(const QString &title, const QString &message);
     void status(const QString &message);
     void rememberSelection();
+    // While this page is shown the Item menu holds only the item commands, enabled as they
+    // can act on the selection; leaving the page gives the menu back as it was.
+    void followItemMenu(QTabWidget *tabs);
+    void updateItemMenu();
     CalendarDate selectedKey() const;
 
     QPointer<ProtocolLibrary> m_library;
@@ -114,5 +119,9 @@ private:
     int m_sortColumn = 0;
     bool m_restoringSelection = false;
     bool m_reloading = false;
+    QPointer<QTabWidget> m_tabs;
+    bool m_shown = false;
+    QList<QPointer<QAction>> m_hidden;                   // others' entries hidden while shown
+    QList<QPair<QPointer<QAction>, bool>> m_itemEnabled; // the item commands' states before
     CalendarDate m_selectedKey; // the selection, by key, across reloads and reorders
 };

@@ -1642,11 +1642,11 @@
     </message>
     <message>
         <source>Import Protocol...</source>
-        <translation>Protokoll importieren...</translation>
+        <translation>Protokoll importieren …</translation>
     </message>
     <message>
         <source>Export Protocol...</source>
-        <translation>Protokoll exportieren...</translation>
+        <translation>Protokoll exportieren …</translation>
     </message>
     <message>
         <source>Steps of the selected protocol</source>
@@ -1658,7 +1658,7 @@
     </message>
     <message>
         <source>Delete...</source>
-        <translation>Löschen...</translation>
+        <translation>Löschen …</translation>
     </message>
     <message>
         <source>No protocol selected.</source>
