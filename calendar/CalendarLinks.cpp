@@ -106,7 +106,15 @@ bool CalendarLinks::save()
     if (!m_dirty)
         return true;
     QJsonObject root;
-    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+    // Inserted in key order, each goes at the end: in the hash's order every insert would
+    // move half the object.
+    std::vector<QHash<QString, Link>::const_iterator> ordered;
+    ordered.reserve(size_t(m_links.size()));
+    for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
+        ordered.push_back(it);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto &a, const auto &b) { return a.key() < b.key(); });
+    for (const auto &it : ordered) {
         QJsonObject o;
         o.insert(QLatin1String("uid"), it->uid);
         if (!it->href.isEmpty())

@@ -4,6 +4,7 @@
 #include "calendar/ICalendarNames.h"
 #include "formats/Clock.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QStringList>
 #include <cmath>
@@ -184,6 +185,26 @@ void forListValues(icalcomponent *c, bool attach)
         forListValues(child, attach);
 }
 
+// A UID for an entry written without one, the same at every import of the same entry: made
+// from its text, leaving out the stamps a program renews at every export.
+QString derivedUid(icalcomponent *c)
+{
+    icalcomponent *copy = icalcomponent_new_clone(c);
+    for (icalproperty_kind kind :
+         {ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY, ICAL_SEQUENCE_PROPERTY}) {
+        while (icalproperty *p = icalcomponent_get_first_property(copy, kind)) {
+            icalcomponent_remove_property(copy, p);
+            icalproperty_free(p);
+        }
+    }
+    char *written = icalcomponent_as_ical_string_r(copy);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray(written), QCryptographicHash::Sha1).toHex();
+    icalmemory_free_buffer(written);
+    icalcomponent_free(copy);
+    return QString::fromLatin1(hash) + QStringLiteral("@derived.corvantimble");
+}
+
 } // namespace
 
 QByteArray calendarText(icalcomponent *calendar)
@@ -216,9 +237,14 @@ int priorityForIndex(int priorityIndex)
 
 int indexForPriority(int icalPriority)
 {
-    if (icalPriority <= 0 || icalPriority > 9)
+    // RFC 5545 3.8.1.9: 1-4 high, 5 medium, 6-9 low; the ends are the extremes.
+    if (icalPriority <= 0 || icalPriority > 9 || icalPriority == 5)
         return 2;
-    return std::clamp(int(std::lround((icalPriority - 1) / 2.0)), 0, 4);
+    if (icalPriority == 1)
+        return 0;
+    if (icalPriority == 9)
+        return 4;
+    return icalPriority < 5 ? 1 : 3;
 }
 
 struct Writer::Private
@@ -455,7 +481,9 @@ Parsed parse(const QByteArray &input)
                 ++out.skipped;
                 continue;
             }
-            const QString uid = firstText(c, ICAL_UID_PROPERTY);
+            QString uid = firstText(c, ICAL_UID_PROPERTY);
+            if (uid.isEmpty())
+                uid = derivedUid(c);
             const QString name = firstText(c, ICAL_SUMMARY_PROPERTY);
             const QString description = firstText(c, ICAL_DESCRIPTION_PROPERTY);
             const QString project = firstText(c, ICAL_CATEGORIES_PROPERTY);

@@ -103,6 +103,8 @@ public:
     void experimentEnded(const CalendarDate &key);
     // The experiment filed under `key` is gone without ending: its run stops.
     void experimentGone(const CalendarDate &key);
+    // The experiment filed under `key` was restarted under `newKey`: its run follows it.
+    void experimentRefiled(const CalendarDate &key, const CalendarDate &newKey);
 
     bool saveRuns();
 
