@@ -55,6 +55,14 @@
         <source>The data folder could not be created.</source>
         <translation>Der Datenordner konnte nicht angelegt werden.</translation>
     </message>
+    <message>
+        <source>Web site</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026–2027 Corvantimble Developers</source>
+        <translation>Copyright © 2026–2027 Corvantimble-Entwickler</translation>
+    </message>
 </context>
 <context>
     <name>AlarmStatus</name>
