@@ -151,16 +151,19 @@ void BM_LargeJournalWindowAnswers(benchmark::State &state)
             gap.restart();
         });
         tick.start(1);
-        // Until the layout has reached the end (or, on another page, for two seconds).
-        const QTextBlock last = doc->lastBlock();
+        // Until the layout has reached the end: the document's size stops changing (nothing
+        // here asks for it, which would lay it all out at once). On another page, two seconds.
+        QElapsedTimer quiet;
+        quiet.start();
+        QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                         [&] { quiet.restart(); });
         while (total.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!journalPage && total.elapsed() > 2000)
-                break;
-            if (journalPage && doc->documentLayout()->blockBoundingRect(last).isValid() &&
-                total.elapsed() > 200)
+            if (!journalPage ? total.elapsed() > 2000 : quiet.elapsed() > 1000)
                 break;
         }
+        longest = std::max(longest, gap.nsecsElapsed());
+        state.counters["laid_out_after_ms"] = double(total.elapsed() - (journalPage ? 1000 : 0));
         longestMs = std::max(longestMs, double(longest) / 1e6);
     }
     state.counters["take_in_ms"] = takeInMs;
