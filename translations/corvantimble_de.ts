@@ -1191,6 +1191,14 @@
         <source>&quot;%1&quot; could not be read: %2</source>
         <translation>„%1“ konnte nicht gelesen werden: %2</translation>
     </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>More Formatting</source>
+        <translation>Weitere Formatierungen</translation>
+    </message>
 </context>
 <context>
     <name>LabLibrary</name>
@@ -1907,6 +1915,26 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Add Step</source>
+        <translation>Schritt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove Step</source>
+        <translation>Schritt entfernen</translation>
+    </message>
+    <message>
+        <source>Move Step Up</source>
+        <translation>Schritt nach oben</translation>
+    </message>
+    <message>
+        <source>Move Step Down</source>
+        <translation>Schritt nach unten</translation>
+    </message>
+    <message>
+        <source>Duplicate Step</source>
+        <translation>Schritt duplizieren</translation>
     </message>
     <message>
         <source>Edit protocol:</source>
