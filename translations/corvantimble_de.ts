@@ -2421,6 +2421,10 @@
         <source>, then wait for me</source>
         <translation>, dann auf mich warten</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is a range: write the one length the step takes.</source>
+        <translation>„%1“ ist eine Spanne: schreiben Sie die eine Dauer, die der Schritt braucht.</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolsPage</name>
