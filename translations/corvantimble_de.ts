@@ -263,6 +263,14 @@
         <source>iCalendar files (*.ics *.ical *.ifb);;All files (*)</source>
         <translation>iCalendar-Dateien (*.ics *.ical *.ifb);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>1 experiment change waits for the calendar server: %1</source>
+        <translation>1 Änderung an Experimenten wartet auf den Kalenderserver: %1</translation>
+    </message>
+    <message>
+        <source>%1 experiment changes wait for the calendar server: %2</source>
+        <translation>%1 Änderungen an Experimenten warten auf den Kalenderserver: %2</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSync</name>
@@ -388,6 +396,14 @@
     <message>
         <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
         <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Keep finished experiments as past events</source>
+        <translation>Abgeschlossene Experimente als vergangene Termine behalten</translation>
+    </message>
+    <message>
+        <source>Experiments:</source>
+        <translation>Experimente:</translation>
     </message>
 </context>
 <context>
@@ -2412,6 +2428,10 @@
     <message>
         <source>, then wait for me</source>
         <translation>, dann auf mich warten</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a range: write the one length the step takes.</source>
+        <translation>„%1“ ist eine Spanne: schreiben Sie die eine Dauer, die der Schritt braucht.</translation>
     </message>
 </context>
 <context>
