@@ -480,6 +480,22 @@
         <source>%1 entries were skipped (cancelled, undated or a changed instance).</source>
         <translation>%1 Einträge wurden übersprungen (abgesagt, ohne Datum oder ein geänderter Einzeltermin).</translation>
     </message>
+    <message>
+        <source>1 event that is over was left out.</source>
+        <translation>1 vergangener Termin wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1 events that are over were left out.</source>
+        <translation>%1 vergangene Termine wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>1 repeating event leaves out later dates (EXDATE) that cannot be kept here; it repeats without those exceptions.</source>
+        <translation>1 wiederkehrender Termin lässt spätere Daten aus (EXDATE), die hier nicht gehalten werden können; er wiederholt sich ohne diese Ausnahmen.</translation>
+    </message>
+    <message>
+        <source>%1 repeating events leave out later dates (EXDATE) that cannot be kept here; they repeat without those exceptions.</source>
+        <translation>%1 wiederkehrende Termine lassen spätere Daten aus (EXDATE), die hier nicht gehalten werden können; sie wiederholen sich ohne diese Ausnahmen.</translation>
+    </message>
 </context>
 <context>
     <name>CorvantimbleController</name>
