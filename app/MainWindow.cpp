@@ -4,7 +4,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
-#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/EditingKeys.h"
@@ -16,6 +17,7 @@
 #include "common/UserTextLabels.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectList.h"
@@ -94,6 +96,18 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
          {"experimentTableView", "toDoTableView", "reminderTableView", "protocolTableView"})
         tables << findChild<QAbstractItemView *>(QLatin1StringView(name));
     installEditingKeys(this, m_ui->actionDeleteItem, tables, m_ui->itemDrawer);
+    // When the drawer closes with the focus in it (Start, Update, Cancel), the focus goes to
+    // the page's table, where the item just added or changed is selected.
+    connect(m_ui->itemDrawer, &Drawer::closedWithFocus, this, [this, tables] {
+        QWidget *page = m_ui->tabView->currentWidget();
+        for (QAbstractItemView *table : tables)
+            if (table && page && page->isAncestorOf(table) && table->isVisible()) {
+                table->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        if (page)
+            page->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
+    });
     giveMenusMnemonics();
     restoreSizes();
 }
@@ -240,6 +254,30 @@ void MainWindow::connectPages(JournalRestore journalRestore)
                             r->setTableViewDisplay();
                             r->storeReminders();
                         }));
+
+    // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
+    // page, which runs and copies its protocols through the page.
+    LabLibraryPanel::Hooks library;
+    library.run = [p = m_protocols.get()](const LabProtocol &shared) {
+        // The run's record names the library's version of the protocol.
+        Protocol protocol = shared.protocol;
+        protocol.version = shared.revision;
+        UserMessage error;
+        if (p->library().startRun(protocol, QString(), 1, &error) == 0 && p->showStatus)
+            p->showStatus(error.shown());
+    };
+    library.copy = [p = m_protocols.get()](const Protocol &shared, QString *error) {
+        const ProtocolLibrary::Saved saved = p->library().add(shared);
+        if (!saved.saved && error)
+            *error = MainWindow::tr("The copy could not be saved.");
+        return saved.saved;
+    };
+    library.ownSelected = [p = m_protocols.get()]() -> std::optional<Protocol> {
+        const Protocol *own = p->library().at(p->selectedRow());
+        return own ? std::optional<Protocol>(*own) : std::nullopt;
+    };
+    installLabLibrary(this, m_ui->menuFile, m_ui->actionQuit, m_protocols->page(),
+                      std::move(library));
 }
 
 void MainWindow::connectShellActions()
@@ -354,8 +392,13 @@ void MainWindow::giveMenusMnemonics()
     QString taken;
     for (QAction *menu : menuBar()->actions()) {
         QString title = menu->text();
-        if (title.isEmpty() || title.contains(QLatin1Char('&')))
+        if (title.isEmpty())
             continue;
+        if (const qsizetype given = title.indexOf(QLatin1Char('&')); given >= 0) {
+            if (given + 1 < title.size())
+                taken.append(title.at(given + 1).toLower());
+            continue;
+        }
         for (int i = 0; i < title.size(); ++i) {
             const QChar letter = title.at(i).toLower();
             if (!letter.isLetter() || taken.contains(letter))

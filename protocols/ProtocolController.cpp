@@ -12,6 +12,7 @@
 #include "journal/Journal.h"
 #include "protocols/ProtocolEditor.h"
 #include "protocols/ProtocolExperimentLink.h"
+#include "protocols/ProtocolItemMenu.h"
 #include "protocols/ProtocolLibrary.h"
 #include "protocols/ProtocolRunDialog.h"
 #include "protocols/ProtocolRunView.h"
@@ -29,7 +30,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -100,7 +100,9 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     };
     buildInterface(host.window);
     observe();
-    followItemMenu(host.tabView);
+    m_itemMenu = std::make_unique<ProtocolItemMenu>(
+        m_mainWindow ? m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem")) : nullptr,
+        host.tabView, m_pageView, [this] { return m_library && m_library->at(selectedRow()); });
 }
 
 ProtocolController::~ProtocolController()
@@ -310,60 +312,6 @@ void ProtocolController::reloadTable()
     rebuildRunMenu();
 }
 
-void ProtocolController::followItemMenu(QTabWidget *tabs)
-{
-    m_tabs = tabs;
-    if (!tabs || !m_mainWindow)
-        return;
-    connect(tabs, &QTabWidget::currentChanged, this, &ProtocolController::updateItemMenu);
-    updateItemMenu();
-}
-
-void ProtocolController::updateItemMenu()
-{
-    auto *menu =
-        m_mainWindow ? m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem")) : nullptr;
-    const bool shown = m_tabs && m_pageView && m_tabs->currentWidget() == m_pageView;
-    if (!menu)
-        return;
-    static const QStringList itemCommands = {QStringLiteral("actionNewItem"),
-                                             QStringLiteral("actionEditItem"),
-                                             QStringLiteral("actionDeleteItem"),
-                                             QStringLiteral("actionFinishItem"),
-                                             QStringLiteral("actionNextItem"),
-                                             QStringLiteral("actionPreviousItem"),
-                                             QStringLiteral("actionQuickLabjournalEntry")};
-    static const QStringList needSelection = {QStringLiteral("actionEditItem"),
-                                              QStringLiteral("actionDeleteItem"),
-                                              QStringLiteral("actionFinishItem")};
-    if (shown && !m_shown) {
-        for (QAction *a : menu->actions()) {
-            if (!a->isSeparator() && !itemCommands.contains(a->objectName()) && a->isVisible()) {
-                a->setVisible(false);
-                m_hidden << a;
-            }
-            if (needSelection.contains(a->objectName()))
-                m_itemEnabled << qMakePair(QPointer<QAction>(a), a->isEnabled());
-        }
-    } else if (!shown && m_shown) {
-        for (const QPointer<QAction> &a : std::as_const(m_hidden))
-            if (a)
-                a->setVisible(true);
-        for (const auto &[a, enabled] : std::as_const(m_itemEnabled))
-            if (a)
-                a->setEnabled(enabled);
-        m_hidden.clear();
-        m_itemEnabled.clear();
-    }
-    m_shown = shown;
-    if (shown) {
-        const bool selected = m_library && m_library->at(selectedRow());
-        for (const auto &[a, enabled] : std::as_const(m_itemEnabled))
-            if (a)
-                a->setEnabled(selected);
-    }
-}
-
 void ProtocolController::showSelected()
 {
     if (!m_page)
@@ -376,8 +324,8 @@ void ProtocolController::showSelected()
     m_page->protocolExportButton->setEnabled(selected);
     m_deleteButton->setEnabled(selected);
     m_exportAction->setEnabled(selected);
-    if (m_shown)
-        updateItemMenu();
+    if (m_itemMenu)
+        m_itemMenu->update();
     m_preview->setRowCount(p ? int(p->steps.size()) : 0);
     if (!p) {
         m_total->setText(ProtocolController::tr("No protocol selected."));

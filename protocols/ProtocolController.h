@@ -17,13 +17,13 @@ class LoopTimer;
 class ProjectList;
 class ProtocolEditor;
 class ProtocolExperimentLink;
+class ProtocolItemMenu;
 class ProtocolRunView;
 struct PageHost;
 class NotificationCenter;
 class QAction;
 class QMenu;
 class QTableWidget;
-class QTabWidget;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -93,16 +93,13 @@ private:
     void alert(const QString &title, const QString &message);
     void status(const QString &message);
     void rememberSelection();
-    // While this page is shown the Item menu holds only the item commands, enabled as they
-    // can act on the selection; leaving the page gives the menu back as it was.
-    void followItemMenu(QTabWidget *tabs);
-    void updateItemMenu();
     CalendarDate selectedKey() const;
 
     QPointer<ProtocolLibrary> m_library;
     std::unique_ptr<ProtocolExperimentLink> m_link;
     std::unique_ptr<ProtocolEditor> m_editor;
     std::unique_ptr<ProtocolRunView> m_runView;
+    std::unique_ptr<ProtocolItemMenu> m_itemMenu; // the Item menu while this page is shown
     NotificationCenter *nc = nullptr;
     std::unique_ptr<Ui::ProtocolsPage> m_page;
     QPointer<QWidget> m_pageView;
@@ -119,9 +116,5 @@ private:
     int m_sortColumn = 0;
     bool m_restoringSelection = false;
     bool m_reloading = false;
-    QPointer<QTabWidget> m_tabs;
-    bool m_shown = false;
-    QList<QPointer<QAction>> m_hidden;                   // others' entries hidden while shown
-    QList<QPair<QPointer<QAction>, bool>> m_itemEnabled; // the item commands' states before
     CalendarDate m_selectedKey; // the selection, by key, across reloads and reorders
 };
