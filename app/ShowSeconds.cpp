@@ -3,7 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "experiments/Experiment.h"
-#include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAction>
 #include <QMenu>
@@ -59,6 +59,6 @@ void ShowSeconds::setOn(bool on)
         return;
     Experiment::setShowSeconds(on);
     // At once, not at the next tick.
-    if (ExperimentController *experiments = m_window->experimentController())
-        experiments->updateExperiments();
+    if (ExperimentList *experiments = m_window->experimentList())
+        experiments->tick();
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
+#include "common/UserMessage.h"
+#include "formats/CalendarDate.h"
 
 #include <algorithm>
 #include <memory>
@@ -59,24 +60,29 @@ public:
         });
     }
 
-    // Writes the whole store; a failure is logged and reported by the store file.
-    bool store()
+    // Writes the whole store; a failure is logged and reported by the store file, and its
+    // message given in *message.
+    bool store(UserMessage *message = nullptr)
     {
         // Encoded once the new file is open: its first half goes to the disk while the rest is
         // encoded.
         QString error;
         bool encoded = true;
-        const bool written = m_file.write([&](const StoreFile::EarlyBytes &early) {
-            QByteArray bytes = encodeStore<Record>(m_rows, &error, &early);
-            encoded = !bytes.isEmpty();
-            return encoded ? std::optional<QByteArray>(std::move(bytes)) : std::nullopt;
-        });
-        if (!encoded) {
+        const bool written = m_file.write(
+            [&](const StoreFile::EarlyBytes &early) {
+                QByteArray bytes = encodeStore<Record>(m_rows, &error, &early);
+                encoded = !bytes.isEmpty();
+                return encoded ? std::optional<QByteArray>(std::move(bytes)) : std::nullopt;
+            },
+            &error);
+        if (!encoded)
             StoreFile::reportFailure(
                 QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
-            return false;
-        }
-        return written;
+        if (!written && message)
+            *message = userMessage("StoreFile", "Could not save \"%1\": %2")
+                           .arg(m_file.fileName())
+                           .arg(error);
+        return written && encoded;
     }
 
     int count() const { return int(m_rows.size()); }

@@ -20,10 +20,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -566,6 +566,10 @@ bool StoreFile::write(const Producer &produce, QString *error)
         return fail(file.errorString());
     const qsizetype rest = data->size() - handed;
     if (file.write(data->constData() + handed, rest) != rest)
+        return fail(file.errorString());
+    // A commit may report success when its last flush failed (a full disk): flushed and
+    // measured first, so that a short file never takes the store's name.
+    if (!file.flush() || file.size() != data->size())
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocols/ProtocolController.h"
 
-#include "formats/Clock.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
 #include "common/LoopTimer.h"
@@ -10,8 +9,10 @@
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
+#include "protocols/ProtocolExperiments.h"
 #include "protocols/ProtocolText.h"
 #include "ui_ProtocolEditor.h"
 #include "ui_ProtocolsPage.h"
@@ -46,10 +47,6 @@ const QString kFinishItem = QStringLiteral("finishItemProtocol");
 const QString kNextItem = QStringLiteral("nextItemProtocol");
 const QString kPreviousItem = QStringLiteral("previousItemProtocol");
 const QString kSaveLabjournal = QStringLiteral("saveLabjournal");
-const QString kStartForProtocol = QStringLiteral("startExperimentForProtocol");
-const QString kStartedForProtocol = QStringLiteral("experimentStartedForProtocol");
-const QString kFinishedSheetClosed = QStringLiteral("experimentFinishedSheetClosed");
-const QString kExperimentDeleted = QStringLiteral("experimentDeleted");
 
 const QStringList kColumns{QStringLiteral("name"), QStringLiteral("project"),
                            QStringLiteral("steps"), QStringLiteral("total")};
@@ -65,14 +62,6 @@ QString menuText(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-CalendarDate keyFrom(const QVariant &object)
-{
-    const QVariant key = object.toMap().value(QStringLiteral("key"));
-    if (!key.isValid())
-        return {};
-    return CalendarDate(key.toDouble(), Clock::current().systemTimeZone());
-}
-
 } // namespace
 
 ProtocolController::ProtocolController(const PageHost &host, ProjectList *projects,
@@ -83,9 +72,6 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
 {
     m_store.load();
     m_runner.load();
-    m_runner.startExperiment = [this](const ProtocolRun::ExperimentRequest &request) {
-        return startExperiment(request);
-    };
     m_runner.appendJournal = [this](const QStringList &pieces) {
         if (!m_journal)
             return;
@@ -275,22 +261,6 @@ void ProtocolController::observe()
     nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishProtocol(); });
     nc->addObserver(this, kNextItem, [this](const QVariant &) { nextProtocol(); });
     nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousProtocol(); });
-    nc->addObserver(this, kStartedForProtocol, [this](const QVariant &object) {
-        const QVariantMap reply = object.toMap();
-        if (m_pendingRequest != 0 &&
-            reply.value(QStringLiteral("request")).toInt() == m_pendingRequest)
-            m_startedKey = keyFrom(object);
-    });
-    nc->addObserver(this, kFinishedSheetClosed, [this](const QVariant &object) {
-        const CalendarDate key = keyFrom(object);
-        if (!key.isNull())
-            m_runner.experimentClosed(key, Clock::nowDate());
-    });
-    nc->addObserver(this, kExperimentDeleted, [this](const QVariant &object) {
-        const CalendarDate key = keyFrom(object);
-        if (!key.isNull())
-            m_runner.experimentDeleted(key, Clock::nowDate());
-    });
     // Runs that were waiting for the user when the program last quit ask again, over the
     // window once it is shown.
     m_resumeTimer->singleShot(0, [this] {
@@ -300,20 +270,10 @@ void ProtocolController::observe()
     });
 }
 
-std::optional<CalendarDate>
-ProtocolController::startExperiment(const ProtocolRun::ExperimentRequest &request)
+void ProtocolController::followExperiments(ExperimentList *experiments)
 {
-    if (!nc)
-        return std::nullopt;
-    m_pendingRequest = ++m_requestCounter;
-    m_startedKey.reset();
-    nc->post(kStartForProtocol, QVariantMap{{QStringLiteral("request"), m_pendingRequest},
-                                            {QStringLiteral("name"), request.name},
-                                            {QStringLiteral("description"), request.description},
-                                            {QStringLiteral("project"), request.project},
-                                            {QStringLiteral("seconds"), request.seconds}});
-    m_pendingRequest = 0;
-    return m_startedKey;
+    if (experiments)
+        runStepsAsExperiments(m_runner, *experiments, this);
 }
 
 // --- Table ---------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/EditorSession.h"
 #include "common/ItemTableModel.h"
+#include "formats/CalendarDate.h"
 #include "protocols/ProtocolRun.h"
 #include "protocols/ProtocolStore.h"
 
@@ -16,6 +16,7 @@
 class Drawer;
 class Journal;
 class LoopTimer;
+class ExperimentList;
 class ProjectList;
 struct PageHost;
 class NotificationCenter;
@@ -30,10 +31,8 @@ class ProtocolEditor;
 // The Protocols page: the stored protocols (a table in name order), the editor in the drawer,
 // the runs under way, sharing protocols as files, and the "Run Protocol" menu.
 //
-// It meets the rest of the program through notifications only: the shell's item commands
-// ("newItemProtocol" ...), and the Experiments page, which starts a step's experiment on
-// "startExperimentForProtocol", answers with "experimentStartedForProtocol" and reports
-// "experimentFinishedSheetClosed" and "experimentDeleted" with the experiment's key.
+// It hears the shell's item commands through notifications ("newItemProtocol" ...); a run's
+// steps are experiments of the experiment list, which it follows (followExperiments).
 class ProtocolController : public QObject
 {
     Q_OBJECT
@@ -54,6 +53,9 @@ public:
     std::function<QString(const QString &title, const QString &suggested)> chooseFileToSave;
     // Where a short message goes (the main window's status bar).
     std::function<void(const QString &)> showStatus;
+
+    // Runs the steps as experiments of that list, from now on.
+    void followExperiments(ExperimentList *experiments);
 
     ProtocolStore &store() { return m_store; }
     ProtocolRunner &runner() { return m_runner; }
@@ -113,7 +115,6 @@ private:
     void askToContinue(int runId);
     void alert(const QString &title, const QString &message);
     void status(const QString &message);
-    std::optional<CalendarDate> startExperiment(const ProtocolRun::ExperimentRequest &request);
 
     ProtocolStore m_store;
     ProtocolRunner m_runner;
@@ -131,7 +132,4 @@ private:
     CalendarDate m_editedKey; // the protocol being edited, by its key
     int m_sortColumn = 0;
     // The reply to a start request arrives during the post that asked for it.
-    int m_requestCounter = 0;
-    int m_pendingRequest = 0;
-    std::optional<CalendarDate> m_startedKey;
 };

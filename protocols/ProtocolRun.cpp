@@ -242,6 +242,16 @@ void ProtocolRunner::experimentDeleted(const CalendarDate &key, const CalendarDa
     }
 }
 
+void ProtocolRunner::experimentRefiled(const CalendarDate &key, const CalendarDate &newKey)
+{
+    if (ProtocolRun *run = findByExperiment(key)) {
+        run->experimentKey = newKey;
+        save();
+        if (changed)
+            changed();
+    }
+}
+
 void ProtocolRunner::proceed(int id, const CalendarDate &now)
 {
     ProtocolRun *run = find(id);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/StoreFile.h"
 #include "common/UserMessage.h"
+#include "formats/CalendarDate.h"
 #include "protocols/Protocol.h"
 
 #include <QByteArray>
@@ -15,7 +15,7 @@
 
 // One run of a protocol. The run keeps its own copy of the protocol, so editing or deleting
 // the protocol meanwhile changes nothing in a run under way. Each step runs as an experiment
-// on the Experiments page; the run hears when that experiment's finished sheet was closed.
+// as an experiment; the run hears when that experiment ends.
 class ProtocolRun
 {
 public:
@@ -48,7 +48,7 @@ public:
 
     // Starts step 1. False for a protocol without steps.
     bool begin(const CalendarDate &now);
-    // The current step's experiment ended (its finished sheet was closed) at `now`: the run
+    // The current step's experiment ended (by any door) at `now`: the run
     // moves on at once, waits for the user, or finishes. True when a new step started.
     bool stepEnded(const CalendarDate &now);
     // The user says go after a "wait for me" step. True when a new step started.
@@ -93,10 +93,12 @@ public:
 
     // Starts a run; answers its id, or 0 (with *error) when the first step could not start.
     int start(const Protocol &protocol, const CalendarDate &now, UserMessage *error = nullptr);
-    // The finished sheet of the experiment filed under `key` was closed.
+    // The experiment filed under `key` ended (finished, logged or not).
     void experimentClosed(const CalendarDate &key, const CalendarDate &now);
     // The experiment filed under `key` was deleted by the user: its run stops.
     void experimentDeleted(const CalendarDate &key, const CalendarDate &now);
+    // The experiment filed under `key` was restarted under `newKey`: its run follows it.
+    void experimentRefiled(const CalendarDate &key, const CalendarDate &newKey);
     void proceed(int id, const CalendarDate &now);
     void stop(int id, const CalendarDate &now);
 

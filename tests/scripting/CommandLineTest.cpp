@@ -8,6 +8,7 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
@@ -107,8 +108,8 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(
-            window->experimentController(), window->toDoController(), window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
+                                                window->reminderController());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, window->protocolController());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
@@ -147,7 +148,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     CommandReply reply = run({"--start-experiment", "PCR <b>run</b>", "--minutes", "90",
                               "--project", "Cloning", "--description", "35 cycles", "--no-log"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto stored = storedRecords<Experiment>(ExperimentController::kStoreFileName);
+    auto stored = storedRecords<Experiment>(ExperimentList::kStoreFileName);
     ASSERT_EQ(stored.size(), 1u);
     const Experiment &e = *stored[0].second;
     EXPECT_EQ(e.name(), QStringLiteral("PCR <b>run</b>"));
@@ -191,7 +192,7 @@ TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves
 
     EXPECT_EQ(run({"--finish-experiment", "Gel"}).exitCode, 0);
     EXPECT_EQ(run({"--list"}).out, QStringLiteral("89\tSpin down\n"));
-    EXPECT_EQ(storedRecords<Experiment>(ExperimentController::kStoreFileName).size(), 1u);
+    EXPECT_EQ(storedRecords<Experiment>(ExperimentList::kStoreFileName).size(), 1u);
 
     // Past its stop an experiment is listed with no time left until it is answered.
     clock().advance(200);
@@ -211,7 +212,7 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
     EXPECT_EQ(experiments().experimentCount(), 0);
     EXPECT_EQ(window->toDoController()->store().count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentList::kStoreFileName)));
     EXPECT_FALSE(QFile::exists(dataFile(ToDoController::kStoreFileName)));
 }
 
