@@ -4,6 +4,7 @@
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "common/NotificationCenter.h"
+#include "common/SettingsWrite.h"
 #include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "reminders/ReminderController.h"
@@ -24,7 +25,10 @@ const QVector<int> AlarmStatus::kRepeatChoices = {0, 30, 60, 300};
 
 namespace {
 
-const char *const kChoiceTitles[] = {"Off", "Every 30 Seconds", "Every Minute", "Every 5 Minutes"};
+const char *const kChoiceTitles[] = {QT_TRANSLATE_NOOP("AlarmStatus", "Off"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every 30 Seconds"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every Minute"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every 5 Minutes")};
 
 } // namespace
 
@@ -45,7 +49,7 @@ AlarmStatus::AlarmStatus(MainWindow *window, const QString &settingsFile, QObjec
     m_menu->setObjectName(QStringLiteral("repeatAlarmMenu"));
     m_choices = new QActionGroup(m_menu);
     for (int i = 0; i < kRepeatChoices.size(); ++i) {
-        QAction *choice = m_menu->addAction(QLatin1StringView(kChoiceTitles[i]));
+        QAction *choice = m_menu->addAction(AlarmStatus::tr(kChoiceTitles[i]));
         choice->setCheckable(true);
         choice->setChecked(kRepeatChoices[i] == m_repeatSeconds);
         m_choices->addAction(choice);
@@ -87,7 +91,11 @@ QMenu *AlarmStatus::repeatMenu() const
 void AlarmStatus::setRepeatSeconds(int seconds)
 {
     m_repeatSeconds = kRepeatChoices.contains(seconds) ? seconds : 0;
-    settings()->setValue(kRepeatKey, m_repeatSeconds);
+    {
+        const auto stored = settings();
+        stored->setValue(kRepeatKey, m_repeatSeconds);
+        SettingsWrite::sync(*stored);
+    }
     const QList<QAction *> actions = m_choices->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setChecked(kRepeatChoices.value(i) == m_repeatSeconds);

@@ -7,8 +7,10 @@
 #include "calendar/CalendarIntegration.h" // calendar export, import and sync
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
+#include "common/EditingKeys.h"
 #include "common/EditorKeys.h"
 #include "common/PageHost.h"
+#include "common/SettingsWrite.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
 #include "common/UserTextLabels.h"
@@ -87,6 +89,12 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
     showUserTextPlainly(this);
     // Return in an editor's field presses Start, Update, Add or Set.
     returnPressesStartButtons(this);
+    // Editing keys edit the focused field; Delete in a table, Escape in the editor.
+    QList<QAbstractItemView *> tables;
+    for (const char *name :
+         {"experimentTableView", "toDoTableView", "reminderTableView", "protocolTableView"})
+        tables << findChild<QAbstractItemView *>(QLatin1StringView(name));
+    installEditingKeys(this, m_ui->actionDeleteItem, tables, m_ui->itemDrawer);
     giveMenusMnemonics();
     restoreSizes();
 }
@@ -244,8 +252,13 @@ void MainWindow::connectShellActions()
 
     setStandardShortcut(m_ui->actionNewItem, QKeySequence::New, "Ctrl+N");
     setStandardShortcut(m_ui->actionQuit, QKeySequence::Quit, "Ctrl+Q");
-    setStandardShortcut(m_ui->actionNextPage, QKeySequence::NextChild, "Ctrl+Tab");
-    setStandardShortcut(m_ui->actionPreviousPage, QKeySequence::PreviousChild, "Ctrl+Shift+Tab");
+    // The page keys as the keyboard sends them: Shift+Tab arrives as Backtab, so the standard
+    // "previous child" sequence (Ctrl+Shift+Tab) never matches on its own.
+    m_ui->actionNextPage->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    m_ui->actionPreviousPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                            QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
     m_ui->actionQuit->setMenuRole(QAction::QuitRole);
 
     connect(m_ui->actionNewItem, &QAction::triggered, c, &CorvantimbleController::newItem);
@@ -317,12 +330,15 @@ void MainWindow::addShellMenus()
         const char *title;
         void (CorvantimbleController::*action)();
     } links[] = {
-        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
-        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
-        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+        {"actionCheckForUpdates", QT_TRANSLATE_NOOP("MainWindow", "Check for Updates"),
+         &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", QT_TRANSLATE_NOOP("MainWindow", "Send Feedback"),
+         &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", QT_TRANSLATE_NOOP("MainWindow", "Corvantimble Web Site"),
+         &CorvantimbleController::goToWebPage},
     };
     for (const auto &link : links) {
-        QAction *a = help->addAction(QLatin1StringView(link.title));
+        QAction *a = help->addAction(MainWindow::tr(link.title));
         a->setObjectName(QLatin1StringView(link.name));
         connect(a, &QAction::triggered, c, link.action);
     }
@@ -391,6 +407,7 @@ void MainWindow::saveSizes() const
     settings.setValue(kGeometryKey, saveGeometry());
     if (m_drawerOpenWidth > 0)
         settings.setValue(kDrawerWidthKey, m_drawerOpenWidth);
+    SettingsWrite::sync(settings);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 #include "app/PreferencesDialog.h"
 
 #include "app/VersionCheck.h"
+#include "common/SettingsWrite.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -106,8 +107,7 @@ void PreferencesDialog::accept()
     QSettings settings;
     settings.setValue(VersionCheck::hostSettingsKey(), m_host->text().trimmed());
     settings.setValue(VersionCheck::enabledSettingsKey(), m_useHost->isChecked());
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    if (!SettingsWrite::sync(settings)) {
         m_hostProblem->setText(
             tr("The settings could not be saved in %1.").arg(settings.fileName()));
         m_hostProblem->show();

@@ -2,6 +2,7 @@
 #include "app/ShowSeconds.h"
 
 #include "app/MainWindow.h"
+#include "common/SettingsWrite.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentList.h"
 
@@ -54,7 +55,11 @@ void ShowSeconds::setOn(bool on)
 {
     if (m_action->isChecked() != on)
         m_action->setChecked(on); // comes back here through toggled
-    settings()->setValue(kSettingsKey, on);
+    {
+        const auto stored = settings();
+        stored->setValue(kSettingsKey, on);
+        SettingsWrite::sync(*stored);
+    }
     if (Experiment::showSeconds() == on)
         return;
     Experiment::setShowSeconds(on);

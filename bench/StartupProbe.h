@@ -5,9 +5,11 @@
 // main() with CORVANTIMBLE_STARTUP_PROBE defined; the program users run has none of this):
 // once the main window has been painted for the first time, it prints "painted" and ends the
 // process at once, saving nothing. The benchmark times the process from its start to that
-// line.
+// line. With CORVANTIMBLE_PROBE_STAY=1 in the environment the program goes on running after
+// the line, as users run it (for the benchmarks that watch the running program).
 
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -28,10 +30,13 @@ protected:
             static_cast<QWidget *>(watched)->window() == m_window) {
             m_seen = true;
             // Reported once this paint pass, which draws the whole window, has run to its end.
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [this] {
+                // Watching no more: the running program pays nothing for the probe.
+                qApp->removeEventFilter(this);
                 std::puts("painted");
                 std::fflush(stdout);
-                std::_Exit(0);
+                if (qEnvironmentVariableIntValue("CORVANTIMBLE_PROBE_STAY") != 1)
+                    std::_Exit(0);
             });
         }
         return false;

@@ -284,17 +284,7 @@ void CalDavClient::fetchAll(const QString &collectionHref, ResourcesDone done)
 void CalDavClient::put(const QString &href, const QByteArray &data, const QString &etag,
                        WriteDone done)
 {
-    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/calendar; charset=utf-8"}};
-    if (etag.isEmpty())
-        headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
-    else
-        headers.append(qMakePair(QByteArray("If-Match"), etag.toLatin1()));
-    send("PUT", href, data, headers, [done](const Answer &a) {
-        if (a.status >= 200 && a.status < 300)
-            return done(a.status, a.etag, {});
-        done(a.status, {},
-             a.status == 412 ? CalDavClient::tr("changed on the server meanwhile") : httpError(a));
-    });
+    putFile(href, data, QByteArrayLiteral("text/calendar; charset=utf-8"), etag, std::move(done));
 }
 
 void CalDavClient::remove(const QString &href, const QString &etag, WriteDone done)

@@ -62,6 +62,23 @@ public:
     void put(const QString &href, const QByteArray &data, const QString &etag, WriteDone done);
     void remove(const QString &href, const QString &etag, WriteDone done);
 
+    // Plain WebDAV folders (calendar/CalDavFolder.cpp), for files that are not calendars.
+    struct FolderEntry
+    {
+        QString href;
+        QString etag;
+        bool isFolder = false;
+    };
+    using FolderDone = std::function<void(const QList<FolderEntry> &, const QString &error)>;
+    using FileDone = std::function<void(const QByteArray &data, const QString &etag,
+                                        const QString &error)>;
+    // The folder's members (the folder itself left out), with their ETags: one PROPFIND.
+    void listFolder(const QString &folderHref, FolderDone done);
+    void getFile(const QString &href, FileDone done);
+    // As put(), for a file of any type.
+    void putFile(const QString &href, const QByteArray &data, const QByteArray &contentType,
+                 const QString &etag, WriteDone done);
+
     // Abandons every request in flight; their callbacks still run, with an error.
     void abortAll();
     // Abandons every request in flight without running their callbacks (their owners may

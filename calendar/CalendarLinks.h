@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/StoreFile.h"
+#include "formats/CalendarDate.h"
 
 #include <QHash>
 #include <QString>
@@ -67,6 +67,21 @@ public:
     QList<Finished> finished(Kind kind) const;
     void setFinishedOnServer(Kind kind, const CalendarDate &key);
     void removeFinished(Kind kind, const CalendarDate &key);
+
+    // What the links hold in memory, to be put back when what used them failed.
+    struct Snapshot
+    {
+        QHash<QString, Link> links;
+        QList<Finished> finished;
+        bool dirty = false;
+    };
+    Snapshot snapshot() const { return {m_links, m_finished, m_dirty}; }
+    void restore(const Snapshot &snapshot)
+    {
+        m_links = snapshot.links;
+        m_finished = snapshot.finished;
+        m_dirty = snapshot.dirty;
+    }
 
 private:
     static QString mapKey(Kind kind, const CalendarDate &key);

@@ -4,9 +4,9 @@
 #include "calendar/CalendarLinks.h"
 #include "calendar/CalendarStores.h"
 #include "calendar/ICalendar.h"
+#include "formats/FileWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -66,6 +66,8 @@ std::optional<Reminder> finishedReminder(const CalendarLinks::Finished &finished
 
 TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, const QString &path)
 {
+    // A failed export changes nothing: the new UIDs are kept only once the file is written.
+    const CalendarLinks::Snapshot before = links.snapshot();
     ical::Writer writer;
     const auto toDos = stores.toDos();
     const auto reminders = stores.reminders();
@@ -96,13 +98,13 @@ TransferResult exportCalendar(CalendarStores &stores, CalendarLinks &links, cons
             ++finished;
         }
     }
+    QString error;
+    if (!FileWrite::replaceFile(path, writer.text(), &error)) {
+        links.restore(before);
+        return {2,
+                userMessage("CalendarTransfer", "Could not write \"%1\": %2").arg(path).arg(error)};
+    }
     links.save();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.text()) < 0 || !file.commit())
-        return {2, userMessage("CalendarTransfer", "Could not write \"%1\": %2")
-                       .arg(path)
-                       .arg(file.errorString())};
     UserMessage message =
         userMessage("CalendarTransfer", "Exported %1 and %2 to \"%3\".")
             .arg(plural(int(reminders.size()), QT_TRANSLATE_NOOP("CalendarTransfer", "1 reminder"),

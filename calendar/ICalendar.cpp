@@ -50,14 +50,25 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// The text of the first property of `kind`, unescaped by libical's typed getters (the
+// value-as-string form is the escaped one).
 QString firstText(icalcomponent *c, icalproperty_kind kind)
 {
     icalproperty *p = icalcomponent_get_first_property(c, kind);
     if (!p)
         return {};
-    if (kind == ICAL_CATEGORIES_PROPERTY)
+    switch (kind) {
+    case ICAL_CATEGORIES_PROPERTY:
         return text(icalproperty_get_categories(p));
-    return text(icalproperty_get_value_as_string(p));
+    case ICAL_UID_PROPERTY:
+        return text(icalproperty_get_uid(p));
+    case ICAL_SUMMARY_PROPERTY:
+        return text(icalproperty_get_summary(p));
+    case ICAL_DESCRIPTION_PROPERTY:
+        return text(icalproperty_get_description(p));
+    default:
+        return text(icalvalue_get_text(icalproperty_get_value(p)));
+    }
 }
 
 QTimeZone zoneForTzid(const QString &tzid)
@@ -156,7 +167,35 @@ int repeatIndexOf(const icalrecurrencetype &r, const CalendarDate &start)
     return 0;
 }
 
+// libical writes the commas and semicolons of list properties unescaped, as the list's
+// separators, so one category "Lab,Bench" would come back as two. Detached from its
+// property, a text value is written with libical's full escaping.
+void forListValues(icalcomponent *c, bool attach)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        const icalproperty_kind kind = icalproperty_isa(p);
+        if (kind != ICAL_CATEGORIES_PROPERTY && kind != ICAL_RESOURCES_PROPERTY)
+            continue;
+        if (icalvalue *v = icalproperty_get_value(p); v && icalvalue_isa(v) == ICAL_TEXT_VALUE)
+            icalvalue_set_parent(v, attach ? p : nullptr);
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        forListValues(child, attach);
+}
+
 } // namespace
+
+QByteArray calendarText(icalcomponent *calendar)
+{
+    forListValues(calendar, false);
+    char *written = icalcomponent_as_ical_string_r(calendar);
+    forListValues(calendar, true);
+    QByteArray out(written);
+    icalmemory_free_buffer(written);
+    return out;
+}
 
 QString repeatTitle(int repeatIndex)
 {
@@ -320,7 +359,7 @@ void Writer::addReminder(const Reminder &reminder, const QString &uid)
 
 QByteArray Writer::text() const
 {
-    return QByteArray(icalcomponent_as_ical_string(d->calendar));
+    return calendarText(d->calendar);
 }
 
 Parsed parse(const QByteArray &input)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/UserMessage.h"
+#include "formats/CalendarDate.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 #include <vector>
+
+typedef struct icalcomponent_impl icalcomponent;
 
 // iCalendar (RFC 5545) for to-dos and reminders, read and written through libical.
 //
@@ -24,6 +26,9 @@ QString repeatTitle(int repeatIndex);
 QString priorityTitle(int priorityIndex);
 int priorityForIndex(int priorityIndex); // 1, 3, 5, 7, 9
 int indexForPriority(int icalPriority);  // the nearest; 0 (undefined) is Normal
+
+// The text of a component as libical writes it, with list values (CATEGORIES) escaped.
+QByteArray calendarText(icalcomponent *calendar);
 
 // One VCALENDAR being built. Each zone's VTIMEZONE is added once.
 class Writer

@@ -257,26 +257,23 @@ void ActionNotification::onClosed(uint id, uint)
 
 ActionNotification *ItemNotifications::find(const CalendarDate &key) const
 {
-    for (const auto &[k, notification] : m_items)
-        if (k.isEqualToDate(key))
-            return notification.get();
-    return nullptr;
+    const auto it = m_items.find(key.timeIntervalSinceReferenceDate());
+    return it == m_items.end() ? nullptr : it->second.get();
 }
 
 void ItemNotifications::add(const CalendarDate &key,
                             std::unique_ptr<ActionNotification> notification)
 {
-    m_items.emplace_back(key, std::move(notification));
+    drop(key);
+    m_items.emplace(key.timeIntervalSinceReferenceDate(), std::move(notification));
 }
 
 void ItemNotifications::drop(const CalendarDate &key)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (it->first.isEqualToDate(key)) {
-            it->second->withdraw();
-            it->second.release()->deleteLater();
-            m_items.erase(it);
-            return;
-        }
-    }
+    const auto it = m_items.find(key.timeIntervalSinceReferenceDate());
+    if (it == m_items.end())
+        return;
+    it->second->withdraw();
+    it->second.release()->deleteLater();
+    m_items.erase(it);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,8 @@ private:
     bool m_withdrawn = false;
 };
 
-// The notifications a page has out, one per item, by the item's key.
+// The notifications a page has out, one per item, by the item's key (its instant), found in
+// constant time.
 class ItemNotifications
 {
 public:
@@ -95,5 +97,5 @@ public:
     void drop(const CalendarDate &key);
 
 private:
-    std::vector<std::pair<CalendarDate, std::unique_ptr<ActionNotification>>> m_items;
+    std::unordered_map<double, std::unique_ptr<ActionNotification>> m_items;
 };

@@ -3,6 +3,7 @@
 
 #include "formats/CalendarDate.h"
 #include "formats/Clock.h"
+#include "formats/FileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QMap>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtDebug>
 #include <algorithm>
@@ -103,8 +103,8 @@ QByteArray contentHash(const QByteArray &data)
     return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
-// The file's data is synced by QSaveFile; its new name lives in the folder, which is synced
-// too, so that the replaced file survives a power loss. The file is in place either way: a
+// The file's data is synced before it takes its name; its new name lives in the folder, which is
+// synced too, so that the replaced file survives a power loss. The file is in place either way: a
 // failure is logged only.
 void syncFolderNow(const QString &folder)
 {
@@ -272,7 +272,8 @@ bool StoreFile::changedElsewhere() const
 
 QString StoreFile::keepOtherVersionAside()
 {
-    const QString from = path();
+    // A linked store keeps its link: the other version is kept beside the link's target.
+    const QString from = FileWrite::resolveLinks(path());
     const QString to = asidePath(from, QStringLiteral("changed-elsewhere"));
     if (!QFile::rename(from, to))
         return {};
@@ -408,6 +409,18 @@ StoreFile::ReadResult StoreFile::read()
 StoreFile::ReadResult StoreFile::read(const QByteArray &expected)
 {
     ReadResult result;
+    // A link into a folder that is not there yet (a synced folder not mounted) is kept as it
+    // is: the store starts empty and is not written until the link's target is there.
+    bool dangling = false;
+    const QString target = FileWrite::resolveLinks(path(), &dangling);
+    if (dangling) {
+        rememberMissing();
+        tellUser(QCoreApplication::translate(
+                     "StoreFile", "\"%1\" links to \"%2\", which is missing. The link is "
+                                  "kept, and nothing is saved to it until its target is there.")
+                     .arg(m_fileName, target));
+        return result;
+    }
     QFile file(path());
     if (!file.exists()) {
         rememberMissing();
@@ -534,13 +547,20 @@ bool StoreFile::write(const Producer &produce, QString *error)
     if (!QDir().mkpath(dataFolder()))
         return fail(QCoreApplication::translate("StoreFile", "cannot create the folder \"%1\"")
                         .arg(dataFolder()));
+    // A link into a folder that is not there yet (a synced folder not mounted) is kept: no
+    // file is put in its place.
+    bool dangling = false;
+    const QString target = FileWrite::resolveLinks(path(), &dangling);
+    if (dangling)
+        return fail(QCoreApplication::translate("StoreFile", "it links to \"%1\", which is missing")
+                        .arg(target));
     // Never replace blind what another program wrote since we last looked.
     if (changedElsewhere() && keepOtherVersionAside().isEmpty())
         return fail(QCoreApplication::translate(
             "StoreFile", "it was changed by another program and could not be "
                          "moved aside"));
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
+    FileWrite::AtomicFile file(path());
+    if (!file.open())
         return fail(file.errorString());
     // The first stretch goes to the file at once, and the disk is asked to start writing it:
     // it then travels while the rest is made, and the sync at the end waits only for the rest.
@@ -549,7 +569,7 @@ bool StoreFile::write(const Producer &produce, QString *error)
     const EarlyBytes early = [&](QByteArrayView bytes) {
         if (handed > 0 || earlyFailed || bytes.isEmpty())
             return;
-        if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+        if (!file.write(bytes)) {
             earlyFailed = true;
             return;
         }
@@ -559,21 +579,14 @@ bool StoreFile::write(const Producer &produce, QString *error)
 #endif
     };
     if (!make(early)) {
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
     if (earlyFailed || handed > data->size())
         return fail(file.errorString());
-    const qsizetype rest = data->size() - handed;
-    if (file.write(data->constData() + handed, rest) != rest)
+    if (!file.write(QByteArrayView(*data).sliced(handed)) || !file.commit())
         return fail(file.errorString());
-    // A commit may report success when its last flush failed (a full disk): flushed and
-    // measured first, so that a short file never takes the store's name.
-    if (!file.flush() || file.size() != data->size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
-    syncFolder(dataFolder());
+    syncFolder(QFileInfo(file.targetPath()).absolutePath());
     pendingWrites().remove(m_fileName);
     remember(*data);
     return true;

@@ -7,6 +7,7 @@
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
+#include "common/TextNumbers.h"
 #include "common/WindowActivation.h"
 #include "experiments/ExperimentEditor.h"
 #include "experiments/ExperimentFinishedSheet.h"
@@ -58,6 +59,9 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     // every change of the list.
     QTableView *table = m_ui->experimentTableView;
     m_model = ItemTableModel::attach(table);
+    m_model->setColumnShown(QStringLiteral("duration"), [](const QVariant &stored) {
+        return QVariant(shownDayHourMinute(stored.toString()));
+    });
     m_model->setDataSource([this] { return m_list->count(); },
                            [this](int row, const QString &identifier) {
                                // A tick refreshes only the records that may have finished;

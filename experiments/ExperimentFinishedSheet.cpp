@@ -160,7 +160,7 @@ void ExperimentFinishedSheet::open(const CalendarDate &key, bool byHand)
     m_ui->finishedLogging->setChecked(record->logging());
     m_ui->finishedExpName->setText(record->name());
     m_ui->finishedDuration->setText(ExperimentController::tr("Total duration: ") +
-                                    dayHourMinuteText(elapsed));
+                                    shownDayHourMinute(dayHourMinuteText(elapsed)));
     m_ui->finishedStoptime->setText(ExperimentController::tr("Finished at: ") +
                                     Experiment::clockText(Clock::nowDate()));
     cancelButton(m_panel)->setVisible(byHand);

@@ -5,11 +5,13 @@
 #include "common/NotificationCenter.h"
 #include "common/NotificationNames.h"
 #include "common/StoreFile.h"
+#include "formats/FileWrite.h"
 #include "formats/rtf/RtfAttachment.h"
 #include "formats/rtf/RtfdBundle.h"
 #include "journal/JournalAutosave.h"
 #include "journal/JournalLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBlockFormat>
@@ -138,6 +140,18 @@ Journal::Read Journal::adopt(QTextDocument *doc, const rtf::BundleResult &result
     delete doc;
     if (result.notFound)
         return Read::Stop;
+    bool dangling = false;
+    const QString target = FileWrite::resolveLinks(storePath(), &dangling);
+    if (dangling) {
+        // A link into a synced folder that is not mounted yet: the link is kept.
+        m_linkTargetMissing = true;
+        StoreFile::tellUser(QCoreApplication::translate(
+                                "StoreFile", "\"%1\" links to \"%2\", which is missing. The "
+                                             "link is kept, and nothing is saved to it until "
+                                             "its target is there.")
+                                .arg(kStoreFileName, target));
+        return Read::Stop;
+    }
     const QString from = result.readFrom.isEmpty() ? storePath() : result.readFrom;
     return moveAside(from, result.error) ? Read::Again : Read::Stop;
 }
@@ -211,6 +225,8 @@ bool Journal::save(JournalAutosave *background)
         return fail(Journal::tr("the existing labjournal could not be read and is kept as it is"));
     if (!QDir().mkpath(StoreFile::dataFolder()))
         return fail(Journal::tr("cannot create the folder \"%1\"").arg(StoreFile::dataFolder()));
+    if (m_linkTargetMissing && !keepUnreadTargetAside())
+        return false;
     // Autosave: the files go to disk on a worker thread. Every other save waits for a running
     // one and then writes the journal as it is now, so that nothing is lost at quit.
     if (background)
@@ -219,6 +235,33 @@ bool Journal::save(JournalAutosave *background)
     const rtf::BundleResult result = rtf::writeRtfd(m_document, storePath());
     if (!result.ok)
         return fail(result.error);
+    return true;
+}
+
+bool Journal::keepUnreadTargetAside()
+{
+    bool dangling = false;
+    const QString target = FileWrite::resolveLinks(storePath(), &dangling);
+    auto fail = [](const QString &why) {
+        StoreFile::reportFailure(Journal::tr("Could not save \"%1\": %2").arg(kStoreFileName, why));
+        return false;
+    };
+    if (dangling)
+        return fail(QCoreApplication::translate("StoreFile", "it links to \"%1\", which is missing")
+                        .arg(target));
+    if (QFileInfo::exists(target)) {
+        const QString aside = StoreFile::asidePath(target, QStringLiteral("changed-elsewhere"));
+        if (!QDir().rename(target, aside))
+            return fail(QCoreApplication::translate(
+                "StoreFile", "it was changed by another program and could not be moved aside"));
+        StoreFile::tellUser(
+            QCoreApplication::translate("StoreFile",
+                                        "\"%1\" was changed by another program while this one had "
+                                        "changes of its own. The other version was kept as \"%2\"; "
+                                        "this program's version was saved.")
+                .arg(kStoreFileName, QFileInfo(aside).fileName()));
+    }
+    m_linkTargetMissing = false;
     return true;
 }
 

@@ -99,6 +99,7 @@ private:
     void startAnew();
     void finishRestore();
     bool moveAside(const QString &from, const QString &reason);
+    bool keepUnreadTargetAside();
 
     Reader m_reader;
     QTextDocument *m_document = nullptr; // child of this
@@ -110,5 +111,8 @@ private:
     NotificationCenter *m_nc = nullptr;
     // An unreadable journal that could not be moved aside: saving would overwrite it.
     bool m_saveBlocked = false;
+    // The store is a link whose target was missing when it was read: it was not read, so a
+    // target that shows up later is kept aside before the first save writes there.
+    bool m_linkTargetMissing = false;
     bool m_restored = false;
 };

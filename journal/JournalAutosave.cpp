@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalAutosave.h"
 
+#include "formats/Clock.h"
+
 #include <QEvent>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 QList<JournalAutosave *> &instances()
@@ -18,7 +23,7 @@ QList<JournalAutosave *> &instances()
 
 JournalAutosave::JournalAutosave(QTextEdit *journal, std::function<bool()> save, QObject *parent)
     : QObject(parent), m_journal(journal), m_save(std::move(save)), m_quiet(new QTimer(this)),
-      m_writer(rtf::writeSnapshot)
+      m_firstUnsaved(std::numeric_limits<double>::quiet_NaN()), m_writer(rtf::writeSnapshot)
 {
     m_quiet->setSingleShot(true);
     m_quiet->setInterval(quietMilliseconds);
@@ -46,8 +51,14 @@ void JournalAutosave::watchTabs(QTabWidget *tabs)
 
 void JournalAutosave::changed()
 {
-    // Every keystroke starts the quiet period again: the save waits for a pause.
-    m_quiet->start();
+    // Every keystroke starts the quiet period again: the save waits for a pause, but never
+    // longer than the longest wait after the first change it would save.
+    const double now = Clock::current().now();
+    if (std::isnan(m_firstUnsaved))
+        m_firstUnsaved = now;
+    const double left = longestWaitMilliseconds - (now - m_firstUnsaved) * 1000.0;
+    // Due now: saved once the keystroke is handled.
+    m_quiet->start(int(std::clamp<double>(std::ceil(left), 0, quietMilliseconds)));
     // The window is known only once the view is shown in one.
     if (!m_window && m_journal && m_journal->window() != m_journal) {
         m_window = m_journal->window();
@@ -63,6 +74,7 @@ bool JournalAutosave::isPending() const
 bool JournalAutosave::saveIfChanged()
 {
     m_quiet->stop();
+    m_firstUnsaved = std::numeric_limits<double>::quiet_NaN();
     if (!m_journal || !m_journal->document()->isModified())
         return true;
     if (!m_save || !m_save())

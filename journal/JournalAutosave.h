@@ -14,8 +14,9 @@ class QTextEdit;
 class QTimer;
 
 // Saves the journal as the user writes, so that a crash, a kill or a power cut loses at most
-// the last couple of seconds of typing: a short while after the typing stops, when the
-// window loses focus and when another page is shown. Only a journal changed since the last
+// the last few seconds of typing: a short while after the typing stops, at the latest a few
+// seconds after the first change not saved while the typing goes on, when the window loses
+// focus and when another page is shown. Only a journal changed since the last
 // save is written. The save itself is the caller's (the journal page's store); a successful
 // save marks the document unmodified.
 //
@@ -30,6 +31,8 @@ class JournalAutosave : public QObject
 
 public:
     static constexpr int quietMilliseconds = 2000;
+    // The longest a change waits for its save while the typing never pauses.
+    static constexpr int longestWaitMilliseconds = 5000;
     // The file work of a background save; rtf::writeSnapshot unless set otherwise.
     using BundleWriter =
         std::function<rtf::BundleResult(const rtf::BundleSnapshot &, const QString &)>;
@@ -77,6 +80,8 @@ private:
     QPointer<QTextEdit> m_journal;
     std::function<bool()> m_save;
     QTimer *m_quiet;
+    // When the oldest change not yet saved was made (Clock seconds), or NaN when none waits.
+    double m_firstUnsaved;
     QPointer<QObject> m_window;
 
     BundleWriter m_writer;

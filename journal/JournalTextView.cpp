@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrl>
 
@@ -101,6 +102,22 @@ QByteArray incomingPicture(const QMimeData *source)
 } // namespace
 
 JournalTextView::JournalTextView(QWidget *parent) : QTextEdit(parent) {}
+
+void JournalTextView::setJournalDocument(QTextDocument *doc)
+{
+    if (doc && !m_everShown)
+        doc->setLayoutEnabled(false);
+    setDocument(doc);
+}
+
+void JournalTextView::showEvent(QShowEvent *event)
+{
+    // Sized by now: the layout starts at the width the user sees, from the top, step by step.
+    m_everShown = true;
+    if (!document()->isLayoutEnabled())
+        document()->setLayoutEnabled(true);
+    QTextEdit::showEvent(event);
+}
 
 bool JournalTextView::canInsertFromMimeData(const QMimeData *source) const
 {

@@ -17,14 +17,21 @@ class JournalTextView : public QTextEdit
 public:
     explicit JournalTextView(QWidget *parent = nullptr);
 
+    // Shows doc (not owned). Until the view is first shown the document is not laid out:
+    // a view that was never on screen has a token size, and a long journal laid out at that
+    // width would keep the program busy for minutes. Entries appended meanwhile cost nothing.
+    void setJournalDocument(QTextDocument *doc);
+
     void setImportsGraphics(bool on) { m_importsGraphics = on; }
     bool importsGraphics() const { return m_importsGraphics; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
     bool m_importsGraphics = false;
+    bool m_everShown = false;
 };

@@ -98,7 +98,7 @@ void LabjournalController::showJournal()
     if (m_tools.autosave || !m_view)
         return;
     m_view->setReadOnly(false);
-    m_view->setDocument(m_journal->document());
+    m_view->setJournalDocument(m_journal->document());
     // A restored journal opens at its top; a new one where the user starts typing.
     m_view->moveCursor(m_journal->wasRestored() ? QTextCursor::Start : QTextCursor::End);
     // An entry from any page leaves the cursor after it, where the user goes on typing.

@@ -10,6 +10,7 @@
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
 #include "formats/Clock.h"
+#include "formats/FileWrite.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
 #include "protocols/ProtocolExperiments.h"
@@ -31,7 +32,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -691,11 +691,10 @@ void ProtocolController::exportSelected()
                                           suggested + QStringLiteral(".json"));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ProtocolText::toJson(*protocol)) < 0 ||
-        !file.commit()) {
+    QString error;
+    if (!FileWrite::replaceFile(path, ProtocolText::toJson(*protocol), &error)) {
         alert(ProtocolController::tr("The protocol could not be exported"),
-              ProtocolController::tr("Could not write \"%1\": %2").arg(path, file.errorString()));
+              ProtocolController::tr("Could not write \"%1\": %2").arg(path, error));
         return;
     }
     status(ProtocolController::tr("Exported \"%1\" to %2.").arg(protocol->name, path));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/ReminderController.h"
 
-#include "formats/Clock.h"
 #include "common/DesktopAttention.h"
 #include "common/Drawer.h"
 #include "common/ItemTableModel.h"
@@ -17,6 +16,7 @@
 #include "common/TextFields.h"
 #include "common/TextNumbers.h"
 #include "common/WindowActivation.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
 #include "reminders/ReminderDateFields.h"
@@ -714,19 +714,17 @@ void ReminderController::updateReminders()
     }
     // Every reminder that comes due rings once, at once, whatever sheet is up; the sheets
     // follow one at a time, in table order.
-    m_dueSheets->retain([this](const CalendarDate &key) {
-        const Reminder *r = reminderForKey(key);
-        return r && r->finished() && snoozedUntil(key).isNull();
-    });
+    // The pass names every reminder that is due and not snoozed; the sheets of the others
+    // leave the queue.
     bool rang = false;
     const double now = Clock::current().now();
     for (int row = 0; row < m_store.count(); ++row) {
         Reminder *r = m_store.recordAt(row);
         r->updateProgress(now);
-        if (!r->finished() || m_dueSheets->contains(m_store.keyAt(row)))
+        if (!r->finished())
             continue;
-        const CalendarDate key = m_store.keyAt(row);
-        if (!snoozedUntil(key).isNull())
+        const CalendarDate &key = m_store.keyAt(row);
+        if (!snoozedUntil(key).isNull() || m_dueSheets->stillDue(key))
             continue;
         drawAttention(r);
         if (!rang && activateApplication)
@@ -734,8 +732,9 @@ void ReminderController::updateReminders()
         if (!rang && soundAlarm)
             soundAlarm();
         rang = true;
-        m_dueSheets->add(m_store.keyAt(row));
+        m_dueSheets->add(key);
     }
+    m_dueSheets->sweep();
     m_dueSheets->schedule();
     const Reminder *first = m_store.recordAt(0);
     postDockItems(first->name(), Reminder::dockDateText(first->duedate()));
@@ -886,17 +885,16 @@ void ReminderController::installSnoozeButton()
     {
         const char *title;
         int seconds;
-    } lengths[] = {{"5 Minutes", 5 * 60},
-                   {"10 Minutes", 10 * 60},
-                   {"30 Minutes", 30 * 60},
-                   {"1 Hour", 60 * 60}};
+    } lengths[] = {{QT_TR_NOOP("5 Minutes"), 5 * 60},
+                   {QT_TR_NOOP("10 Minutes"), 10 * 60},
+                   {QT_TR_NOOP("30 Minutes"), 30 * 60},
+                   {QT_TR_NOOP("1 Hour"), 60 * 60}};
     for (const auto &length : lengths) {
         const int seconds = length.seconds;
-        connect(menu->addAction(QLatin1StringView(length.title)), &QAction::triggered, this,
-                [this, seconds] {
-                    if (!m_openSheetKey.isNull())
-                        snoozeReminder(m_openSheetKey, seconds);
-                });
+        connect(menu->addAction(tr(length.title)), &QAction::triggered, this, [this, seconds] {
+            if (!m_openSheetKey.isNull())
+                snoozeReminder(m_openSheetKey, seconds);
+        });
     }
     m_finishedSnoozeButton->setMenu(menu);
     // Beside OK, on its left.

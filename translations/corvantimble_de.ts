@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Experiment timers, to-do list, reminders and a lab journal</source>
-        <translation>Versuchs-Timer, Aufgabenliste, Erinnerungen und ein Laborjournal</translation>
+        <translation>Experiment-Timer, Aufgabenliste, Erinnerungen und ein Laborjournal</translation>
     </message>
     <message>
         <source>This program is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It comes with ABSOLUTELY NO WARRANTY.</source>
@@ -69,6 +69,22 @@
     <message>
         <source>Next to finish: %1 (%2 left)</source>
         <translation>Als Nächstes fertig: %1 (noch %2)</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Every 30 Seconds</source>
+        <translation>Alle 30 Sekunden</translation>
+    </message>
+    <message>
+        <source>Every Minute</source>
+        <translation>Jede Minute</translation>
+    </message>
+    <message>
+        <source>Every 5 Minutes</source>
+        <translation>Alle 5 Minuten</translation>
     </message>
 </context>
 <context>
@@ -401,7 +417,7 @@
     <name>CorvantimbleController</name>
     <message>
         <source>Visit Web Site</source>
-        <translation>Web-Seite besuchen</translation>
+        <translation>Website besuchen</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -409,7 +425,7 @@
     </message>
     <message>
         <source>No Web Site Configured</source>
-        <translation>Keine Web-Seite eingerichtet</translation>
+        <translation>Keine Website eingerichtet</translation>
     </message>
     <message>
         <source>OK</source>
@@ -417,7 +433,7 @@
     </message>
     <message>
         <source>The address of the maker&apos;s web site has not been set, so there is no page to open. To use the web links and the version check at start, set &quot;%1&quot; to the site&apos;s host name in %2</source>
-        <translation>Die Adresse der Web-Seite des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
+        <translation>Die Adresse der Website des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
     </message>
     <message>
         <source>Start...</source>
@@ -429,7 +445,7 @@
     </message>
     <message>
         <source>   None</source>
-        <translation>   Keines</translation>
+        <translation>   Keine</translation>
     </message>
     <message>
         <source>To do:</source>
@@ -445,7 +461,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
 </context>
 <context>
@@ -483,7 +499,7 @@
     </message>
     <message>
         <source>Preferences…</source>
-        <translation>Einstellungen…</translation>
+        <translation>Einstellungen …</translation>
     </message>
     <message>
         <source>No update host is set. Choose one in File &gt; Preferences.</source>
@@ -574,7 +590,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Project: %1</source>
@@ -649,7 +665,7 @@
     </message>
     <message>
         <source>d</source>
-        <translation>d</translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Hours</source>
@@ -689,7 +705,7 @@
     </message>
     <message>
         <source>m</source>
-        <translation>m</translation>
+        <translation>min</translation>
     </message>
     <message>
         <source>Ends at:</source>
@@ -815,7 +831,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Started:</source>
@@ -982,7 +998,7 @@
     </message>
     <message>
         <source>Done</source>
-        <translation>Erledigt</translation>
+        <translation>Fertig</translation>
     </message>
     <message>
         <source>Matches</source>
@@ -1106,6 +1122,17 @@
     <message>
         <source>&quot;%1&quot; could not be read: %2</source>
         <translation>„%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibrary</name>
+    <message>
+        <source>%1 is no protocol file: %2</source>
+        <translation>%1 ist keine Protokolldatei: %2</translation>
+    </message>
+    <message>
+        <source>changed on the server meanwhile</source>
+        <translation>inzwischen auf dem Server geändert</translation>
     </message>
 </context>
 <context>
@@ -1327,6 +1354,18 @@
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Nach Aktualisierungen suchen</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>Rückmeldung senden</translation>
+    </message>
+    <message>
+        <source>Corvantimble Web Site</source>
+        <translation>Website von Corvantimble</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -1340,7 +1379,7 @@
     </message>
     <message>
         <source>Checks for a new version once at start and opens the web pages of the Help menu</source>
-        <translation>Sucht beim Start einmal nach einer neuen Version und öffnet die Webseiten des Hilfe-Menüs</translation>
+        <translation>Sucht beim Start einmal nach einer neuen Version und öffnet die Websites des Hilfe-Menüs</translation>
     </message>
     <message>
         <source>Update host</source>
@@ -1515,7 +1554,7 @@
     </message>
     <message>
         <source>Do you really want to delete the protocol &quot;%1&quot;? Runs under way go on.</source>
-        <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchgänge laufen weiter.</translation>
+        <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchläufe laufen weiter.</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1834,11 +1873,11 @@
     </message>
     <message>
         <source>Runs under way:</source>
-        <translation>Laufende Durchgänge:</translation>
+        <translation>Laufende Durchläufe:</translation>
     </message>
     <message>
         <source>Runs under way</source>
-        <translation>Laufende Durchgänge</translation>
+        <translation>Laufende Durchläufe</translation>
     </message>
     <message>
         <source>Start Next Step</source>
@@ -1846,7 +1885,7 @@
     </message>
     <message>
         <source>Stop Run</source>
-        <translation>Durchgang anhalten</translation>
+        <translation>Durchlauf anhalten</translation>
     </message>
 </context>
 <context>
@@ -1956,7 +1995,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Due at %1</source>
@@ -1965,6 +2004,22 @@
     <message>
         <source>Project: %1</source>
         <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>5 Minutes</source>
+        <translation>5 Minuten</translation>
+    </message>
+    <message>
+        <source>10 Minutes</source>
+        <translation>10 Minuten</translation>
+    </message>
+    <message>
+        <source>30 Minutes</source>
+        <translation>30 Minuten</translation>
+    </message>
+    <message>
+        <source>1 Hour</source>
+        <translation>1 Stunde</translation>
     </message>
 </context>
 <context>
@@ -2049,7 +2104,7 @@
     </message>
     <message>
         <source>/</source>
-        <translation>/</translation>
+        <translation>.</translation>
     </message>
     <message>
         <source>at</source>
@@ -2251,6 +2306,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsWrite</name>
+    <message>
+        <source>the file written was incomplete (is the disk full?)</source>
+        <translation>die geschriebene Datei war unvollständig (ist der Datenträger voll?)</translation>
+    </message>
+</context>
+<context>
     <name>ShowSeconds</name>
     <message>
         <source>View</source>
@@ -2290,6 +2352,26 @@
     <message>
         <source>it was changed by another program and could not be moved aside</source>
         <translation>sie wurde von einem anderen Programm geändert und konnte nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; links to &quot;%2&quot;, which is missing. The link is kept, and nothing is saved to it until its target is there.</source>
+        <translation>„%1“ verweist auf „%2“, das fehlt. Die Verknüpfung bleibt erhalten, und es wird nichts darin gespeichert, bis ihr Ziel vorhanden ist.</translation>
+    </message>
+    <message>
+        <source>it links to &quot;%1&quot;, which is missing</source>
+        <translation>es verweist auf „%1“, das fehlt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was changed by another program while this one had changes of its own. The other version was kept as &quot;%2&quot;; this program&apos;s version was saved.</source>
+        <translation>„%1“ wurde von einem anderen Programm geändert, während dieses eigene Änderungen hatte. Die andere Fassung wurde als „%2“ aufbewahrt; die Fassung dieses Programms wurde gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>TextNumbers</name>
+    <message>
+        <source>%1d %2h %3m</source>
+        <extracomment>A length of days, hours and minutes: &quot;0d 01h 30m&quot;</extracomment>
+        <translation>%1 T %2 h %3 min</translation>
     </message>
 </context>
 <context>

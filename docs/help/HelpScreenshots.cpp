@@ -2,9 +2,11 @@
 // Takes the pictures of the guide: the main window as it opens and on each of its pages, with
 // the drawer open on a new item, and the projects window. Run by scripts/help-screenshots under
 // a virtual X server with an empty HOME, at twice the pixel density so that the pictures stay
-// sharp on a 200 % screen; writes PAGE.png into the folder it is given.
+// sharp on a 200 % screen; writes PAGE.png into the folder it is given, in the language of
+// LANG.
 #include "DarkPalette.h"
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 #include "projects/ProjectsWindow.h"
 
 #include <QAction>
@@ -38,6 +40,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvantimble"));
     QApplication::setApplicationName(QStringLiteral("Corvantimble"));
+    // In the desktop's language, as the program shows itself: LANG=de_DE.UTF-8 takes the
+    // German guide's pictures.
+    const Translations translations;
     const QStringList args = QApplication::arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--dark")) {
         // The README's picture of the window under a dark theme, the reminder editor open.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/rtf/RtfdBundle.h"
 
+#include "formats/FileWrite.h"
 #include "formats/rtf/RtfAttachment.h"
 #include "formats/rtf/RtfReader.h"
 #include "formats/rtf/RtfWriter.h"
@@ -67,23 +68,10 @@ bool syncPath(const QString &path, bool directory)
     return ok;
 }
 
-// Writes data to path and forces it to the disk.
+// Writes data to path and forces it to the disk, every step checked.
 bool writeSynced(const QString &path, const QByteArray &data, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    if (f.write(data) != data.size() || !f.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    if (::fsync(f.handle()) != 0) {
-        *error = QStringLiteral("cannot write %1 to disk: %2").arg(path, errnoText());
-        return false;
-    }
-    return true;
+    return FileWrite::writeNewFile(path, data, error);
 }
 
 // Where a reader finds the bundle for path; empty when there is none.

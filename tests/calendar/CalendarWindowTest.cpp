@@ -17,8 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -58,6 +58,8 @@ protected:
     {
         AppTest::SetUp();
         QSettings().clear();
+        // Made once HOME is the test's own: the stores read and write their files there.
+        storesInHome = std::make_unique<FileCalendarStores>();
         file = window.menuBar()->addMenu(QStringLiteral("File"));
         quit = file->addAction(QStringLiteral("Quit"));
         window.statusBar();
@@ -65,12 +67,13 @@ protected:
     void TearDown() override
     {
         integration.reset();
+        storesInHome.reset();
         QSettings().clear();
         AppTest::TearDown();
     }
     CalendarIntegration &install()
     {
-        integration = std::make_unique<CalendarIntegration>(&window, &stores, &secrets);
+        integration = std::make_unique<CalendarIntegration>(&window, &stores(), &secrets);
         integration->setParent(nullptr);
         integration->addActions(file, quit);
         return *integration;
@@ -80,7 +83,8 @@ protected:
     QMainWindow window;
     QMenu *file = nullptr;
     QAction *quit = nullptr;
-    FileCalendarStores stores;
+    std::unique_ptr<FileCalendarStores> storesInHome;
+    FileCalendarStores &stores() { return *storesInHome; }
     MemorySecretStore secrets;
     std::unique_ptr<CalendarIntegration> integration;
 };
@@ -103,7 +107,7 @@ TEST_F(CalendarWindowTest, TheFileMenuOffersTheCalendarCommandsBeforeQuit)
 TEST_F(CalendarWindowTest, AFailedImportIsShownAndChangesNothing)
 {
     install();
-    stores.addToDo(makeToDo(QStringLiteral("Keep"), 1));
+    stores().addToDo(makeToDo(QStringLiteral("Keep"), 1));
     const QString path = home() + QStringLiteral("/cut.ics");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -119,7 +123,7 @@ TEST_F(CalendarWindowTest, AFailedImportIsShownAndChangesNothing)
     EXPECT_TRUE(
         window.statusBar()->currentMessage().contains(QLatin1String("Nothing was imported")));
     EXPECT_FALSE(reloaded);
-    EXPECT_EQ(stores.toDos().size(), 1u);
+    EXPECT_EQ(stores().toDos().size(), 1u);
     box->close();
 }
 
@@ -133,8 +137,9 @@ TEST_F(CalendarWindowTest, TheSettingsDialogFindsCalendarsAndKeepsThePasswordOut
     const QString toDos =
         server.makeCalendar(QStringLiteral("Lab to-dos"), QStringLiteral("VTODO"));
     ASSERT_FALSE(reminders.isEmpty());
-    stores.addReminder(makeReminder(QStringLiteral("Passage cells"), berlin(2024, 3, 18, 9, 0), 3));
-    stores.addToDo(makeToDo(QStringLiteral("Order agar"), 0));
+    stores().addReminder(
+        makeReminder(QStringLiteral("Passage cells"), berlin(2024, 3, 18, 9, 0), 3));
+    stores().addToDo(makeToDo(QStringLiteral("Order agar"), 0));
     install();
 
     // The dialog deletes itself once closed.
@@ -198,8 +203,8 @@ TEST_F(CalendarWindowTest, TheSettingsDialogFindsCalendarsAndKeepsThePasswordOut
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
         QLatin1String("Calendar sync failed: The server cannot be reached")))
         << window.statusBar()->currentMessage().toStdString();
-    EXPECT_EQ(stores.toDos().size(), 1u);
-    EXPECT_EQ(stores.reminders().size(), 1u);
+    EXPECT_EQ(stores().toDos().size(), 1u);
+    EXPECT_EQ(stores().reminders().size(), 1u);
     // ...and the settings dialog, opened again, tells the same.
     dialog = integration->openSettings();
     EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("calendarSyncStatus"))

@@ -86,6 +86,71 @@ TEST_F(ICalendarTest, EveryRepeatIntervalRoundTripsWithItsZone)
     }
 }
 
+TEST_F(ICalendarTest, TextComesBackExactlyHoweverOftenItTravels)
+{
+    const struct
+    {
+        const char *name;
+        const char *description;
+        const char *project;
+    } cases[] = {
+        {"a; b, c \\ d", "a; b, c \\ d", "Lab,Bench"},
+        {"Two lines", "first line\nsecond line\n\nafter a blank", "Lab;Bench"},
+        {"Zellkultur – Ü37 ℃", "Ölbad, 60 ℃; danach \\n nicht umbrechen", "Büro\\Labor"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = makeReminder(QString::fromUtf8(c.name), berlin(2024, 3, 18, 9, 0), 0,
+                              QString::fromUtf8(c.project));
+        r->setDescription(QString::fromUtf8(c.description));
+        auto t = makeToDo(QString::fromUtf8(c.name), 2, QString::fromUtf8(c.project));
+        t->setDescription(QString::fromUtf8(c.description));
+        QByteArray text;
+        {
+            ical::Writer w;
+            w.addReminder(*r, QStringLiteral("r1"));
+            w.addToDo(*t, QStringLiteral("t1"));
+            text = w.text();
+        }
+        // Three rounds: read, write again; nothing grows or changes.
+        for (int round = 0; round < 3; ++round) {
+            const ical::Parsed parsed = ical::parse(text);
+            ASSERT_TRUE(parsed.ok) << parsed.error.english().toStdString();
+            ASSERT_EQ(parsed.reminders.size(), 1u);
+            ASSERT_EQ(parsed.toDos.size(), 1u);
+            const Reminder &back = parsed.reminders[0].record;
+            EXPECT_EQ(back.name(), r->name());
+            EXPECT_EQ(back.description(), r->description());
+            EXPECT_EQ(back.project(), r->project());
+            EXPECT_EQ(parsed.toDos[0].record.description(), t->description());
+            EXPECT_EQ(parsed.toDos[0].record.project(), t->project());
+            ical::Writer again;
+            again.addReminder(back, QStringLiteral("r1"));
+            again.addToDo(parsed.toDos[0].record, QStringLiteral("t1"));
+            text = again.text();
+        }
+    }
+}
+
+TEST_F(ICalendarTest, AnotherProgramsEscapesAndFoldedLinesAreRead)
+{
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                            "BEGIN:VTODO\r\nUID:x-1\r\nDTSTAMP:20240101T000000Z\r\n"
+                            "SUMMARY:Order tips\\, gloves\\; and 70 % ethanol\r\n"
+                            "DESCRIPTION:Line one\\nLine two with a long tail that another pro\r\n"
+                            " gram folded\\NLine three \\\\ done\r\n"
+                            "CATEGORIES:Lab\\,Bench\r\n"
+                            "END:VTODO\r\nEND:VCALENDAR\r\n";
+    const ical::Parsed parsed = ical::parse(text);
+    ASSERT_TRUE(parsed.ok) << parsed.error.english().toStdString();
+    ASSERT_EQ(parsed.toDos.size(), 1u);
+    const ToDo &t = parsed.toDos[0].record;
+    EXPECT_EQ(t.name(), QStringLiteral("Order tips, gloves; and 70 % ethanol"));
+    EXPECT_EQ(t.description(), QStringLiteral("Line one\nLine two with a long tail that another "
+                                              "program folded\nLine three \\ done"));
+    EXPECT_EQ(t.project(), QStringLiteral("Lab,Bench"));
+}
+
 TEST_F(ICalendarTest, PrioritiesMapBothWaysToTheNearest)
 {
     for (int index = 0; index < 5; ++index) {

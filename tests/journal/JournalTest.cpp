@@ -283,4 +283,37 @@ TEST_F(JournalTest, AJournalNeededBeforeItsRestoreStartedIsReadAtOnce)
     EXPECT_EQ(rtftest::journalText(*journal.document()), expected);
 }
 
+// A journal linked into a folder that is not there yet keeps its link: it starts anew, saves
+// are refused while the target is missing, and a bundle that shows up there later, never
+// read, is kept aside before the first save writes through the link.
+TEST_F(JournalTest, ADanglingLinkIsKeptAndWhatArrivesLaterIsKeptAside)
+{
+    QStringList told;
+    StoreFile::setFailureReporter([&told](const QString &m) { told << m; });
+    const QString target = home() + QStringLiteral("/Sync/Current Labjournal.rtfd");
+    QDir().mkpath(dataFolder());
+    ASSERT_TRUE(QFile::link(target, Journal::storePath()));
+    {
+        Journal journal;
+        EXPECT_FALSE(journal.wasRestored());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.front().contains(target));
+        journal.append({QStringLiteral("\r\rmine\r")});
+        EXPECT_FALSE(journal.save());
+        EXPECT_TRUE(QFileInfo(Journal::storePath()).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(target));
+
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(rtf::writeSnapshot({"{\\rtf1 theirs}", {}}, target).ok);
+        EXPECT_TRUE(journal.save());
+        EXPECT_TRUE(QFileInfo(Journal::storePath()).isSymLink());
+        EXPECT_EQ(
+            QDir(QFileInfo(target).path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    }
+    StoreFile::setFailureReporter({});
+    Journal again;
+    EXPECT_TRUE(again.wasRestored());
+    EXPECT_TRUE(rtftest::journalText(*again.document()).contains("mine"));
+}
+
 } // namespace

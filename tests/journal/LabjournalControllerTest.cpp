@@ -13,6 +13,7 @@
 #include "formats/rtf/RtfdBundle.h"
 #include "journal/Journal.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -144,6 +145,24 @@ TEST_F(LabjournalTest, QuickEntriesGoInFrontOfTheFinalReturnAndAreNotSaved)
     view()->clear();
     journal().quickEntry();
     EXPECT_EQ(text(), QStringLiteral("\r\r") + second + "\r");
+}
+
+TEST_F(LabjournalTest, TheJournalIsLaidOutOnlyOnceItsPageIsShownAtThePagesWidth)
+{
+    // Entries while another page is shown cost no layout of the whole journal.
+    NotificationCenter::defaultCenter().post(QStringLiteral("quickLabournalEntry"));
+    window->findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(0);
+    window->resize(900, 700);
+    window->show();
+    QTextDocument *doc = view()->document();
+    const QTextBlock last = doc->lastBlock();
+    EXPECT_TRUE(doc->documentLayout()->blockBoundingRect(last).isNull());
+    EXPECT_EQ(text(), QStringLiteral("Corvantimble Logbook \r\r\r") + kStamp + "\r\r");
+
+    window->findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(4);
+    const QRectF laidOut = doc->documentLayout()->blockBoundingRect(last);
+    EXPECT_FALSE(laidOut.isNull());
+    EXPECT_GT(doc->pageSize().width(), 300); // the view's width, not a hidden widget's
 }
 
 TEST_F(LabjournalTest, SavedOnRequestAndAtTermination)

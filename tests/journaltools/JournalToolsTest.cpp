@@ -105,6 +105,26 @@ TEST_F(JournalToolsTest, SavesAfterTypingPausesOnPageSwitchAndFocusLossOnlyWhenC
     EXPECT_EQ(p.saves, 5);
 }
 
+TEST_F(JournalToolsTest, TypingThatNeverPausesIsSavedEveryFewSeconds)
+{
+    Page p;
+    // A key every 150 ms for 11 s: no quiet period ever ends, yet the typing is saved at
+    // least every five seconds.
+    for (int key = 0; key < 74; ++key) {
+        QTest::keyClicks(p.journal, "a");
+        QCoreApplication::processEvents(); // only timers already due run
+        clock().advance(0.15);
+    }
+    EXPECT_EQ(p.saves, 2);
+    EXPECT_TRUE(p.tools.autosave->isPending()); // the keys since the last save still wait
+    // After a save the next wait starts with the next change.
+    EXPECT_TRUE(p.tools.autosave->saveIfChanged());
+    clock().advance(60);
+    QTest::keyClicks(p.journal, "b");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.saves, 3);
+}
+
 TEST_F(JournalToolsTest, FormatBarShortcutsAndButtonsFormatTheSelection)
 {
     Page p;
