@@ -227,6 +227,12 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 
+    // The Protocols page's files and runs, in the File menu above the journal's commands.
+    m_ui->menuFile->insertAction(exportLog, m_protocols->importAction());
+    m_ui->menuFile->insertAction(exportLog, m_protocols->exportAction());
+    m_ui->menuFile->insertMenu(exportLog, m_protocols->runMenu());
+    m_ui->menuFile->insertSeparator(exportLog);
+
     // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
     // preferences) go below, one call each.
 

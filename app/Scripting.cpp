@@ -93,10 +93,25 @@ ScriptAnswer Scripting::setReminder(const QString &name, qint64 dueSeconds, cons
         return ScriptAnswer::badArguments(
             QStringLiteral("The reminder must be due from 1 to %1 seconds from now.")
                 .arg(maxExperimentSeconds()));
+    const CalendarDate now = Clock::nowDate();
+    const double wholeSecond = std::floor(now.timeIntervalSinceReferenceDate());
+    return setReminderAt(name, CalendarDate(wholeSecond + double(dueSeconds), now.timeZone()),
+                         project, description, log);
+}
+
+ScriptAnswer Scripting::setReminderAt(const QString &name, const CalendarDate &due,
+                                      const QString &project, const QString &description, bool log)
+{
+    if (auto refused = checkName(name, "reminder"))
+        return *refused;
+    const double fromNow = due.timeIntervalSinceNow();
+    if (due.isNull() || fromNow <= 0 || fromNow > double(maxExperimentSeconds()) + 1)
+        return ScriptAnswer::badArguments(
+            QStringLiteral("The reminder must be due from 1 to %1 seconds from now.")
+                .arg(maxExperimentSeconds()));
     if (!m_reminders)
         return ScriptAnswer::badArguments(QStringLiteral("The Reminders page is not available."));
-    m_reminders->addReminder(name, description, project,
-                             Clock::nowDate().addingTimeInterval(double(dueSeconds)), log);
+    m_reminders->addReminder(name, description, project, due, log);
     return ScriptAnswer::done();
 }
 

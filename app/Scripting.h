@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/SaveResult.h"
+#include "formats/CalendarDate.h"
 
 #include <QObject>
 #include <QString>
@@ -59,8 +60,13 @@ public:
     ScriptAnswer addToDo(const QString &name, const QString &priority, const QString &project,
                          const QString &description);
     // dueSeconds: seconds from now, at least 1.
+    // The reminder is due on the whole second: now's fraction of a second is dropped.
     ScriptAnswer setReminder(const QString &name, qint64 dueSeconds, const QString &project,
                              const QString &description, bool log);
+    // The same for a due date given as such (--at): due exactly then, 1 second from now or
+    // later.
+    ScriptAnswer setReminderAt(const QString &name, const CalendarDate &due, const QString &project,
+                               const QString &description, bool log);
     // Ends the first running experiment of that name (in stop order), logged as it was set.
     ScriptAnswer finishExperiment(const QString &name);
     ScriptAnswer runProtocol(const QString &name);

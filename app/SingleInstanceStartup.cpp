@@ -11,6 +11,8 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreFile.h"
 #include "protocols/ProtocolCommands.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -171,7 +173,8 @@ ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObje
     addCalendarCommands(*m_commandLine, window->findChild<CalendarIntegration *>());
     if (ProtocolController *protocols = window->protocolController()) {
         m_scripting->protocolRunner = [protocols](const QString &name) {
-            const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);
+            const ProtocolCommands::Result result =
+                ProtocolCommands::runByName(protocols->library(), name);
             return result.ok ? QString() : result.message;
         };
     }

@@ -34,8 +34,24 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
 
+    // An address without encryption sends the password as it is typed.
+    auto *warning = new QLabel(
+        CalendarSyncDialog::tr("This address is not encrypted (http://): the password travels "
+                               "over the network in plain text. Use https:// if the server "
+                               "offers it."),
+        this);
+    warning->setObjectName(QStringLiteral("calendarServerWarning"));
+    warning->setTextFormat(Qt::PlainText);
+    warning->setWordWrap(true);
+    auto showWarning = [this, warning] {
+        warning->setVisible(
+            m_server->text().trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive));
+    };
+    connect(m_server, &QLineEdit::textChanged, this, showWarning);
+
     auto *form = new QFormLayout;
     form->addRow(CalendarSyncDialog::tr("Server:"), m_server);
+    form->addRow(QString(), warning);
     form->addRow(CalendarSyncDialog::tr("User name:"), m_user);
     form->addRow(CalendarSyncDialog::tr("Password:"), m_password);
     form->addRow(QString(), m_find);
@@ -48,6 +64,7 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
 
     const CalendarSettings current = CalendarSettings::load();
     m_server->setText(current.server.toString());
+    showWarning();
     m_user->setText(current.user);
     for (QComboBox *box : {m_reminders, m_toDos})
         box->addItem(CalendarSyncDialog::tr("(not synced)"), QString());

@@ -153,9 +153,11 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
             continue;
         }
         const CalendarDate key = stores.addToDo(std::make_unique<ToDo>(item.record));
-        CalendarLinks::Link &link = links.linkFor(CalendarLinks::Kind::ToDo, key);
-        if (!item.uid.isEmpty())
+        CalendarLinks::Link link = links.linkFor(CalendarLinks::Kind::ToDo, key);
+        if (!item.uid.isEmpty()) {
             link.uid = item.uid;
+            links.setLink(CalendarLinks::Kind::ToDo, key, link);
+        }
         ++toDos;
     }
     for (auto &item : parsed.reminders) {
@@ -169,9 +171,11 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
             continue;
         }
         const CalendarDate key = stores.addReminder(std::make_unique<Reminder>(item.record));
-        CalendarLinks::Link &link = links.linkFor(CalendarLinks::Kind::Reminder, key);
-        if (!item.uid.isEmpty())
+        CalendarLinks::Link link = links.linkFor(CalendarLinks::Kind::Reminder, key);
+        if (!item.uid.isEmpty()) {
             link.uid = item.uid;
+            links.setLink(CalendarLinks::Kind::Reminder, key, link);
+        }
         single += item.repeatDropped ? 1 : 0;
         ++reminders;
     }

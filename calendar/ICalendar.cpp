@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/ICalendar.h"
 
+#include "calendar/ICalendarNames.h"
 #include "formats/Clock.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QStringList>
 #include <cmath>
@@ -31,8 +33,6 @@ const Rule kRules[] = {
     {ICAL_MONTHLY_RECURRENCE, 2}, {ICAL_MONTHLY_RECURRENCE, 3}, {ICAL_MONTHLY_RECURRENCE, 4},
     {ICAL_MONTHLY_RECURRENCE, 6}, {ICAL_YEARLY_RECURRENCE, 1},
 };
-
-const char kLoggingProperty[] = "X-CORVANTIMBLE-LOGGING";
 
 time_t unixTime(const CalendarDate &date)
 {
@@ -185,6 +185,26 @@ void forListValues(icalcomponent *c, bool attach)
         forListValues(child, attach);
 }
 
+// A UID for an entry written without one, the same at every import of the same entry: made
+// from its text, leaving out the stamps a program renews at every export.
+QString derivedUid(icalcomponent *c)
+{
+    icalcomponent *copy = icalcomponent_new_clone(c);
+    for (icalproperty_kind kind :
+         {ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY, ICAL_SEQUENCE_PROPERTY}) {
+        while (icalproperty *p = icalcomponent_get_first_property(copy, kind)) {
+            icalcomponent_remove_property(copy, p);
+            icalproperty_free(p);
+        }
+    }
+    char *written = icalcomponent_as_ical_string_r(copy);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray(written), QCryptographicHash::Sha1).toHex();
+    icalmemory_free_buffer(written);
+    icalcomponent_free(copy);
+    return QString::fromLatin1(hash) + QStringLiteral("@derived.corvantimble");
+}
+
 } // namespace
 
 QByteArray calendarText(icalcomponent *calendar)
@@ -217,9 +237,14 @@ int priorityForIndex(int priorityIndex)
 
 int indexForPriority(int icalPriority)
 {
-    if (icalPriority <= 0 || icalPriority > 9)
+    // RFC 5545 3.8.1.9: 1-4 high, 5 medium, 6-9 low; the ends are the extremes.
+    if (icalPriority <= 0 || icalPriority > 9 || icalPriority == 5)
         return 2;
-    return std::clamp(int(std::lround((icalPriority - 1) / 2.0)), 0, 4);
+    if (icalPriority == 1)
+        return 0;
+    if (icalPriority == 9)
+        return 4;
+    return icalPriority < 5 ? 1 : 3;
 }
 
 struct Writer::Private
@@ -335,8 +360,12 @@ void Writer::addReminder(const Reminder &reminder, const QString &uid)
     // A reminder that fell due and does not come back is done: mark it so, and acknowledge
     // its alarm so that other programs do not raise it again.
     const bool done = reminder.finished() && repeat <= 0;
-    if (done)
-        icalcomponent_add_property(c, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+    if (done) {
+        icalproperty *completed =
+            icalproperty_new_x(icaltime_as_ical_string(utcTime(Clock::nowDate())));
+        icalproperty_set_x_name(completed, kCompletedProperty);
+        icalcomponent_add_property(c, completed);
+    }
 
     icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
@@ -360,6 +389,29 @@ void Writer::addReminder(const Reminder &reminder, const QString &uid)
 QByteArray Writer::text() const
 {
     return calendarText(d->calendar);
+}
+
+QString summaryOf(const QByteArray &input)
+{
+    icalcomponent *root = icalparser_parse_string(input.constData());
+    if (!root)
+        return {};
+    QString out;
+    std::vector<icalcomponent *> pending{root};
+    while (!pending.empty() && out.isEmpty()) {
+        icalcomponent *c = pending.back();
+        pending.pop_back();
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {
+            out = firstText(c, ICAL_SUMMARY_PROPERTY);
+            continue;
+        }
+        for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
+             child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+            pending.push_back(child);
+    }
+    icalcomponent_free(root);
+    return out;
 }
 
 Parsed parse(const QByteArray &input)
@@ -429,7 +481,9 @@ Parsed parse(const QByteArray &input)
                 ++out.skipped;
                 continue;
             }
-            const QString uid = firstText(c, ICAL_UID_PROPERTY);
+            QString uid = firstText(c, ICAL_UID_PROPERTY);
+            if (uid.isEmpty())
+                uid = derivedUid(c);
             const QString name = firstText(c, ICAL_SUMMARY_PROPERTY);
             const QString description = firstText(c, ICAL_DESCRIPTION_PROPERTY);
             const QString project = firstText(c, ICAL_CATEGORIES_PROPERTY);
@@ -481,12 +535,14 @@ Parsed parse(const QByteArray &input)
             }
             item.record.setRepeatIndex(repeat);
             item.record.setRepeats(repeatTitle(repeat));
+            item.completed = st == ICAL_STATUS_COMPLETED;
             for (icalproperty *x = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); x;
                  x = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
                 if (qstrcmp(icalproperty_get_x_name(x), kLoggingProperty) == 0)
                     item.record.setLogging(qstrcmp(icalproperty_get_x(x), "1") == 0);
+                else if (qstrcmp(icalproperty_get_x_name(x), kCompletedProperty) == 0)
+                    item.completed = true;
             }
-            item.completed = st == ICAL_STATUS_COMPLETED;
             item.record.updateProgress();
             out.reminders.push_back(std::move(item));
         }

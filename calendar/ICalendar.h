@@ -72,6 +72,10 @@ struct Parsed
     int skipped = 0; // events and to-dos that cannot become records (cancelled, no date)
 };
 
+// The summary of the first event or to-do of a text, however damaged the rest; empty when
+// there is none. For saying which entry could not be read.
+QString summaryOf(const QByteArray &text);
+
 // Reads one iCalendar text. A text that is not iCalendar, is truncated or holds a damaged
 // line gives ok false, a reason and no items.
 Parsed parse(const QByteArray &text);

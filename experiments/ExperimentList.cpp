@@ -102,10 +102,14 @@ void ExperimentList::sort()
 
 SaveResult ExperimentList::save()
 {
-    UserMessage message;
-    if (m_store.store(&message))
+    QString why;
+    if (m_store.store(&why))
         return SaveResult::ok();
-    return SaveResult::failed(message);
+    // As the window shows it: the file and the reason.
+    if (why.startsWith(QLatin1String("Could not save")))
+        return SaveResult::failed(UserMessage(why));
+    return SaveResult::failed(
+        userMessage("StoreFile", "Could not save \"%1\": %2").arg(kStoreFileName).arg(why));
 }
 
 SaveResult ExperimentList::store()

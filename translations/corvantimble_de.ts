@@ -176,6 +176,34 @@
         <source>changed on the server meanwhile</source>
         <translation>inzwischen auf dem Server geändert</translation>
     </message>
+    <message>
+        <source>The address answers with a web page, not as a calendar server (a network login page, or the wrong address?).</source>
+        <translation>Die Adresse antwortet mit einer Webseite, nicht als Kalenderserver (eine Anmeldeseite des Netzwerks oder die falsche Adresse?).</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read (%1).</source>
+        <translation>Die Antwort des Servers konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>The calendar %1 is not on the server.</source>
+        <translation>Den Kalender %1 gibt es auf dem Server nicht.</translation>
+    </message>
+    <message>
+        <source>the server did not answer for %1 (%2)</source>
+        <translation>der Server gab für %1 keine Antwort (%2)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing carries no sync token</source>
+        <translation>die Liste des Servers trägt kein Sync-Token</translation>
+    </message>
+    <message>
+        <source>the server cut its listing short (507)</source>
+        <translation>der Server hat seine Liste gekürzt (507)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing does not list the calendar itself</source>
+        <translation>die Liste des Servers enthält den Kalender selbst nicht</translation>
+    </message>
 </context>
 <context>
     <name>CalendarIntegration</name>
@@ -262,6 +290,42 @@
         <source>%1 changes</source>
         <translation>%1 Änderungen</translation>
     </message>
+    <message>
+        <source>The server&apos;s listing of %1 is not complete (%2): nothing was deleted here.</source>
+        <translation>Die Liste des Servers für %1 ist nicht vollständig (%2): hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>1 item was uploaded to the newly chosen calendar.</source>
+        <translation>1 Eintrag wurde in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>%1 items were uploaded to the newly chosen calendar.</source>
+        <translation>%1 Einträge wurden in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>A calendar on the server was made anew; %1 uploaded to it again, nothing was deleted here.</source>
+        <translation>Ein Kalender auf dem Server wurde neu angelegt; %1 erneut dorthin hochgeladen, hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>“%1” on the server cannot be read by this program and was left as it is, there and here; it is tried again at every sync.</source>
+        <translation>„%1“ auf dem Server kann dieses Programm nicht lesen; der Eintrag blieb dort und hier, wie er ist, und wird bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 items on the server cannot be read by this program (%2) and were left as they are, there and here; they are tried again at every sync.</source>
+        <translation>%1 Einträge auf dem Server kann dieses Programm nicht lesen (%2); sie blieben dort und hier, wie sie sind, und werden bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 changed on the server meanwhile and will be compared again.</source>
+        <translation>Inzwischen auf dem Server geändert, wird erneut verglichen: %1.</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 Einträge</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSyncDialog</name>
@@ -312,6 +376,10 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
     </message>
 </context>
 <context>
@@ -1477,22 +1545,6 @@
 <context>
     <name>ProtocolController</name>
     <message>
-        <source>New protocol:</source>
-        <translation>Neues Protokoll:</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
-        <source>Edit protocol:</source>
-        <translation>Protokoll bearbeiten:</translation>
-    </message>
-    <message>
-        <source>Update</source>
-        <translation>Aktualisieren</translation>
-    </message>
-    <message>
         <source>Protocols (*.json *.txt);;All files (*)</source>
         <translation>Protokolle (*.json *.txt);;Alle Dateien (*)</translation>
     </message>
@@ -1505,32 +1557,12 @@
         <translation>Protokoll ausführen</translation>
     </message>
     <message>
-        <source>Protocol</source>
-        <translation>Protokoll</translation>
-    </message>
-    <message>
-        <source>Where</source>
-        <translation>Stand</translation>
-    </message>
-    <message>
-        <source>Started</source>
-        <translation>Gestartet</translation>
-    </message>
-    <message>
         <source>Step</source>
         <translation>Schritt</translation>
     </message>
     <message>
         <source>Length</source>
         <translation>Länge</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>Notiz</translation>
-    </message>
-    <message>
-        <source>Wait for me</source>
-        <translation>Auf mich warten</translation>
     </message>
     <message>
         <source>No Protocols</source>
@@ -1581,34 +1613,6 @@
         <translation>„%1“ läuft: Schritt 1 von %2.</translation>
     </message>
     <message>
-        <source>Step %1 has no name.</source>
-        <translation>Schritt %1 hat keinen Namen.</translation>
-    </message>
-    <message>
-        <source>Step %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;.</source>
-        <translation>Schritt %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“.</translation>
-    </message>
-    <message>
-        <source>The protocol cannot be saved</source>
-        <translation>Das Protokoll kann nicht gespeichert werden</translation>
-    </message>
-    <message>
-        <source>The protocol you were editing was deleted; nothing was changed.</source>
-        <translation>Das Protokoll, das Sie bearbeitet haben, wurde gelöscht; nichts wurde geändert.</translation>
-    </message>
-    <message>
-        <source>Step %1</source>
-        <translation>Schritt %1</translation>
-    </message>
-    <message>
-        <source>There is no step list to paste: write one step a line, such as &quot;Lyse 10 min&quot;.</source>
-        <translation>Es gibt keine Schrittliste zum Einfügen: schreiben Sie einen Schritt je Zeile, etwa „Lyse 10 min“.</translation>
-    </message>
-    <message>
-        <source>No steps were pasted</source>
-        <translation>Es wurden keine Schritte eingefügt</translation>
-    </message>
-    <message>
         <source>Export Protocol</source>
         <translation>Protokoll exportieren</translation>
     </message>
@@ -1633,44 +1637,48 @@
         <translation>Das Protokoll konnte nicht importiert werden</translation>
     </message>
     <message>
-        <source>Could not open &quot;%1&quot;: %2</source>
-        <translation>„%1“ konnte nicht geöffnet werden: %2</translation>
-    </message>
-    <message>
-        <source>Imported the protocol &quot;%1&quot;.</source>
-        <translation>Das Protokoll „%1“ wurde importiert.</translation>
-    </message>
-    <message>
-        <source>Stop the run?</source>
-        <translation>Den Durchlauf anhalten?</translation>
-    </message>
-    <message>
-        <source>Stop Run</source>
-        <translation>Durchlauf anhalten</translation>
-    </message>
-    <message>
-        <source>Stop the run of &quot;%1&quot; (%2)? It is logged in the journal as stopped; a step&apos;s experiment keeps running on the Experiments page.</source>
-        <translation>Den Durchlauf von „%1“ (%2) anhalten? Er wird im Journal als angehalten vermerkt; das Experiment eines Schritts läuft auf der Seite Experimente weiter.</translation>
-    </message>
-    <message>
-        <source>Ready for the next step?</source>
-        <translation>Bereit für den nächsten Schritt?</translation>
-    </message>
-    <message>
-        <source>Start Next Step</source>
-        <translation>Nächsten Schritt starten</translation>
-    </message>
-    <message>
-        <source>Later</source>
-        <translation>Später</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot;: step %2 of %3 is done. Start step %4, &quot;%5&quot; (%6)?</source>
-        <translation>„%1“: Schritt %2 von %3 ist fertig. Schritt %4, „%5“ (%6), starten?</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Import Protocol...</source>
+        <translation>Protokoll importieren...</translation>
+    </message>
+    <message>
+        <source>Export Protocol...</source>
+        <translation>Protokoll exportieren...</translation>
+    </message>
+    <message>
+        <source>Steps of the selected protocol</source>
+        <translation>Schritte des gewählten Protokolls</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Mengen</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Löschen...</translation>
+    </message>
+    <message>
+        <source>No protocol selected.</source>
+        <translation>Kein Protokoll gewählt.</translation>
+    </message>
+    <message>
+        <source> (then wait for me)</source>
+        <translation> (dann auf mich warten)</translation>
+    </message>
+    <message>
+        <source>Version %1: %2 steps, %3 in all</source>
+        <translation>Version %1: %2 Schritte, insgesamt %3</translation>
+    </message>
+    <message>
+        <source> and %1 checklist steps</source>
+        <translation> und %1 Abhakschritte</translation>
+    </message>
+    <message>
+        <source>Protocol imported</source>
+        <translation>Protokoll importiert</translation>
     </message>
 </context>
 <context>
@@ -1739,6 +1747,141 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Edit protocol:</source>
+        <translation>Protokoll bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Versions</source>
+        <translation>Versionen</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Mengen</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Wait for me</source>
+        <translation>Auf mich warten</translation>
+    </message>
+    <message>
+        <source>Empty for a checklist step that you tick off</source>
+        <translation>Leer für einen Abhakschritt, den Sie abhaken</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>%1 (this one)%2</source>
+        <translation>%1 (diese)%2</translation>
+    </message>
+    <message>
+        <source>Version %1 is in the editor; save to make it the current version.</source>
+        <translation>Version %1 steht im Editor; speichern Sie, um sie zur aktuellen Version zu machen.</translation>
+    </message>
+    <message>
+        <source>Step %1 has no name.</source>
+        <translation>Schritt %1 hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;) is too long: a step lasts at most %3.</source>
+        <translation>Schritt %1 („%2“) ist zu lang: ein Schritt dauert höchstens %3.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;; leave it empty for a checklist step.</source>
+        <translation>Schritt %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“; lassen Sie sie für einen Abhakschritt leer.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;): the amount &quot;%3&quot; has no number, such as &quot;P1 buffer 250 µl&quot;.</source>
+        <translation>Schritt %1 („%2“): die Menge „%3“ hat keine Zahl, etwa „P1-Puffer 250 µl“.</translation>
+    </message>
+    <message>
+        <source>The protocol cannot be saved</source>
+        <translation>Das Protokoll kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>A protocol needs at least one step: add one, or paste a step list.</source>
+        <translation>Ein Protokoll braucht mindestens einen Schritt: fügen Sie einen hinzu oder fügen Sie eine Schrittliste ein.</translation>
+    </message>
+    <message>
+        <source>The protocol you were editing was deleted; nothing was changed.</source>
+        <translation>Das Protokoll, das Sie bearbeitet haben, wurde gelöscht; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Saved &quot;%1&quot; as version %2; the earlier versions are kept.</source>
+        <translation>„%1“ als Version %2 gespeichert; die früheren Versionen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Schritt %1</translation>
+    </message>
+    <message>
+        <source>There is no step list to paste: write one step a line, such as &quot;Lyse 10 min&quot;.</source>
+        <translation>Es gibt keine Schrittliste zum Einfügen: schreiben Sie einen Schritt je Zeile, etwa „Lyse 10 min“.</translation>
+    </message>
+    <message>
+        <source>No steps were pasted</source>
+        <translation>Es wurden keine Schritte eingefügt</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolLibrary</name>
+    <message>
+        <source>The protocol &quot;%1&quot; is here already with the same steps (version %2): nothing was changed.</source>
+        <translation>Das Protokoll „%1“ ist mit denselben Schritten schon vorhanden (Version %2): nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The protocol &quot;%1&quot; had other steps: the import is its version %2.</source>
+        <translation>Das Protokoll „%1“ hatte andere Schritte: der Import ist seine Version %2.</translation>
+    </message>
+    <message>
+        <source>It could not be saved.</source>
+        <translation>Es konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Imported the protocol &quot;%1&quot; with 1 step.</source>
+        <translation>Das Protokoll „%1“ mit 1 Schritt wurde importiert.</translation>
+    </message>
+    <message>
+        <source>Imported the protocol &quot;%1&quot; with %2 steps.</source>
+        <translation>Das Protokoll „%1“ mit %2 Schritten wurde importiert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a protocol file.</source>
+        <translation>„%1“ ist ein Ordner, keine Protokolldatei.</translation>
+    </message>
+    <message>
+        <source>There is no file &quot;%1&quot;.</source>
+        <translation>Es gibt keine Datei „%1“.</translation>
+    </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolRun</name>
@@ -1766,6 +1909,191 @@
         <source>The protocol &quot;%1&quot; has no steps.</source>
         <translation>Das Protokoll „%1“ hat keine Schritte.</translation>
     </message>
+    <message>
+        <source>step %1 of %2 to tick off: %3</source>
+        <translation>Schritt %1 von %2 zum Abhaken: %3</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolRunDialog</name>
+    <message>
+        <source>Run &quot;%1&quot;</source>
+        <translation>„%1“ ausführen</translation>
+    </message>
+    <message>
+        <source>A label tells this run from other runs of &quot;%1&quot;: it is part of the steps&apos; experiment names and of the journal entry.</source>
+        <translation>Eine Bezeichnung unterscheidet diesen Durchlauf von anderen Durchläufen von „%1“: sie steht in den Namen der Experimente der Schritte und im Journaleintrag.</translation>
+    </message>
+    <message>
+        <source>Run label</source>
+        <translation>Bezeichnung des Durchlaufs</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>&amp;Bezeichnung:</translation>
+    </message>
+    <message>
+        <source>Scale of the amounts</source>
+        <translation>Faktor der Mengen</translation>
+    </message>
+    <message>
+        <source>&amp;Scale amounts:</source>
+        <translation>Mengen &amp;skalieren:</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ausführen</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolRunView</name>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Durchlauf</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Stand</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Gestartet</translation>
+    </message>
+    <message>
+        <source>Steps of the selected run</source>
+        <translation>Schritte des gewählten Durchlaufs</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Mengen</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Progress of the current step</source>
+        <translation>Fortschritt des aktuellen Schritts</translation>
+    </message>
+    <message>
+        <source>Tick</source>
+        <translation>Abhaken</translation>
+    </message>
+    <message>
+        <source>Tick off the checklist step of the selected run</source>
+        <translation>Den Abhakschritt des gewählten Durchlaufs abhaken</translation>
+    </message>
+    <message>
+        <source>ticked</source>
+        <translation>abgehakt</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>fertig</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>noch %1 von %2</translation>
+    </message>
+    <message>
+        <source>to tick off</source>
+        <translation>abzuhaken</translation>
+    </message>
+    <message>
+        <source>to come</source>
+        <translation>folgt</translation>
+    </message>
+    <message>
+        <source>Next: %1, when you say so (Start Next Step).</source>
+        <translation>Als Nächstes: %1, wenn Sie es sagen (Nächsten Schritt starten).</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>Als Nächstes: %1</translation>
+    </message>
+    <message>
+        <source>This is the last step.</source>
+        <translation>Dies ist der letzte Schritt.</translation>
+    </message>
+    <message>
+        <source>Stop the run?</source>
+        <translation>Den Durchlauf anhalten?</translation>
+    </message>
+    <message>
+        <source>Stop Run</source>
+        <translation>Durchlauf anhalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop the run &quot;%1&quot; (%2)? It is logged in the journal as stopped; a step&apos;s experiment keeps running on the Experiments page.</source>
+        <translation>Den Durchlauf „%1“ (%2) anhalten? Er wird im Journal als angehalten vermerkt; das Experiment eines Schritts läuft auf der Seite Experimente weiter.</translation>
+    </message>
+    <message>
+        <source>Ready for the next step?</source>
+        <translation>Bereit für den nächsten Schritt?</translation>
+    </message>
+    <message>
+        <source>Start Next Step</source>
+        <translation>Nächsten Schritt starten</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: step %2 of %3 is done. Start step %4, &quot;%5&quot; (%6)?</source>
+        <translation>„%1“: Schritt %2 von %3 ist fertig. Schritt %4, „%5“ (%6), starten?</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: step %2 of %3, &quot;%4&quot;, is yours to do.</source>
+        <translation>„%1“: Schritt %2 von %3, „%4“, ist Ihre Aufgabe.</translation>
+    </message>
+    <message>
+        <source>Tick it off when it is done.</source>
+        <translation>Haken Sie ihn ab, wenn er erledigt ist.</translation>
+    </message>
+    <message>
+        <source>Checklist step</source>
+        <translation>Abhakschritt</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolStep</name>
+    <message>
+        <source>checklist</source>
+        <translation>abhaken</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolStore</name>
@@ -1776,10 +2104,6 @@
 </context>
 <context>
     <name>ProtocolText</name>
-    <message>
-        <source>Line %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;.</source>
-        <translation>Zeile %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“.</translation>
-    </message>
     <message>
         <source>A protocol has at most %1 steps.</source>
         <translation>Ein Protokoll hat höchstens %1 Schritte.</translation>
@@ -1807,10 +2131,6 @@
     <message>
         <source>The file is not a Corvantimble protocol (its &quot;format&quot; is not &quot;%1&quot;).</source>
         <translation>Die Datei ist kein Corvantimble-Protokoll (ihr „format“ ist nicht „%1“).</translation>
-    </message>
-    <message>
-        <source>The protocol file has a version this program does not read (it reads version %1).</source>
-        <translation>Die Protokolldatei hat eine Version, die dieses Programm nicht liest (es liest Version %1).</translation>
     </message>
     <message>
         <source>The protocol has no name.</source>
@@ -1847,6 +2167,54 @@
     <message>
         <source>The file is neither a protocol&apos;s JSON nor plain UTF-8 text.</source>
         <translation>Die Datei ist weder das JSON eines Protokolls noch reiner UTF-8-Text.</translation>
+    </message>
+    <message>
+        <source>The &quot;amounts&quot; of step %1 must be a list.</source>
+        <translation>Die „amounts“ von Schritt %1 müssen eine Liste sein.</translation>
+    </message>
+    <message>
+        <source>Amount %1 of step %2 needs a number &quot;amount&quot; (0 or more) and texts for &quot;reagent&quot;, &quot;unit&quot; and &quot;detail&quot;.</source>
+        <translation>Menge %1 von Schritt %2 braucht eine Zahl „amount“ (0 oder mehr) und Texte für „reagent“, „unit“ und „detail“.</translation>
+    </message>
+    <message>
+        <source>The file holds a JSON list; a protocol file holds one object such as {&quot;format&quot;: &quot;%1&quot;, &quot;version&quot;: %2, &quot;name&quot;: ..., &quot;steps&quot;: [...]}.</source>
+        <translation>Die Datei enthält eine JSON-Liste; eine Protokolldatei enthält ein Objekt wie {&quot;format&quot;: &quot;%1&quot;, &quot;version&quot;: %2, &quot;name&quot;: ..., &quot;steps&quot;: [...]}.</translation>
+    </message>
+    <message>
+        <source>The protocol file has a version this program does not read (it reads versions 1 and %1).</source>
+        <translation>Die Protokolldatei hat eine Version, die dieses Programm nicht liest (es liest die Versionen 1 und %1).</translation>
+    </message>
+    <message>
+        <source>it has two lengths, &quot;%1&quot; and &quot;%2&quot;: a step has one.</source>
+        <translation>sie hat zwei Dauern, „%1“ und „%2“: ein Schritt hat eine.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too long: a step lasts at most %2.</source>
+        <translation>„%1“ ist zu lang: ein Schritt dauert höchstens %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no length: a step lasts at least 1 s.</source>
+        <translation>„%1“ ist keine Dauer: ein Schritt dauert mindestens 1 s.</translation>
+    </message>
+    <message>
+        <source>it has no step name.</source>
+        <translation>sie hat keinen Schrittnamen.</translation>
+    </message>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) is an amount before any step.</source>
+        <translation>Zeile %1 („%2“) ist eine Menge vor jedem Schritt.</translation>
+    </message>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) is an amount without a number, such as &quot;- P1 buffer 250 µl&quot;.</source>
+        <translation>Zeile %1 („%2“) ist eine Menge ohne Zahl, etwa „- P1-Puffer 250 µl“.</translation>
+    </message>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) is refused: %3</source>
+        <translation>Zeile %1 („%2“) wird abgelehnt: %3</translation>
+    </message>
+    <message>
+        <source>, then wait for me</source>
+        <translation>, dann auf mich warten</translation>
     </message>
 </context>
 <context>

@@ -152,7 +152,14 @@ TEST_F(CalendarWindowTest, TheSettingsDialogFindsCalendarsAndKeepsThePasswordOut
     auto *reminderBox = dialog->findChild<QComboBox *>(QStringLiteral("reminderCalendar"));
     auto *toDoBox = dialog->findChild<QComboBox *>(QStringLiteral("toDoCalendar"));
     auto *status = dialog->findChild<QLabel *>(QStringLiteral("calendarSyncStatus"));
+    auto *warning = dialog->findChild<QLabel *>(QStringLiteral("calendarServerWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(serverField->placeholderText().startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(warning->isHidden());
+    // The test server is plain http: the dialog says what that means for the password.
     QTest::keyClicks(serverField, server.url().toString());
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_TRUE(warning->text().contains(QLatin1String("plain text")));
     QTest::keyClicks(user, QString::fromLatin1(RadicaleServer::kUser));
     QTest::keyClicks(password, QStringLiteral("not the password"));
     QTest::mouseClick(find, Qt::LeftButton);

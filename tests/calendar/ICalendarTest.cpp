@@ -167,7 +167,9 @@ TEST_F(ICalendarTest, PrioritiesMapBothWaysToTheNearest)
         EXPECT_EQ(parsed.toDos[0].record.entrydate().compare(t->entrydate()), 0);
         EXPECT_FALSE(parsed.toDos[0].completed);
     }
-    const int nearest[][2] = {{0, 2}, {1, 0}, {2, 1}, {4, 2}, {6, 3}, {8, 4}, {9, 4}, {12, 2}};
+    // 1-4 are high (1 the highest), 5 medium, 6-9 low (9 the lowest); 0 is undefined.
+    const int nearest[][2] = {{0, 2}, {1, 0}, {2, 1}, {4, 1},  {5, 2},
+                              {6, 3}, {8, 3}, {9, 4}, {12, 2}, {-1, 2}};
     for (const auto &[ical, index] : nearest)
         EXPECT_EQ(ical::indexForPriority(ical), index) << ical;
 }
@@ -181,13 +183,24 @@ TEST_F(ICalendarTest, FinishedItemsAreMarkedCompleted)
     EXPECT_TRUE(w.text().contains("COMPLETED:20240315T093000Z"));
     EXPECT_TRUE(ical::parse(w.text()).toDos.at(0).completed);
 
+    // Events have no completed status: a done reminder says so in a property of its own and
+    // acknowledges its alarm. The status older versions wrote is still read.
     auto once = makeReminder(QStringLiteral("Once"), berlin(2024, 3, 15, 10, 0));
     once->updateProgress(); // due half an hour ago
     ASSERT_TRUE(once->finished());
-    EXPECT_TRUE(exported(*once).contains("STATUS:COMPLETED"));
+    const QByteArray done = exported(*once);
+    EXPECT_FALSE(done.contains("STATUS:COMPLETED")) << done.constData();
+    EXPECT_TRUE(done.contains("X-CORVANTIMBLE-COMPLETED:20240315T093000Z"));
+    EXPECT_TRUE(done.contains("ACKNOWLEDGED:20240315T093000Z"));
+    EXPECT_TRUE(ical::parse(done).reminders.at(0).completed);
+    QByteArray legacy =
+        QByteArray(done).replace("X-CORVANTIMBLE-COMPLETED:20240315T093000Z", "STATUS:COMPLETED");
+    EXPECT_TRUE(ical::parse(legacy).reminders.at(0).completed);
     auto weekly = makeReminder(QStringLiteral("Weekly"), berlin(2024, 3, 15, 10, 0), 3);
     weekly->updateProgress();
-    EXPECT_FALSE(exported(*weekly).contains("STATUS:COMPLETED"));
+    const QByteArray repeating = exported(*weekly);
+    EXPECT_FALSE(repeating.contains("COMPLETED"));
+    EXPECT_FALSE(ical::parse(repeating).reminders.at(0).completed);
 }
 
 TEST_F(ICalendarTest, RulesWithoutAMatchingIntervalBecomeSingleReminders)
@@ -335,6 +348,27 @@ TEST_F(ICalendarTest, ImportCountsWhatItCouldNotTakeAsItWas)
     CalendarLinks links;
     EXPECT_TRUE(links.keyOfUid(CalendarLinks::Kind::Reminder, QStringLiteral("a")).has_value());
     EXPECT_TRUE(links.keyOfUid(CalendarLinks::Kind::ToDo, QStringLiteral("d")).has_value());
+}
+
+TEST_F(ICalendarTest, EntriesWithoutUidAreRecognisedAtTheNextImport)
+{
+    // As some programs export: no UID, and a stamp renewed at every export.
+    auto file = [](const char *stamp) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                          "BEGIN:VTODO\r\nDTSTAMP:") +
+               stamp +
+               "\r\nSUMMARY:Order gloves\r\nPRIORITY:2\r\nEND:VTODO\r\n"
+               "BEGIN:VTODO\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Order tips\r\n"
+               "END:VTODO\r\nEND:VCALENDAR\r\n";
+    };
+    TransferResult result =
+        importCalendarFile(writeFile(QStringLiteral("a.ics"), file("20240101T000000Z")));
+    ASSERT_EQ(result.exitCode, 0) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QLatin1String("2 to-dos"))) << result.message.toStdString();
+    result = importCalendarFile(writeFile(QStringLiteral("b.ics"), file("20240301T120000Z")));
+    EXPECT_TRUE(result.message.contains(QLatin1String("2 items were already here")))
+        << result.message.toStdString();
+    EXPECT_EQ(FileCalendarStores().toDos().size(), 2u);
 }
 
 TEST_F(ICalendarTest, ExportToAnUnwritablePlaceFails)

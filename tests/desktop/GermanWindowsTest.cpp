@@ -14,6 +14,7 @@
 #include "experiments/ExperimentList.h"
 #include "projects/ProjectsWindow.h"
 #include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
@@ -507,8 +508,9 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     miniprep.name = QStringLiteral("Miniprep");
     miniprep.steps = {{QStringLiteral("Lyse"), 300, {}, true},
                       {QStringLiteral("Spin"), 60, {}, false}};
-    protocols->addProtocol(miniprep);
-    ASSERT_TRUE(protocols->runProtocol(0));
+    protocols->library().add(miniprep);
+    ASSERT_NE(protocols->library().startRun(protocols->library().keyAt(0), QStringLiteral("Lysis")),
+              0);
     // An import that fails, and a step list that cannot be pasted, each say why in an alert.
     const QString bad = home() + QStringLiteral("/bad.json");
     QFile file(bad);

@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QTableView>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -171,9 +173,59 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     ASSERT_EQ(window->reminderController()->count(), 1);
     const Reminder *r = window->reminderController()->reminderAt(0);
-    EXPECT_EQ(r->duedate().timeIntervalSinceReferenceDate(), clock().now() + 1800);
+    EXPECT_EQ(r->duedate().timeIntervalSinceReferenceDate(), std::floor(clock().now()) + 1800);
     EXPECT_EQ(r->repeatIndex(), 0);
     EXPECT_TRUE(r->logging());
+}
+
+// A reminder set for a minute is due at that minute, to the second, whatever fraction of a
+// second "now" is at, by the command line's --at and --minutes and by D-Bus's seconds.
+TEST_F(ScriptedWindow, RemindersAreDueOnTheWholeSecondAskedFor)
+{
+    clock().advance(0.6); // now: 10:30:00.6
+    const double now = clock().now();
+    const struct
+    {
+        const char *door;
+        std::function<bool()> set;
+        double due; // seconds since the reference date
+    } doors[] = {
+        {"--at",
+         [&] {
+             return run({"--set-reminder", "At", "--at", "2024-03-15 11:45"}).exitCode == 0;
+         },
+         CalendarDate::fromFields(2024, 3, 15, 11, 45, 0, clock().systemTimeZone())
+             .timeIntervalSinceReferenceDate()},
+        {"--minutes",
+         [&] {
+             return run({"--set-reminder", "Minutes", "--minutes", "30"}).exitCode == 0;
+         },
+         std::floor(now) + 1800},
+        {"D-Bus seconds",
+         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
+         std::floor(now) + 60},
+    };
+    for (const auto &d : doors) {
+        SCOPED_TRACE(d.door);
+        const int before = window->reminderController()->count();
+        ASSERT_TRUE(d.set());
+        ASSERT_EQ(window->reminderController()->count(), before + 1);
+        bool found = false;
+        for (int i = 0; i < window->reminderController()->count(); ++i) {
+            const Reminder *r = window->reminderController()->reminderAt(i);
+            if (r->duedate().timeIntervalSinceReferenceDate() == d.due) {
+                found = true;
+                EXPECT_EQ(r->duedate().secondOfMinute(), 0);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+    const Reminder *at = nullptr;
+    for (int i = 0; i < window->reminderController()->count(); ++i)
+        if (window->reminderController()->reminderAt(i)->name() == QLatin1String("At"))
+            at = window->reminderController()->reminderAt(i);
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(at->duetime().endsWith(QStringLiteral("11:45")));
 }
 
 TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves)
@@ -256,7 +308,7 @@ TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
     reply = run({"--run-protocol", "Miniprep"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     ASSERT_EQ(experiments().experimentCount(), 1);
-    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep: Lyse")));
+    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep – ")));
 }
 
 TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
