@@ -4,7 +4,8 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
-#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/EditingKeys.h"
@@ -17,6 +18,7 @@
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectList.h"
@@ -250,6 +252,30 @@ void MainWindow::connectPages(JournalRestore journalRestore)
                             r->setTableViewDisplay();
                             r->storeReminders();
                         }));
+
+    // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
+    // page, which runs and copies its protocols through the page.
+    LabLibraryPanel::Hooks library;
+    library.run = [p = m_protocols.get()](const LabProtocol &shared) {
+        // The run's record names the library's version of the protocol.
+        Protocol protocol = shared.protocol;
+        protocol.version = shared.revision;
+        UserMessage error;
+        if (p->library().startRun(protocol, QString(), 1, &error) == 0 && p->showStatus)
+            p->showStatus(error.shown());
+    };
+    library.copy = [p = m_protocols.get()](const Protocol &shared, QString *error) {
+        const ProtocolLibrary::Saved saved = p->library().add(shared);
+        if (!saved.saved && error)
+            *error = MainWindow::tr("The copy could not be saved.");
+        return saved.saved;
+    };
+    library.ownSelected = [p = m_protocols.get()]() -> std::optional<Protocol> {
+        const Protocol *own = p->library().at(p->selectedRow());
+        return own ? std::optional<Protocol>(*own) : std::nullopt;
+    };
+    installLabLibrary(this, m_ui->menuFile, m_ui->actionQuit, m_protocols->page(),
+                      std::move(library));
 }
 
 void MainWindow::connectShellActions()

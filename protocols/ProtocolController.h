@@ -18,6 +18,7 @@ class ProjectList;
 class ProtocolEditor;
 class ExperimentList;
 class ProtocolExperimentLink;
+class ProtocolItemMenu;
 class ProtocolRunView;
 struct PageHost;
 class NotificationCenter;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<ProtocolExperimentLink> m_link;
     std::unique_ptr<ProtocolEditor> m_editor;
     std::unique_ptr<ProtocolRunView> m_runView;
+    std::unique_ptr<ProtocolItemMenu> m_itemMenu; // the Item menu while this page is shown
     NotificationCenter *nc = nullptr;
     std::unique_ptr<Ui::ProtocolsPage> m_page;
     QPointer<QWidget> m_pageView;

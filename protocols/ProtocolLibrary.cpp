@@ -363,7 +363,8 @@ void ProtocolLibrary::experimentRefiled(const CalendarDate &key, const CalendarD
 {
     if (ProtocolRun *run = findByExperiment(key)) {
         run->experimentKey = newKey;
-        settle(run->id);
+        saveRuns();
+        emit runChanged(run->id);
     }
 }
 

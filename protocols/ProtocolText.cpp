@@ -128,8 +128,12 @@ LineResult readStepLine(const QString &input)
             return result;
         }
         step.seconds = seconds;
-        name = (line.left(lengths[0].start) + QLatin1Char(' ') + line.mid(lengths[0].end))
-                   .simplified();
+        // "Lyse 5 min, invert" is "Lyse, invert": punctuation after the length stays with
+        // the word before it.
+        const QString before = line.left(lengths[0].start).trimmed();
+        const QString after = line.mid(lengths[0].end).trimmed();
+        const bool joined = after.isEmpty() || after.front().isPunct();
+        name = (before + (joined ? QString() : QStringLiteral(" ")) + after).simplified();
     }
     if (name.isEmpty()) {
         result.error = userMessage("ProtocolText", "it has no step name.");

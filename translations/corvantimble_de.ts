@@ -1204,6 +1204,163 @@
     </message>
 </context>
 <context>
+    <name>LabLibraryDialog</name>
+    <message>
+        <source>Protocol Library</source>
+        <translation>Protokollbibliothek</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>The lab&apos;s shared protocols: a WebDAV folder of protocol files, such as a Nextcloud share. They are shown on the Protocols page beside your own, also without network.</source>
+        <translation>Die gemeinsamen Protokolle des Labors: ein WebDAV-Ordner mit Protokolldateien, etwa eine Nextcloud-Freigabe. Sie erscheinen auf der Seite Protokolle neben Ihren eigenen, auch ohne Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http): the password travels readable by anyone on the network. Use https if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http): Das Passwort ist für jeden im Netzwerk lesbar. Verwenden Sie https, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Give the folder&apos;s address (https://...) and your user name, or leave the folder empty to turn the library off.</source>
+        <translation>Geben Sie die Adresse des Ordners (https://…) und Ihren Benutzernamen an, oder lassen Sie den Ordner leer, um die Bibliothek auszuschalten.</translation>
+    </message>
+    <message>
+        <source>The password could not be kept: %1</source>
+        <translation>Das Passwort konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryIntegration</name>
+    <message>
+        <source>Protocol Library...</source>
+        <translation>Protokollbibliothek …</translation>
+    </message>
+    <message>
+        <source>The lab library&apos;s password could not be read: %1</source>
+        <translation>Das Passwort der Laborbibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryPanel</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ausführen</translation>
+    </message>
+    <message>
+        <source>Copy to My Protocols</source>
+        <translation>In meine Protokolle kopieren</translation>
+    </message>
+    <message>
+        <source>Publish Selected Protocol</source>
+        <translation>Gewähltes Protokoll veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Lab library</source>
+        <translation>Laborbibliothek</translation>
+    </message>
+    <message>
+        <source>Lab Library</source>
+        <translation>Laborbibliothek</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Published by</source>
+        <translation>Veröffentlicht von</translation>
+    </message>
+    <message>
+        <source>Run library protocol</source>
+        <translation>Protokoll der Bibliothek ausführen</translation>
+    </message>
+    <message>
+        <source>Refresh lab library</source>
+        <translation>Laborbibliothek aktualisieren</translation>
+    </message>
+    <message>
+        <source>The lab library could not be read: %1</source>
+        <translation>Die Laborbibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; published as version %2.</source>
+        <translation>„%1“ als Version %2 veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not published: %2</source>
+        <translation>„%1“ wurde nicht veröffentlicht: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; copied to your protocols.</source>
+        <translation>„%1“ in Ihre Protokolle kopiert.</translation>
+    </message>
+    <message>
+        <source>Offline: the lab library as last read.</source>
+        <translation>Offline: die Laborbibliothek, wie sie zuletzt gelesen wurde.</translation>
+    </message>
+    <message>
+        <source>Select one of your protocols to publish it.</source>
+        <translation>Wählen Sie eines Ihrer Protokolle, um es zu veröffentlichen.</translation>
+    </message>
+    <message>
+        <source>Publishing &quot;%1&quot;...</source>
+        <translation>„%1“ wird veröffentlicht …</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not published.</source>
+        <translation>„%1“ wurde nicht veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>someone else</source>
+        <translation>jemand anderem</translation>
+    </message>
+    <message>
+        <source>Published Meanwhile</source>
+        <translation>Inzwischen veröffentlicht</translation>
+    </message>
+    <message>
+        <source>Keep Theirs</source>
+        <translation>Deren Fassung behalten</translation>
+    </message>
+    <message>
+        <source>Publish Mine as Next Version</source>
+        <translation>Meine als nächste Version veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Version %1 of &quot;%2&quot; was published by %3 while you worked on it. Yours was not published, and nothing was overwritten.</source>
+        <translation>Version %1 von „%2“ wurde von %3 veröffentlicht, während Sie daran gearbeitet haben. Ihre Fassung wurde nicht veröffentlicht, und nichts wurde überschrieben.</translation>
+    </message>
+</context>
+<context>
     <name>LabjournalController</name>
     <message>
         <source>Export Labjournal</source>
@@ -1434,6 +1591,10 @@
         <source>Corvantimble Web Site</source>
         <translation>Website von Corvantimble</translation>
     </message>
+    <message>
+        <source>The copy could not be saved.</source>
+        <translation>Die Kopie konnte nicht gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -1642,11 +1803,11 @@
     </message>
     <message>
         <source>Import Protocol...</source>
-        <translation>Protokoll importieren...</translation>
+        <translation>Protokoll importieren …</translation>
     </message>
     <message>
         <source>Export Protocol...</source>
-        <translation>Protokoll exportieren...</translation>
+        <translation>Protokoll exportieren …</translation>
     </message>
     <message>
         <source>Steps of the selected protocol</source>
@@ -1658,7 +1819,7 @@
     </message>
     <message>
         <source>Delete...</source>
-        <translation>Löschen...</translation>
+        <translation>Löschen …</translation>
     </message>
     <message>
         <source>No protocol selected.</source>

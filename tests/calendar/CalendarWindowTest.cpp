@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CalendarFixture.h"
+#include "MemorySecretStore.h"
 #include "RadicaleServer.h"
 #include "app/MainWindow.h"
 #include "calendar/CalendarIntegration.h"
@@ -28,28 +29,6 @@
 using namespace calendartest;
 
 namespace {
-
-// Stands in for the desktop's secret service, which CI machines do not run.
-class MemorySecretStore : public SecretStore
-{
-public:
-    void read(const QString &key, ReadDone done) override
-    {
-        QMetaObject::invokeMethod(
-            &context, [this, key, done] { done(secrets.value(key), failure); },
-            Qt::QueuedConnection);
-    }
-    void write(const QString &key, const QString &secret, WriteDone done) override
-    {
-        if (failure.isEmpty())
-            secrets.insert(key, secret);
-        QMetaObject::invokeMethod(
-            &context, [this, done] { done(failure); }, Qt::QueuedConnection);
-    }
-    QObject context; // answers still queued when the store goes are dropped with it
-    QHash<QString, QString> secrets;
-    QString failure;
-};
 
 class CalendarWindowTest : public testsupport::AppTest
 {

@@ -48,6 +48,9 @@ TEST(CommandLineCheck, BadArgumentsAreRefusedBeforeAnythingRuns)
         {{"--add-todo"}, "Missing value"},
         {{"--add-todo", "Order tips", "--priority", "urgent"}, "urgent"},
         {{"--add-todo", "A", "--list"}, "Only one command"},
+        {{"--add-todo", "a", "--add-todo", "b"}, "--add-todo is given more than once"},
+        {{"--start-experiment", "PCR", "--minutes", "5", "--minutes", "6"}, "--minutes is given"},
+        {{"--start-experiment", "PCR", "--minutes", "5", "--no-log", "--no-log"}, "--no-log is"},
         {{"--set-reminder", "Feed cells"}, "--at"},
         {{"--set-reminder", "Feed cells", "--at", "31/2/2027"}, "not a date"},
         {{"--list", "--project", "P"}, "does not go"},
@@ -314,7 +317,14 @@ TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
 TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
 {
     ASSERT_EQ(run({"--add-todo", "Order tips"}).exitCode, 0);
-    CommandReply reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
+    // An export that cannot be written changes nothing, the calendar links included.
+    const QString links = dataFile(QStringLiteral("Calendar Links.json"));
+    ASSERT_FALSE(QFile::exists(links));
+    CommandReply reply = run({"--export-calendar", "no such folder/lab.ics"});
+    EXPECT_NE(reply.exitCode, 0);
+    EXPECT_TRUE(reply.err.contains(QStringLiteral("Could not write"))) << reply.err.toStdString();
+    EXPECT_FALSE(QFile::exists(links));
+    reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/lab.ics")));
     reply = run({"--import-calendar", "missing.ics"});
