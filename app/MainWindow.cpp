@@ -97,6 +97,18 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
          {"experimentTableView", "toDoTableView", "reminderTableView", "protocolTableView"})
         tables << findChild<QAbstractItemView *>(QLatin1StringView(name));
     installEditingKeys(this, m_ui->actionDeleteItem, tables, m_ui->itemDrawer);
+    // When the drawer closes with the focus in it (Start, Update, Cancel), the focus goes to
+    // the page's table, where the item just added or changed is selected.
+    connect(m_ui->itemDrawer, &Drawer::closedWithFocus, this, [this, tables] {
+        QWidget *page = m_ui->tabView->currentWidget();
+        for (QAbstractItemView *table : tables)
+            if (table && page && page->isAncestorOf(table) && table->isVisible()) {
+                table->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        if (page)
+            page->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
+    });
     giveMenusMnemonics();
     restoreSizes();
 }
@@ -390,8 +402,13 @@ void MainWindow::giveMenusMnemonics()
     QString taken;
     for (QAction *menu : menuBar()->actions()) {
         QString title = menu->text();
-        if (title.isEmpty() || title.contains(QLatin1Char('&')))
+        if (title.isEmpty())
             continue;
+        if (const qsizetype given = title.indexOf(QLatin1Char('&')); given >= 0) {
+            if (given + 1 < title.size())
+                taken.append(title.at(given + 1).toLower());
+            continue;
+        }
         for (int i = 0; i < title.size(); ++i) {
             const QChar letter = title.at(i).toLower();
             if (!letter.isLetter() || taken.contains(letter))

@@ -64,6 +64,10 @@ public:
     ProjectController *projectController() const;
     ProtocolController *protocolController() const { return m_protocols.get(); }
 
+    // Gives each menu of the bar that has none a mnemonic (Alt and a letter opens it); called
+    // again when a menu is added later.
+    void giveMenusMnemonics();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,7 +76,6 @@ private:
     // The window's size and place and the drawer's open width, kept between runs; a first
     // run opens wide enough for the widest table beside the open drawer.
     void restoreSizes();
-    void giveMenusMnemonics();
     void saveSizes() const;
     int m_drawerOpenWidth = 0;
     // Creates the pages over the shared journal and project list, puts their views in the tab

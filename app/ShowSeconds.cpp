@@ -34,6 +34,7 @@ ShowSeconds::ShowSeconds(MainWindow *window, const QString &settingsFile, QObjec
         if (auto *page = window->findChild<QMenu *>(QStringLiteral("menuPage")))
             before = page->menuAction();
         bar->insertMenu(bar->actions().contains(before) ? before : nullptr, view);
+        window->giveMenusMnemonics();
     }
     m_action = view->addAction(ShowSeconds::tr("Show Seconds"));
     m_action->setObjectName(QStringLiteral("actionShowSeconds"));

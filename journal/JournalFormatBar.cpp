@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -110,6 +111,9 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
     sizeBox->setObjectName(QStringLiteral("journalFontSize"));
     sizeBox->setEditable(true);
     sizeBox->setFocusPolicy(Qt::ClickFocus);
+    sizeBox->setAccessibleName(JournalFormatBar::tr("Font size"));
+    sizeBox->setToolTip(JournalFormatBar::tr("Font size"));
+    sizeBox->lineEdit()->setAccessibleName(JournalFormatBar::tr("Font size"));
     for (int pt : {8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48})
         sizeBox->addItem(QString::number(pt));
     addWidget(sizeBox);
@@ -138,6 +142,11 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
     redoAction =
         addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), JournalFormatBar::tr("Redo"));
     redoAction->setObjectName(QStringLiteral("journalRedo"));
+    // The button that shows the commands a narrow window has no room for.
+    if (auto *more = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(JournalFormatBar::tr("More Formatting"));
+        more->setToolTip(JournalFormatBar::tr("More Formatting"));
+    }
 
     connect(boldAction, &QAction::triggered, this, [this](bool on) {
         QTextCharFormat f;

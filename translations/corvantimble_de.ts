@@ -255,6 +255,14 @@
         <source>iCalendar files (*.ics *.ical *.ifb);;All files (*)</source>
         <translation>iCalendar-Dateien (*.ics *.ical *.ifb);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>1 experiment change waits for the calendar server: %1</source>
+        <translation>1 Änderung an Experimenten wartet auf den Kalenderserver: %1</translation>
+    </message>
+    <message>
+        <source>%1 experiment changes wait for the calendar server: %2</source>
+        <translation>%1 Änderungen an Experimenten warten auf den Kalenderserver: %2</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSync</name>
@@ -380,6 +388,14 @@
     <message>
         <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
         <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Keep finished experiments as past events</source>
+        <translation>Abgeschlossene Experimente als vergangene Termine behalten</translation>
+    </message>
+    <message>
+        <source>Experiments:</source>
+        <translation>Experimente:</translation>
     </message>
 </context>
 <context>
@@ -1191,6 +1207,14 @@
         <source>&quot;%1&quot; could not be read: %2</source>
         <translation>„%1“ konnte nicht gelesen werden: %2</translation>
     </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>More Formatting</source>
+        <translation>Weitere Formatierungen</translation>
+    </message>
 </context>
 <context>
     <name>LabLibrary</name>
@@ -1907,6 +1931,26 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Add Step</source>
+        <translation>Schritt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove Step</source>
+        <translation>Schritt entfernen</translation>
+    </message>
+    <message>
+        <source>Move Step Up</source>
+        <translation>Schritt nach oben</translation>
+    </message>
+    <message>
+        <source>Move Step Down</source>
+        <translation>Schritt nach unten</translation>
+    </message>
+    <message>
+        <source>Duplicate Step</source>
+        <translation>Schritt duplizieren</translation>
     </message>
     <message>
         <source>Edit protocol:</source>
