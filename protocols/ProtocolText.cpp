@@ -101,6 +101,19 @@ LineResult readStepLine(const QString &input)
 {
     LineResult result;
     const QString line = foldControls(input).simplified();
+    // "Incubate 1-2 h" is a range, not a length: which end is meant is the user's to say.
+    static const QRegularExpression range(QStringLiteral(
+        "(?<![\\w.,:])\\d{1,9}(?:[.,]\\d{1,6})?\\s*[-\u2013]\\s*\\d{1,9}(?:[.,]\\d{1,6})?\\s*"
+        "([A-Za-z]+)(?![\\w:])"));
+    for (auto ranges = range.globalMatch(line); ranges.hasNext();) {
+        const auto m = ranges.next();
+        if (ProtocolLength::parse(QStringLiteral("1 ") + m.captured(1)) > 0) {
+            result.error = userMessage("ProtocolText",
+                                       "\"%1\" is a range: write the one length the step takes.")
+                               .arg(m.captured(0));
+            return result;
+        }
+    }
     const std::vector<LengthAt> lengths = lengthsIn(line);
     if (lengths.size() > 1) {
         result.error =
