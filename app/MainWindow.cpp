@@ -17,6 +17,7 @@
 #include "common/UserTextLabels.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
@@ -67,7 +68,7 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
 {
     // The stores' decoding runs beside the building of the widgets; the pages take the
     // records as they load (common/StorePreload.h).
-    preloadStore<Experiment>(ExperimentController::kStoreFileName);
+    preloadStore<Experiment>(ExperimentList::kStoreFileName);
     preloadStore<ToDo>(ToDoController::kStoreFileName);
     preloadStore<Reminder>(ReminderController::kStoreFileName);
     m_ui->setupUi(this);
@@ -122,6 +123,7 @@ MainWindow::~MainWindow()
     m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
+    m_experimentList.reset();
     m_toDos.reset();
     m_reminders.reset();
     delete m_projectsWindow;
@@ -133,6 +135,12 @@ MainWindow::~MainWindow()
 Drawer *MainWindow::itemDrawer() const
 {
     return m_ui->itemDrawer;
+}
+
+void MainWindow::soundExperimentAlarm() const
+{
+    if (m_experiments && m_experiments->soundAlarm)
+        m_experiments->soundAlarm();
 }
 
 QDialog *MainWindow::experimentFinishedPanel() const
@@ -165,11 +173,13 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     m_projectList = std::make_unique<ProjectList>();
 
     // The pages, in tab order. Each builds its own widgets and loads its store.
+    m_experimentList = std::make_unique<ExperimentList>(m_journal.get());
     m_experiments =
-        std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
+        std::make_unique<ExperimentController>(host, m_projectList.get(), m_experimentList.get());
     m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
     m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
     m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
+    m_protocols->followExperiments(m_experimentList.get());
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 

@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(m_script->isConnected());
 
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(
-            window->experimentController(), window->toDoController(), window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
+                                                window->reminderController());
         interface = std::make_unique<DBusInterface>(scripting.get());
         ASSERT_TRUE(interface->registerOn(*m_program));
     }
