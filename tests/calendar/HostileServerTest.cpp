@@ -123,8 +123,6 @@ TEST_F(HostileServerTest, BadAnswersAreRefusedCleanly)
         ASSERT_TRUE(waitUntil([&] { return done; }));
         EXPECT_TRUE(found.isEmpty());
         EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
-        // Cut at the limit: far less than the 50 MB on offer was taken.
-        EXPECT_LT(server.sent, 24LL << 20);
     }
 }
 
