@@ -14,8 +14,9 @@ class StreamEncoder;
 class FlatDecoder;
 } // namespace ts
 
-// A named note that falls due at `duedate` and may repeat. The two time texts are rebuilt
-// whenever their date is set; `finished` is set by updateProgress() once the due date passed.
+// A named note that falls due at `duedate` and may repeat. The two time texts follow their
+// dates (made when first asked for after a date was set, so that reading a store formats
+// nothing); `finished` is set by updateProgress() once the due date passed.
 class Reminder
 {
 public:
@@ -31,10 +32,10 @@ public:
     void setProject(const QString &project) { m_project = project; }
     const CalendarDate &entrydate() const { return m_entrydate; }
     void setEntrydate(const CalendarDate &date);
-    const QString &entrytime() const { return m_entrytime; }
+    const QString &entrytime() const;
     const CalendarDate &duedate() const { return m_duedate; }
     void setDuedate(const CalendarDate &date);
-    const QString &duetime() const { return m_duetime; }
+    const QString &duetime() const;
     double secondsTillDue() const { return m_secondsTillDue; }
     const QString &repeats() const { return m_repeats; }
     void setRepeats(const QString &repeats) { m_repeats = repeats; }
@@ -80,8 +81,11 @@ private:
     CalendarDate m_entrydate;
     double m_secondsTillDue = 0;
     CalendarDate m_duedate;
-    QString m_entrytime;
-    QString m_duetime;
+    // The texts of the dates, made on demand: empty and stale until asked for.
+    mutable QString m_entrytime;
+    mutable QString m_duetime;
+    mutable bool m_entrytimeStale = false;
+    mutable bool m_duetimeStale = false;
     QString m_repeats;
     int m_repeatIndex = 0;
     bool m_logging = false;
