@@ -42,7 +42,7 @@ qint64 writeExperiments(int n, bool running)
         e->setDescription(QStringLiteral("Incubate sample %1 at 37 °C").arg(i));
         e->setProject(QStringLiteral("Project %1").arg(i % 7));
         // Running: ending between 3 and 33 days from now, not in the order they started.
-        e->setTime(running ? 86400.0 * 6 + double((i * 7919) % n) * 86400 * 30 / n : 600.0);
+        e->setTime(running ? 86400.0 * 6 + double((qint64(i) * 7919) % n) * 86400 * 30 / n : 600.0);
         e->setDuration(QStringLiteral("0d 00h 10m"));
         e->setLogging(i % 2);
         store.insert(key, std::move(e));
@@ -62,7 +62,7 @@ qint64 writeReminders(int n)
         const CalendarDate key = now.addingTimeInterval(-86400.0 * 3650 + double(i) * 315.36);
         auto r = std::make_unique<Reminder>();
         r->setEntrydate(key);
-        r->setDuedate(now.addingTimeInterval(3600.0 + double((i * 7919) % n) * 315.36));
+        r->setDuedate(now.addingTimeInterval(3600.0 + double((qint64(i) * 7919) % n) * 315.36));
         r->setName(QStringLiteral("Reminder %1").arg(i));
         r->setDescription(QStringLiteral("Change the medium of flask %1").arg(i));
         r->setProject(QStringLiteral("Project %1").arg(i % 7));

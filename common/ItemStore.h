@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
+#include "common/RecordChanges.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
+#include "formats/CalendarDate.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,7 @@ public:
     LoadResult load(Comparator order)
     {
         m_rows.clear();
+        m_savedAt.reset();
         // Decoded ahead on a worker at start, when it was (common/StorePreload.h).
         const auto preloaded = takePreloadedStore<Record>(m_file.path());
         StoreFile::ReadResult read = preloaded ? m_file.read(preloaded->data) : m_file.read();
@@ -46,6 +49,7 @@ public:
         }
         m_rows = std::move(*entries);
         sortKeys(order);
+        rememberSaved();
         return LoadResult::Restored;
     }
 
@@ -76,7 +80,19 @@ public:
                 QStringLiteral("Could not save \"%1\": %2").arg(m_file.fileName(), error));
             return false;
         }
+        if (written)
+            rememberSaved();
         return written;
+    }
+
+    // Writes the store unless its file, as this store last read or wrote it, still holds
+    // exactly what the records hold: no record, key or order changed since (quitting then
+    // leaves a large store's file alone). Whatever is in doubt is written.
+    bool storeIfChanged()
+    {
+        if (m_savedAt && *m_savedAt == RecordChanges::count() && m_file.holdsWhatWasLastSeen())
+            return true;
+        return store();
     }
 
     int count() const { return int(m_rows.size()); }
@@ -119,6 +135,7 @@ public:
     // Adds a record at the end of the key list; sortKeys() puts it in its place.
     Record *insert(const CalendarDate &key, std::unique_ptr<Record> record)
     {
+        RecordChanges::note();
         m_rows.emplace_back(key, std::move(record));
         return m_rows.back().second.get();
     }
@@ -128,6 +145,7 @@ public:
     {
         if (row < 0 || row >= count())
             return nullptr;
+        RecordChanges::note();
         std::unique_ptr<Record> record = std::move(m_rows[size_t(row)].second);
         m_rows.erase(m_rows.begin() + row);
         return record;
@@ -141,6 +159,8 @@ public:
         // A store is saved in table order, so a restore usually finds its rows sorted.
         if (std::is_sorted(m_rows.begin(), m_rows.end(), before))
             return;
+        // The file keeps the table order.
+        RecordChanges::note();
         // Sorting moves row numbers; each row (a date and a record) then moves once.
         std::vector<size_t> rows(m_rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
@@ -164,6 +184,10 @@ public:
     StoreFile &file() { return m_file; }
 
 private:
+    void rememberSaved() { m_savedAt = RecordChanges::count(); }
+
     StoreFile m_file;
+    // The change count when the file last matched the records (read or written).
+    std::optional<quint64> m_savedAt;
     std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>> m_rows;
 };

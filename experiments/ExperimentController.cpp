@@ -194,8 +194,11 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     m_nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishExperiment(); });
     m_nc->addObserver(this, kNextItem, [this](const QVariant &) { nextExperiment(); });
     m_nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousExperiment(); });
-    m_nc->addObserver(this, Notifications::kWillTerminate,
-                      [this](const QVariant &) { storeExperiments(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate, [this](const QVariant &) {
+        // Everything was saved as it changed; a store that nothing changed
+        // since is left as it is.
+        m_store.storeIfChanged();
+    });
     m_nc->addObserver(this, kStartForProtocol, [this](const QVariant &request) {
         startRequestedExperiment(request.toMap());
     });

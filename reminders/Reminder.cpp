@@ -14,6 +14,7 @@ const QString Reminder::kDuetimeFormat = QStringLiteral("%a %d %b %Y %H:%M");
 void Reminder::setEntrydate(const CalendarDate &date)
 {
     m_entrydate = date;
+    RecordChanges::note();
     m_entrytime.clear();
     m_entrytimeStale = !m_entrydate.isNull();
 }
@@ -30,6 +31,7 @@ const QString &Reminder::entrytime() const
 void Reminder::setDuedate(const CalendarDate &date)
 {
     m_duedate = date;
+    RecordChanges::note();
     m_duetime.clear();
     m_duetimeStale = !m_duedate.isNull();
 }

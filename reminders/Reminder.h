@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/RecordChanges.h"
 #include "formats/CalendarDate.h"
 
 #include <QString>
@@ -25,11 +26,23 @@ public:
     static const QString kDuetimeFormat;   // "%a %d %b %Y %H:%M"
 
     const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name)
+    {
+        m_name = name;
+        RecordChanges::note();
+    }
     const QString &description() const { return m_description; }
-    void setDescription(const QString &description) { m_description = description; }
+    void setDescription(const QString &description)
+    {
+        m_description = description;
+        RecordChanges::note();
+    }
     const QString &project() const { return m_project; }
-    void setProject(const QString &project) { m_project = project; }
+    void setProject(const QString &project)
+    {
+        m_project = project;
+        RecordChanges::note();
+    }
     const CalendarDate &entrydate() const { return m_entrydate; }
     void setEntrydate(const CalendarDate &date);
     const QString &entrytime() const;
@@ -38,11 +51,23 @@ public:
     const QString &duetime() const;
     double secondsTillDue() const { return m_secondsTillDue; }
     const QString &repeats() const { return m_repeats; }
-    void setRepeats(const QString &repeats) { m_repeats = repeats; }
+    void setRepeats(const QString &repeats)
+    {
+        m_repeats = repeats;
+        RecordChanges::note();
+    }
     int repeatIndex() const { return m_repeatIndex; }
-    void setRepeatIndex(int index) { m_repeatIndex = index; }
+    void setRepeatIndex(int index)
+    {
+        m_repeatIndex = index;
+        RecordChanges::note();
+    }
     bool logging() const { return m_logging; }
-    void setLogging(bool logging) { m_logging = logging; }
+    void setLogging(bool logging)
+    {
+        m_logging = logging;
+        RecordChanges::note();
+    }
     bool finished() const { return m_reminderFinished; }
     void setFinished(bool finished) { m_reminderFinished = finished; }
 
@@ -75,6 +100,7 @@ public:
     bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
+    [[no_unique_address]] RecordChanges::Assigned m_assigned;
     QString m_name;
     QString m_description;
     QString m_project;
