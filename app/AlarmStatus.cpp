@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "common/NotificationCenter.h"
 #include "common/SettingsWrite.h"
-#include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "reminders/ReminderController.h"
 
@@ -25,7 +25,10 @@ const QVector<int> AlarmStatus::kRepeatChoices = {0, 30, 60, 300};
 
 namespace {
 
-const char *const kChoiceTitles[] = {"Off", "Every 30 Seconds", "Every Minute", "Every 5 Minutes"};
+const char *const kChoiceTitles[] = {QT_TRANSLATE_NOOP("AlarmStatus", "Off"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every 30 Seconds"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every Minute"),
+                                     QT_TRANSLATE_NOOP("AlarmStatus", "Every 5 Minutes")};
 
 } // namespace
 
@@ -46,7 +49,7 @@ AlarmStatus::AlarmStatus(MainWindow *window, const QString &settingsFile, QObjec
     m_menu->setObjectName(QStringLiteral("repeatAlarmMenu"));
     m_choices = new QActionGroup(m_menu);
     for (int i = 0; i < kRepeatChoices.size(); ++i) {
-        QAction *choice = m_menu->addAction(QLatin1StringView(kChoiceTitles[i]));
+        QAction *choice = m_menu->addAction(AlarmStatus::tr(kChoiceTitles[i]));
         choice->setCheckable(true);
         choice->setChecked(kRepeatChoices[i] == m_repeatSeconds);
         m_choices->addAction(choice);
@@ -100,9 +103,11 @@ void AlarmStatus::setRepeatSeconds(int seconds)
 
 void AlarmStatus::tick()
 {
-    ExperimentController *experiments = m_window->experimentController();
+    ExperimentList *experiments = m_window->experimentList();
     ReminderController *reminders = m_window->reminderController();
-    const bool experimentWaits = experiments && experiments->isFinishedSheetOpen();
+    // An experiment that ran out waits for its answer until its sheet (or a notification, a
+    // command) has ended it.
+    const bool experimentWaits = experiments && experiments->isWaiting();
     const bool reminderWaits = reminders && reminders->isDueSheetOpen();
     const bool waiting = experimentWaits || reminderWaits;
     const double now = Clock::current().now();
@@ -116,8 +121,8 @@ void AlarmStatus::tick()
     if (!waiting || m_repeatSeconds <= 0 || now - m_lastSound < m_repeatSeconds)
         return;
     m_lastSound = now;
-    if (experimentWaits && experiments->soundAlarm)
-        experiments->soundAlarm();
+    if (experimentWaits)
+        m_window->soundExperimentAlarm();
     else if (reminderWaits && reminders->soundAlarm)
         reminders->soundAlarm();
 }

@@ -4,9 +4,11 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
-#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
+#include "common/EditingKeys.h"
 #include "common/EditorKeys.h"
 #include "common/PageHost.h"
 #include "common/SettingsWrite.h"
@@ -15,6 +17,8 @@
 #include "common/UserTextLabels.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectList.h"
@@ -64,7 +68,7 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
 {
     // The stores' decoding runs beside the building of the widgets; the pages take the
     // records as they load (common/StorePreload.h).
-    preloadStore<Experiment>(ExperimentController::kStoreFileName);
+    preloadStore<Experiment>(ExperimentList::kStoreFileName);
     preloadStore<ToDo>(ToDoController::kStoreFileName);
     preloadStore<Reminder>(ReminderController::kStoreFileName);
     m_ui->setupUi(this);
@@ -87,6 +91,24 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
     showUserTextPlainly(this);
     // Return in an editor's field presses Start, Update, Add or Set.
     returnPressesStartButtons(this);
+    // Editing keys edit the focused field; Delete in a table, Escape in the editor.
+    QList<QAbstractItemView *> tables;
+    for (const char *name :
+         {"experimentTableView", "toDoTableView", "reminderTableView", "protocolTableView"})
+        tables << findChild<QAbstractItemView *>(QLatin1StringView(name));
+    installEditingKeys(this, m_ui->actionDeleteItem, tables, m_ui->itemDrawer);
+    // When the drawer closes with the focus in it (Start, Update, Cancel), the focus goes to
+    // the page's table, where the item just added or changed is selected.
+    connect(m_ui->itemDrawer, &Drawer::closedWithFocus, this, [this, tables] {
+        QWidget *page = m_ui->tabView->currentWidget();
+        for (QAbstractItemView *table : tables)
+            if (table && page && page->isAncestorOf(table) && table->isVisible()) {
+                table->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        if (page)
+            page->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
+    });
     giveMenusMnemonics();
     restoreSizes();
 }
@@ -101,6 +123,7 @@ MainWindow::~MainWindow()
     m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
+    m_experimentList.reset();
     m_toDos.reset();
     m_reminders.reset();
     delete m_projectsWindow;
@@ -112,6 +135,12 @@ MainWindow::~MainWindow()
 Drawer *MainWindow::itemDrawer() const
 {
     return m_ui->itemDrawer;
+}
+
+void MainWindow::soundExperimentAlarm() const
+{
+    if (m_experiments && m_experiments->soundAlarm)
+        m_experiments->soundAlarm();
 }
 
 QDialog *MainWindow::experimentFinishedPanel() const
@@ -144,11 +173,13 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     m_projectList = std::make_unique<ProjectList>();
 
     // The pages, in tab order. Each builds its own widgets and loads its store.
+    m_experimentList = std::make_unique<ExperimentList>(m_journal.get());
     m_experiments =
-        std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
+        std::make_unique<ExperimentController>(host, m_projectList.get(), m_experimentList.get());
     m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
     m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
     m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
+    m_protocols->followExperiments(m_experimentList.get());
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
@@ -210,6 +241,12 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     connect(printLog, &QAction::triggered, j, &LabjournalController::printLabjournal);
     connect(clearLog, &QAction::triggered, j, &LabjournalController::clearLog);
 
+    // The Protocols page's files and runs, in the File menu above the journal's commands.
+    m_ui->menuFile->insertAction(exportLog, m_protocols->importAction());
+    m_ui->menuFile->insertAction(exportLog, m_protocols->exportAction());
+    m_ui->menuFile->insertMenu(exportLog, m_protocols->runMenu());
+    m_ui->menuFile->insertSeparator(exportLog);
+
     // Hooks of the other parts of the shell (calendar, command line and D-Bus, about, help and
     // preferences) go below, one call each.
 
@@ -227,6 +264,30 @@ void MainWindow::connectPages(JournalRestore journalRestore)
                             r->setTableViewDisplay();
                             r->storeReminders();
                         }));
+
+    // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
+    // page, which runs and copies its protocols through the page.
+    LabLibraryPanel::Hooks library;
+    library.run = [p = m_protocols.get()](const LabProtocol &shared) {
+        // The run's record names the library's version of the protocol.
+        Protocol protocol = shared.protocol;
+        protocol.version = shared.revision;
+        UserMessage error;
+        if (p->library().startRun(protocol, QString(), 1, &error) == 0 && p->showStatus)
+            p->showStatus(error.shown());
+    };
+    library.copy = [p = m_protocols.get()](const Protocol &shared, QString *error) {
+        const ProtocolLibrary::Saved saved = p->library().add(shared);
+        if (!saved.saved && error)
+            *error = MainWindow::tr("The copy could not be saved.");
+        return saved.saved;
+    };
+    library.ownSelected = [p = m_protocols.get()]() -> std::optional<Protocol> {
+        const Protocol *own = p->library().at(p->selectedRow());
+        return own ? std::optional<Protocol>(*own) : std::nullopt;
+    };
+    installLabLibrary(this, m_ui->menuFile, m_ui->actionQuit, m_protocols->page(),
+                      std::move(library));
 }
 
 void MainWindow::connectShellActions()
@@ -235,8 +296,13 @@ void MainWindow::connectShellActions()
 
     setStandardShortcut(m_ui->actionNewItem, QKeySequence::New, "Ctrl+N");
     setStandardShortcut(m_ui->actionQuit, QKeySequence::Quit, "Ctrl+Q");
-    setStandardShortcut(m_ui->actionNextPage, QKeySequence::NextChild, "Ctrl+Tab");
-    setStandardShortcut(m_ui->actionPreviousPage, QKeySequence::PreviousChild, "Ctrl+Shift+Tab");
+    // The page keys as the keyboard sends them: Shift+Tab arrives as Backtab, so the standard
+    // "previous child" sequence (Ctrl+Shift+Tab) never matches on its own.
+    m_ui->actionNextPage->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    m_ui->actionPreviousPage->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                            QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
     m_ui->actionQuit->setMenuRole(QAction::QuitRole);
 
     connect(m_ui->actionNewItem, &QAction::triggered, c, &CorvantimbleController::newItem);
@@ -308,12 +374,15 @@ void MainWindow::addShellMenus()
         const char *title;
         void (CorvantimbleController::*action)();
     } links[] = {
-        {"actionCheckForUpdates", "Check for Updates", &CorvantimbleController::checkForUpdates},
-        {"actionGiveFeedback", "Send Feedback", &CorvantimbleController::giveFeedback},
-        {"actionGoToWebPage", "Corvantimble Web Site", &CorvantimbleController::goToWebPage},
+        {"actionCheckForUpdates", QT_TRANSLATE_NOOP("MainWindow", "Check for Updates"),
+         &CorvantimbleController::checkForUpdates},
+        {"actionGiveFeedback", QT_TRANSLATE_NOOP("MainWindow", "Send Feedback"),
+         &CorvantimbleController::giveFeedback},
+        {"actionGoToWebPage", QT_TRANSLATE_NOOP("MainWindow", "Corvantimble Web Site"),
+         &CorvantimbleController::goToWebPage},
     };
     for (const auto &link : links) {
-        QAction *a = help->addAction(QLatin1StringView(link.title));
+        QAction *a = help->addAction(MainWindow::tr(link.title));
         a->setObjectName(QLatin1StringView(link.name));
         connect(a, &QAction::triggered, c, link.action);
     }
@@ -333,8 +402,13 @@ void MainWindow::giveMenusMnemonics()
     QString taken;
     for (QAction *menu : menuBar()->actions()) {
         QString title = menu->text();
-        if (title.isEmpty() || title.contains(QLatin1Char('&')))
+        if (title.isEmpty())
             continue;
+        if (const qsizetype given = title.indexOf(QLatin1Char('&')); given >= 0) {
+            if (given + 1 < title.size())
+                taken.append(title.at(given + 1).toLower());
+            continue;
+        }
         for (int i = 0; i < title.size(); ++i) {
             const QChar letter = title.at(i).toLower();
             if (!letter.isLetter() || taken.contains(letter))

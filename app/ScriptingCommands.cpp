@@ -5,7 +5,10 @@
 #include "app/Scripting.h"
 #include "calendar/CalendarIntegration.h"
 #include "formats/CalendarDate.h"
+#include "formats/Clock.h"
 #include "protocols/ProtocolCommands.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -21,7 +24,6 @@ const QString kProject = QStringLiteral("project");
 const QString kDescription = QStringLiteral("description");
 const QString kNoLog = QStringLiteral("no-log");
 const QString kPriority = QStringLiteral("priority");
-const QString kAtFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
 // A length in whole seconds from --minutes N or --seconds N (N a decimal number, a point
 // for the fraction), or the reason why there is none.
@@ -71,6 +73,21 @@ QString checkToDo(const CommandLine::Invocation &call)
     return error;
 }
 
+// --at "YYYY-MM-DD HH:MM" as a date of the system zone, on the minute.
+std::optional<CalendarDate> atDate(const CommandLine::Invocation &call)
+{
+    if (!call.isSet(kAt))
+        return std::nullopt;
+    // Read as fields: a time that a daylight-saving change skips is still a time asked for.
+    const QStringList parts = call.value(kAt).trimmed().split(QLatin1Char(' '));
+    const QDate date = QDate::fromString(parts.value(0), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(parts.value(1), QStringLiteral("HH:mm"));
+    if (parts.size() != 2 || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return CalendarDate::fromFields(date.year(), date.month(), date.day(), time.hour(),
+                                    time.minute(), 0, Clock::current().systemTimeZone());
+}
+
 // Seconds from now to the reminder's due time: --minutes N from now, or --at a local time.
 std::optional<qint64> dueSeconds(const CommandLine::Invocation &call, QString *error)
 {
@@ -80,14 +97,13 @@ std::optional<qint64> dueSeconds(const CommandLine::Invocation &call, QString *e
     }
     if (!call.isSet(kAt))
         return lengthSeconds(call, error);
-    const QDateTime at = QDateTime::fromString(call.value(kAt).trimmed(), kAtFormat);
-    if (!at.isValid()) {
+    const std::optional<CalendarDate> at = atDate(call);
+    if (!at) {
         *error = QStringLiteral("--at \"%1\" is not a date and time like \"2027-03-31 14:05\".")
                      .arg(call.value(kAt));
         return std::nullopt;
     }
-    const qint64 seconds =
-        qint64(std::floor(CalendarDate::fromDateTime(at).timeIntervalSinceNow()));
+    const qint64 seconds = qint64(std::floor(at->timeIntervalSinceNow()));
     if (seconds < 1) {
         *error = QStringLiteral("--at \"%1\" is not in the future.").arg(call.value(kAt));
         return std::nullopt;
@@ -113,9 +129,17 @@ QString oneLine(QString name)
     return name;
 }
 
-CommandReply answer(const QString &error)
+CommandReply answer(const ScriptAnswer &answer)
 {
-    return error.isEmpty() ? CommandReply::ok() : CommandReply::badArguments(error);
+    switch (answer.kind) {
+    case ScriptAnswer::Kind::Done:
+        return CommandReply::ok();
+    case ScriptAnswer::Kind::BadArguments:
+        return CommandReply::badArguments(answer.message);
+    case ScriptAnswer::Kind::NotSaved:
+        return CommandReply::failed(answer.message);
+    }
+    return CommandReply::ok();
 }
 
 } // namespace
@@ -174,6 +198,11 @@ void addScriptingCommands(CommandLine &commandLine, Scripting *target)
              const auto seconds = dueSeconds(call, &error);
              if (!seconds)
                  return CommandReply::badArguments(error);
+             // A time of day is due at that minute, to the second.
+             if (const auto due = atDate(call))
+                 return answer(target->setReminderAt(call.value(call.command), *due,
+                                                     call.value(kProject), call.value(kDescription),
+                                                     !call.isSet(kNoLog)));
              return answer(target->setReminder(call.value(call.command), *seconds,
                                                call.value(kProject), call.value(kDescription),
                                                !call.isSet(kNoLog)));
@@ -225,7 +254,7 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          checkName,
          page ? [page, reply](const Call &call) {
              return reply(ProtocolCommands::importFile(
-                 *page, call.absolutePath(call.value(call.command))));
+                 page->library(), call.absolutePath(call.value(call.command))));
          } : std::function<CommandReply(const Call &)>()});
     commandLine.addCommand(
         {{QStringLiteral("run-protocol"), QStringLiteral("Start a run of the stored protocol."),
@@ -233,7 +262,7 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
          {},
          checkName,
          page ? [page, reply](const Call &call) {
-             return reply(ProtocolCommands::runByName(*page, call.value(call.command)));
+             return reply(ProtocolCommands::runByName(page->library(), call.value(call.command)));
          } : std::function<CommandReply(const Call &)>()});
 }
 

@@ -11,7 +11,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <signal.h>
 
 namespace {
 
@@ -88,6 +91,7 @@ bool SingleInstance::becomePrimary(QString *error)
     // removed by QLockFile itself.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
+        m_heldElsewhere = lock->error() == QLockFile::LockFailedError;
         if (error)
             *error = lock->error() == QLockFile::LockFailedError
                          ? QStringLiteral("Corvantimble is already running for this data folder.")
@@ -191,4 +195,19 @@ qint64 SingleInstance::lockHolder(const QString &dataFolder)
     if (!lock.getLockInfo(&pid, &host, &app))
         return 0;
     return pid;
+}
+
+qint64 SingleInstance::liveLockHolder(const QString &dataFolder)
+{
+    QLockFile lock(lockPath(dataFolder));
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
+        return 0;
+    // As QLockFile judges it: a lock of this machine whose process is gone is stale.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return pid;
+    if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+        return pid;
+    return 0;
 }

@@ -36,6 +36,9 @@ public:
     // False when another program holds it, or when the socket cannot be opened (*error).
     bool becomePrimary(QString *error = nullptr);
     bool isPrimary() const { return m_server != nullptr; }
+    // After becomePrimary() failed: true when another program holds the lock (it is running,
+    // or starting and about to listen), false when the lock or the socket could not be made.
+    bool heldElsewhere() const { return m_heldElsewhere; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
     // For a later start: sends the request to the running program, waiting up to timeoutMs
@@ -46,6 +49,9 @@ public:
     static bool isRunning(const QString &dataFolder);
     // The process id in the lock, 0 when none is held.
     static qint64 lockHolder(const QString &dataFolder);
+    // The same, but 0 also for a lock left by a program that is gone (a crash): the next start
+    // takes such a lock over.
+    static qint64 liveLockHolder(const QString &dataFolder);
 
     static QString lockPath(const QString &dataFolder);
     static QString socketPath(const QString &dataFolder);
@@ -61,4 +67,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     Handler m_handler;
+    bool m_heldElsewhere = false;
 };

@@ -11,6 +11,8 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreFile.h"
 #include "protocols/ProtocolCommands.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -61,8 +63,9 @@ CommandReply forward(const QStringList &arguments, bool startIfNeeded)
     if (reply.exitCode != -1)
         return reply;
     const QDeadlineTimer deadline(kStartTimeoutMs);
-    // A held lock means a program is starting or stopping: give it time to listen.
-    if (SingleInstance::lockHolder(dataFolder) == 0 && startIfNeeded) {
+    // A lock held by a live program means one is starting or stopping: give it time to
+    // listen. A lock left by a crash is no program: one is started, and takes it over.
+    if (SingleInstance::liveLockHolder(dataFolder) == 0 && startIfNeeded) {
         // The program's own messages go to its log, not into the caller's output.
         QProcess program;
         program.setProgram(QCoreApplication::applicationFilePath());
@@ -151,7 +154,8 @@ std::optional<int> becomeSingleInstance(SingleInstance &instance)
     QString error;
     if (instance.becomePrimary(&error))
         return std::nullopt;
-    if (SingleInstance::lockHolder(StoreFile::dataFolder()) == 0) {
+    // Several copies started at once: every one but the winner hands over to it.
+    if (!instance.heldElsewhere()) {
         // Not another program: the lock or the socket could not be made at all.
         print(stderr, QStringLiteral("corvantimble: %1\n").arg(error));
         return 1;
@@ -162,14 +166,15 @@ std::optional<int> becomeSingleInstance(SingleInstance &instance)
 ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObject *parent)
     : QObject(parent), m_window(window), m_commandLine(std::make_unique<CommandLine>())
 {
-    m_scripting = new Scripting(window->experimentController(), window->toDoController(),
+    m_scripting = new Scripting(window->experimentList(), window->toDoController(),
                                 window->reminderController(), this);
     addScriptingCommands(*m_commandLine, m_scripting);
     addProtocolCommands(*m_commandLine, window->protocolController());
     addCalendarCommands(*m_commandLine, window->findChild<CalendarIntegration *>());
     if (ProtocolController *protocols = window->protocolController()) {
         m_scripting->protocolRunner = [protocols](const QString &name) {
-            const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);
+            const ProtocolCommands::Result result =
+                ProtocolCommands::runByName(protocols->library(), name);
             return result.ok ? QString() : result.message;
         };
     }

@@ -19,6 +19,7 @@
 #include "common/Sheets.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
@@ -33,7 +34,7 @@ namespace {
 // 30 and 60 days from now: none runs out during a run.
 void writeStore(int running, int finished, double now)
 {
-    ItemStore<Experiment> store(ExperimentController::kStoreFileName);
+    ItemStore<Experiment> store(ExperimentList::kStoreFileName);
     auto add = [&](int i, double start, double seconds) {
         auto e = std::make_unique<Experiment>();
         e->setStartdate(CalendarDate(start, bench::berlin()));
@@ -102,7 +103,8 @@ void runTicks(benchmark::State &state, const Case &c)
     QWidget window;
     ProjectList projects;
     Journal journal;
-    ExperimentController controller(PageHost{&window, nullptr, nullptr}, &projects, &journal);
+    ExperimentList list(&journal);
+    ExperimentController controller(PageHost{&window, nullptr, nullptr}, &projects, &list);
     controller.ticker()->stop();
     // The page alone, shown as in the window.
     QWidget *page = controller.page();

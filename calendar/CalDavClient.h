@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -41,7 +42,28 @@ public:
         QByteArray data;
     };
 
+    // What the server lists of a collection: every member's ETag (a full listing), or only
+    // what changed since a sync token (RFC 6578).
+    struct Listing
+    {
+        QList<Resource> present;   // href and ETag, no data
+        QStringList gone;          // members the server says are gone (404, 410)
+        bool incremental = false;  // only the changes since the token given
+        bool complete = false;     // every member was listed and answered
+        bool tokenRefused = false; // the token given was refused: the collection is a new one
+        QString syncToken;         // to give next time; empty when the server keeps none
+        QString doubt;             // why the listing is not complete
+    };
+    struct Fetched
+    {
+        QList<Resource> resources; // with data
+        QStringList gone;          // asked for, and not there (404, 410)
+        QStringList failed;        // asked for, and not answered
+    };
+
     // Called with an empty error on success.
+    using ListingDone = std::function<void(const Listing &, const QString &error)>;
+    using FetchedDone = std::function<void(const Fetched &, const QString &error)>;
     using CollectionsDone = std::function<void(const QList<Collection> &, const QString &error)>;
     using ResourcesDone = std::function<void(const QList<Resource> &, const QString &error)>;
     // status: the HTTP status (0 when there was no answer); etag: the new ETag when the
@@ -58,10 +80,21 @@ public:
 
     void discover(CollectionsDone done);
     void fetchAll(const QString &collectionHref, ResourcesDone done);
+    // The ETags of a collection: the changes since `syncToken` where the server keeps sync
+    // tokens (an empty token: everything), else a full listing.
+    void list(const QString &collectionHref, const QString &syncToken, ListingDone done);
+    // The data of some members (calendar-multiget); callers keep the batches small.
+    void multiget(const QString &collectionHref, const QStringList &hrefs, FetchedDone done);
     // `etag` empty: create only (If-None-Match: *); else replace only that version (If-Match).
+    // A 412 answer (changed meanwhile) comes with status 412 and an error.
     void put(const QString &href, const QByteArray &data, const QString &etag, WriteDone done);
+    // Deletes only the version `etag`.
     void remove(const QString &href, const QString &etag, WriteDone done);
 
+    // The decoded path of `href` on the server, for comparing hrefs however they are spelt.
+    QString pathOf(const QString &href) const;
+    // True when `href` is a member of the collection `collectionHref`.
+    bool isMember(const QString &href, const QString &collectionHref) const;
     // Plain WebDAV folders (calendar/CalDavFolder.cpp), for files that are not calendars.
     struct FolderEntry
     {
@@ -94,6 +127,7 @@ private:
         int status = 0;
         QByteArray body;
         QString etag;
+        QByteArray contentType;
         QString error; // no usable answer (network, time-out, refused)
     };
     using AnswerDone = std::function<void(const Answer &)>;
@@ -105,11 +139,16 @@ private:
     QUrl resolve(const QString &href) const;
     bool sameOrigin(const QUrl &url) const;
     static QString httpError(const Answer &answer);
+    static QString xmlError(const Answer &answer, const QString &parseError);
+    void propfindListing(const QString &collectionHref, ListingDone done);
+    void syncCollection(const QString &collectionHref, const QString &token, Listing soFar,
+                        int round, ListingDone done);
 
     QNetworkAccessManager *m_network;
     Account m_account;
     int m_timeoutMs = kDefaultTimeoutMs;
     qint64 m_maxBytes = kDefaultMaxAnswerBytes;
     QList<QNetworkReply *> m_inFlight;
+    QSet<QString> m_noSyncReport; // collections whose server refused sync-collection
     bool m_shutDown = false;
 };

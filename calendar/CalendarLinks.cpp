@@ -14,6 +14,8 @@ const QString CalendarLinks::kFileName = QStringLiteral("Calendar Links.json");
 // The finished records live under this name beside the links; a link's name always starts
 // with its kind ("todo ", "reminder "), so the two never meet.
 static const QLatin1String kFinishedName("finished");
+// The state of the server's collections, likewise.
+static const QLatin1String kCollectionsName("collections");
 
 namespace {
 
@@ -44,6 +46,8 @@ void CalendarLinks::load()
 {
     m_links.clear();
     m_finished.clear();
+    m_collections.clear();
+    m_keyOfUid.clear();
     StoreFile::ReadResult read = m_file.read();
     if (read.status != StoreFile::ReadStatus::Read)
         return;
@@ -69,15 +73,31 @@ void CalendarLinks::load()
         if (!f.uid.isEmpty() && !f.key.isEmpty() && !f.calendar.isEmpty())
             m_finished.append(f);
     }
+    const QJsonObject collections = root.value(kCollectionsName).toObject();
+    for (auto it = collections.begin(); it != collections.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        Collection c;
+        c.syncToken = o.value(QLatin1String("syncToken")).toString();
+        for (const char *name : {"ignored", "unreadable"}) {
+            const QJsonObject members = o.value(QLatin1String(name)).toObject();
+            auto &into = qstrcmp(name, "ignored") == 0 ? c.ignored : c.unreadable;
+            for (auto m = members.begin(); m != members.end(); ++m)
+                into.insert(m.key(), m.value().toString());
+        }
+        m_collections.insert(it.key(), c);
+    }
     for (auto it = root.begin(); it != root.end(); ++it) {
-        if (it.key() == kFinishedName)
+        if (it.key() == kFinishedName || it.key() == kCollectionsName)
             continue;
         const QJsonObject o = it.value().toObject();
         Link link{
             o.value(QLatin1String("uid")).toString(), o.value(QLatin1String("href")).toString(),
             o.value(QLatin1String("etag")).toString(), o.value(QLatin1String("digest")).toString()};
-        if (!link.uid.isEmpty())
+        if (!link.uid.isEmpty()) {
             m_links.insert(it.key(), link);
+            m_keyOfUid.insert(
+                it.key().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + link.uid, it.key());
+        }
     }
 }
 
@@ -86,7 +106,15 @@ bool CalendarLinks::save()
     if (!m_dirty)
         return true;
     QJsonObject root;
-    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+    // Inserted in key order, each goes at the end: in the hash's order every insert would
+    // move half the object.
+    std::vector<QHash<QString, Link>::const_iterator> ordered;
+    ordered.reserve(size_t(m_links.size()));
+    for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
+        ordered.push_back(it);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto &a, const auto &b) { return a.key() < b.key(); });
+    for (const auto &it : ordered) {
         QJsonObject o;
         o.insert(QLatin1String("uid"), it->uid);
         if (!it->href.isEmpty())
@@ -112,13 +140,30 @@ bool CalendarLinks::save()
     }
     if (!finished.isEmpty())
         root.insert(kFinishedName, finished);
+    QJsonObject collections;
+    for (auto it = m_collections.begin(); it != m_collections.end(); ++it) {
+        QJsonObject o;
+        if (!it->syncToken.isEmpty())
+            o.insert(QLatin1String("syncToken"), it->syncToken);
+        for (const auto &[name, members] :
+             {std::pair{"ignored", &it->ignored}, std::pair{"unreadable", &it->unreadable}}) {
+            QJsonObject m;
+            for (auto e = members->begin(); e != members->end(); ++e)
+                m.insert(e.key(), e.value());
+            if (!m.isEmpty())
+                o.insert(QLatin1String(name), m);
+        }
+        collections.insert(it.key(), o);
+    }
+    if (!collections.isEmpty())
+        root.insert(kCollectionsName, collections);
     if (!m_file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)))
         return false;
     m_dirty = false;
     return true;
 }
 
-CalendarLinks::Link &CalendarLinks::linkFor(Kind kind, const CalendarDate &key)
+const CalendarLinks::Link &CalendarLinks::linkFor(Kind kind, const CalendarDate &key)
 {
     const QString k = mapKey(kind, key);
     auto it = m_links.find(k);
@@ -127,6 +172,7 @@ CalendarLinks::Link &CalendarLinks::linkFor(Kind kind, const CalendarDate &key)
         link.uid =
             QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@corvantimble");
         it = m_links.insert(k, link);
+        m_keyOfUid.insert(kindPrefix(kind) + link.uid, k);
         m_dirty = true;
     }
     return *it;
@@ -141,24 +187,47 @@ const CalendarLinks::Link *CalendarLinks::find(Kind kind, const CalendarDate &ke
 std::optional<CalendarDate> CalendarLinks::keyOfUid(Kind kind, const QString &uid) const
 {
     const QString prefix = kindPrefix(kind);
-    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
-        if (it->uid == uid && it.key().startsWith(prefix))
-            return CalendarDate(it.key().mid(prefix.size()).toDouble(),
-                                Clock::current().systemTimeZone());
-    }
-    return std::nullopt;
+    auto indexed = m_keyOfUid.constFind(prefix + uid);
+    if (indexed == m_keyOfUid.constEnd())
+        return std::nullopt;
+    auto it = m_links.constFind(*indexed);
+    if (it == m_links.constEnd() || it->uid != uid)
+        return std::nullopt;
+    return CalendarDate(indexed->mid(prefix.size()).toDouble(), Clock::current().systemTimeZone());
 }
 
 void CalendarLinks::setLink(Kind kind, const CalendarDate &key, const Link &link)
 {
-    m_links.insert(mapKey(kind, key), link);
+    const QString k = mapKey(kind, key);
+    auto old = m_links.constFind(k);
+    if (old != m_links.constEnd() && old->uid != link.uid)
+        m_keyOfUid.remove(kindPrefix(kind) + old->uid);
+    m_links.insert(k, link);
+    m_keyOfUid.insert(kindPrefix(kind) + link.uid, k);
+    m_dirty = true;
+}
+
+void CalendarLinks::setCollection(const QString &path, const Collection &state)
+{
+    auto it = m_collections.find(path);
+    if (it != m_collections.end() && it->syncToken == state.syncToken &&
+        it->ignored == state.ignored && it->unreadable == state.unreadable)
+        return;
+    m_collections.insert(path, state);
     m_dirty = true;
 }
 
 void CalendarLinks::remove(Kind kind, const CalendarDate &key)
 {
-    if (m_links.remove(mapKey(kind, key)))
-        m_dirty = true;
+    const QString k = mapKey(kind, key);
+    auto it = m_links.find(k);
+    if (it == m_links.end())
+        return;
+    auto indexed = m_keyOfUid.find(kindPrefix(kind) + it->uid);
+    if (indexed != m_keyOfUid.end() && *indexed == k)
+        m_keyOfUid.erase(indexed);
+    m_links.erase(it);
+    m_dirty = true;
 }
 
 QList<CalendarDate> CalendarLinks::keys(Kind kind) const

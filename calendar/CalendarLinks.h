@@ -41,6 +41,16 @@ public:
         bool onServer = false; // the server holds it as completed
     };
 
+    // What the sync knows of one collection on the server: its sync token (RFC 6578) and
+    // the members it leaves alone (completed ones, those of the other kind) with the ETag they
+    // had, so that they are not fetched again until they change.
+    struct Collection
+    {
+        QString syncToken;
+        QHash<QString, QString> ignored;    // href -> ETag
+        QHash<QString, QString> unreadable; // href -> ETag, already reported
+    };
+
     CalendarLinks();
 
     // Reads the file; a damaged file is moved aside and the links start empty.
@@ -48,7 +58,7 @@ public:
     bool save();
 
     // The link of the record under `key`, made with a fresh UID when it has none yet.
-    Link &linkFor(Kind kind, const CalendarDate &key);
+    const Link &linkFor(Kind kind, const CalendarDate &key);
     const Link *find(Kind kind, const CalendarDate &key) const;
     // The key of the record carrying `uid`, if any.
     std::optional<CalendarDate> keyOfUid(Kind kind, const QString &uid) const;
@@ -59,6 +69,10 @@ public:
     QList<CalendarDate> keys(Kind kind) const;
 
     static QString keyText(const CalendarDate &key);
+
+    // The state of a collection, by its path on the server (empty when never synced).
+    Collection collection(const QString &path) const { return m_collections.value(path); }
+    void setCollection(const QString &path, const Collection &state);
 
     // Finished records, oldest first. Adding one for a key already there replaces it.
     void addFinished(const Finished &finished);
@@ -73,13 +87,15 @@ public:
     {
         QHash<QString, Link> links;
         QList<Finished> finished;
+        QHash<QString, QString> keyOfUid;
         bool dirty = false;
     };
-    Snapshot snapshot() const { return {m_links, m_finished, m_dirty}; }
+    Snapshot snapshot() const { return {m_links, m_finished, m_keyOfUid, m_dirty}; }
     void restore(const Snapshot &snapshot)
     {
         m_links = snapshot.links;
         m_finished = snapshot.finished;
+        m_keyOfUid = snapshot.keyOfUid;
         m_dirty = snapshot.dirty;
     }
 
@@ -88,5 +104,7 @@ private:
     StoreFile m_file;
     QHash<QString, Link> m_links;
     QList<Finished> m_finished;
+    QHash<QString, Collection> m_collections;
+    QHash<QString, QString> m_keyOfUid; // uid -> map key, of both kinds
     bool m_dirty = false;
 };

@@ -1,92 +1,121 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/CalendarStores.h"
 
-#include "reminders/ReminderController.h"
-#include "todos/ToDoController.h"
+#include "reminders/ReminderList.h"
+#include "todos/ToDoList.h"
 
-FileCalendarStores::FileCalendarStores()
-    : m_toDos(ToDoController::kStoreFileName), m_reminders(ReminderController::kStoreFileName)
+#include <QTimer>
+
+ListCalendarStores::ListCalendarStores(ToDoList &toDos, ReminderList &reminders)
+    : m_toDos(toDos), m_reminders(reminders)
 {
-    if (m_toDos.load(&ToDo::sortToDosOnEntrydate) == ItemStore<ToDo>::LoadResult::MovedAside)
-        m_loadedCleanly = false;
-    if (m_reminders.load(&Reminder::sortRemindersOnDuedate) ==
-        ItemStore<Reminder>::LoadResult::MovedAside)
-        m_loadedCleanly = false;
 }
 
-std::vector<const ToDo *> FileCalendarStores::toDos() const
+ListCalendarStores::~ListCalendarStores()
+{
+    closeChanges();
+}
+
+void ListCalendarStores::openChanges()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    m_toDos.beginChanges();
+    m_reminders.beginChanges();
+    // A caller that stops half way (a sync that fails) still has its changes written.
+    if (m_closeOnReturn)
+        QTimer::singleShot(0, &m_context, [this] { closeChanges(); });
+}
+
+bool ListCalendarStores::closeChanges(bool write)
+{
+    if (!std::exchange(m_open, false))
+        return true;
+    const bool toDos = bool(m_toDos.endChanges(write));
+    const bool reminders = bool(m_reminders.endChanges(write));
+    return toDos && reminders;
+}
+
+std::vector<const ToDo *> ListCalendarStores::toDos() const
 {
     std::vector<const ToDo *> out;
-    for (int i = 0; i < m_toDos.count(); ++i)
-        out.push_back(m_toDos.recordAt(i));
+    out.reserve(size_t(m_toDos.count()));
+    m_toDos.forEach([&](const ToDo &t) { out.push_back(&t); });
     return out;
 }
 
-std::vector<const Reminder *> FileCalendarStores::reminders() const
+std::vector<const Reminder *> ListCalendarStores::reminders() const
 {
     std::vector<const Reminder *> out;
-    for (int i = 0; i < m_reminders.count(); ++i)
-        out.push_back(m_reminders.recordAt(i));
+    out.reserve(size_t(m_reminders.count()));
+    m_reminders.forEach([&](const Reminder &r) { out.push_back(&r); });
     return out;
 }
 
-CalendarDate FileCalendarStores::addToDo(std::unique_ptr<ToDo> toDo)
+CalendarDate ListCalendarStores::addToDo(std::unique_ptr<ToDo> toDo)
 {
-    const CalendarDate key = m_toDos.freshKey(toDo->entrydate());
-    toDo->setEntrydate(key);
-    m_toDos.insert(key, std::move(toDo));
-    m_toDos.sortKeys(&ToDo::sortToDosOnEntrydate);
-    return key;
+    openChanges();
+    return m_toDos.file(std::move(toDo)).key;
 }
 
-CalendarDate FileCalendarStores::addReminder(std::unique_ptr<Reminder> reminder)
+CalendarDate ListCalendarStores::addReminder(std::unique_ptr<Reminder> reminder)
 {
-    const CalendarDate key = m_reminders.freshKey(reminder->entrydate());
-    reminder->setEntrydate(key);
-    reminder->updateProgress();
-    m_reminders.insert(key, std::move(reminder));
-    m_reminders.sortKeys(&Reminder::sortRemindersOnDuedate);
-    return key;
+    openChanges();
+    return m_reminders.file(std::move(reminder)).key;
 }
 
-bool FileCalendarStores::replaceToDo(const CalendarDate &key, const ToDo &values)
+bool ListCalendarStores::replaceToDo(const CalendarDate &key, const ToDo &values)
 {
-    ToDo *record = m_toDos.recordAt(m_toDos.rowOfKey(key));
-    if (!record)
-        return false;
-    const CalendarDate entry = record->entrydate();
-    *record = values;
-    record->setEntrydate(entry);
-    return true;
+    openChanges();
+    return m_toDos.replace(key, values).found;
 }
 
-bool FileCalendarStores::replaceReminder(const CalendarDate &key, const Reminder &values)
+bool ListCalendarStores::replaceReminder(const CalendarDate &key, const Reminder &values)
 {
-    Reminder *record = m_reminders.recordAt(m_reminders.rowOfKey(key));
-    if (!record)
-        return false;
-    const CalendarDate entry = record->entrydate();
-    *record = values;
-    record->setEntrydate(entry);
-    record->setFinished(false);
-    record->updateProgress();
-    m_reminders.sortKeys(&Reminder::sortRemindersOnDuedate);
-    return true;
+    openChanges();
+    return m_reminders.replace(key, values).found;
 }
 
-bool FileCalendarStores::removeToDo(const CalendarDate &key)
+bool ListCalendarStores::removeToDo(const CalendarDate &key)
 {
-    return m_toDos.removeAt(m_toDos.rowOfKey(key)) != nullptr;
+    openChanges();
+    return m_toDos.remove(key).found;
 }
 
-bool FileCalendarStores::removeReminder(const CalendarDate &key)
+bool ListCalendarStores::removeReminder(const CalendarDate &key)
 {
-    return m_reminders.removeAt(m_reminders.rowOfKey(key)) != nullptr;
+    openChanges();
+    return m_reminders.remove(key).found;
 }
 
-bool FileCalendarStores::save()
+bool ListCalendarStores::save()
 {
-    const bool toDos = m_toDos.store();
-    const bool reminders = m_reminders.store();
+    if (m_open)
+        return closeChanges();
+    // Nothing changed since the last write: write both anyway, as asked.
+    const bool toDos = bool(m_toDos.save());
+    const bool reminders = bool(m_reminders.save());
     return toDos && reminders;
+}
+
+struct FileCalendarStores::Lists
+{
+    ToDoList toDos{nullptr, nullptr, ItemListUse::Offline};
+    ReminderList reminders{nullptr, nullptr, ItemListUse::Offline};
+};
+
+FileCalendarStores::FileCalendarStores() : FileCalendarStores(std::make_shared<Lists>()) {}
+
+FileCalendarStores::FileCalendarStores(std::shared_ptr<Lists> lists)
+    : ListCalendarStores(lists->toDos, lists->reminders), m_lists(std::move(lists)),
+      m_loadedCleanly(m_lists->toDos.loadedCleanly() && m_lists->reminders.loadedCleanly())
+{
+    m_closeOnReturn = false;
+}
+
+FileCalendarStores::~FileCalendarStores()
+{
+    // Ended while the lists are still here; what was not saved is dropped.
+    closeChanges(false);
 }

@@ -2,16 +2,19 @@
 #pragma once
 
 #include "formats/CalendarDate.h"
-#include "common/ItemStore.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
+#include <QObject>
 #include <memory>
 #include <vector>
 
+class ReminderList;
+class ToDoList;
+
 // What the calendar code needs of the to-do list and the reminders: the records, keyed by
-// their entry dates, and a way to add, replace and remove them. The application hands in an
-// adapter over the pages' stores; the command line and the tests use FileCalendarStores.
+// their entry dates, and a way to add, replace and remove them. The application hands in the
+// adapter over its list models; the command line and the tests use FileCalendarStores.
 class CalendarStores
 {
 public:
@@ -42,11 +45,15 @@ public:
     virtual bool save() = 0;
 };
 
-// The two store files of the data folder, read at construction. For use without a window.
-class FileCalendarStores : public CalendarStores
+// The calendar's one view of the to-do list and the reminders: their list models. Changes
+// go through the models (so the pages, an open editor and the tray hear of them) and are
+// sorted and written together: at save(), or when control returns to the event loop,
+// whichever comes first.
+class ListCalendarStores : public CalendarStores
 {
 public:
-    FileCalendarStores();
+    ListCalendarStores(ToDoList &toDos, ReminderList &reminders);
+    ~ListCalendarStores() override;
 
     std::vector<const ToDo *> toDos() const override;
     std::vector<const Reminder *> reminders() const override;
@@ -58,11 +65,35 @@ public:
     bool removeReminder(const CalendarDate &key) override;
     bool save() override;
 
+protected:
+    // Without `write`, what was changed stays in memory (the offline stores write only when
+    // asked).
+    bool closeChanges(bool write = true);
+    bool m_closeOnReturn = true;
+
+private:
+    void openChanges();
+
+    ToDoList &m_toDos;
+    ReminderList &m_reminders;
+    bool m_open = false;
+    QObject m_context; // the pending close when control returns to the event loop
+};
+
+// The two store files of the data folder, read at construction, with lists of their own:
+// for the command line without a window, and for tests. Only save() writes them.
+class FileCalendarStores : public ListCalendarStores
+{
+public:
+    FileCalendarStores();
+    ~FileCalendarStores() override;
+
     // False when a store file existed but could not be read (it was moved aside).
     bool loadedCleanly() const { return m_loadedCleanly; }
 
 private:
-    ItemStore<ToDo> m_toDos;
-    ItemStore<Reminder> m_reminders;
+    struct Lists;
+    FileCalendarStores(std::shared_ptr<Lists> lists);
+    std::shared_ptr<Lists> m_lists;
     bool m_loadedCleanly = true;
 };

@@ -59,6 +59,7 @@ Multistatus parse(const QByteArray &bytes)
     bool sawRoot = false;
     Response current;
     bool inResponse = false;
+    bool inPropstat = false;
     QHash<QString, Property> pending;
     int propstatStatus = 0;
     while (!xml.atEnd()) {
@@ -71,8 +72,9 @@ Multistatus parse(const QByteArray &bytes)
         }
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
+            const bool dav = xml.namespaceUri() == kDav;
             if (!sawRoot) {
-                if (name != QLatin1String("multistatus") || xml.namespaceUri() != kDav) {
+                if (name != QLatin1String("multistatus") || !dav) {
                     out.error = QCoreApplication::translate(
                         "DavXml", "the answer is not a WebDAV multistatus");
                     return out;
@@ -80,23 +82,32 @@ Multistatus parse(const QByteArray &bytes)
                 sawRoot = true;
                 continue;
             }
-            if (xml.namespaceUri() == kDav && name == QLatin1String("response")) {
+            if (!dav)
+                continue;
+            if (name == QLatin1String("response")) {
                 current = Response();
                 inResponse = true;
-            } else if (inResponse && xml.namespaceUri() == kDav && name == QLatin1String("href") &&
-                       current.href.isEmpty()) {
+            } else if (!inResponse && name == QLatin1String("sync-token")) {
+                out.syncToken = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+                out.hasSyncToken = true;
+            } else if (inResponse && name == QLatin1String("href") && current.href.isEmpty()) {
                 current.href = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            } else if (inResponse && xml.namespaceUri() == kDav &&
-                       name == QLatin1String("propstat")) {
+            } else if (inResponse && name == QLatin1String("propstat")) {
                 pending.clear();
                 propstatStatus = 0;
-            } else if (inResponse && xml.namespaceUri() == kDav &&
-                       name == QLatin1String("status")) {
+                inPropstat = true;
+            } else if (inResponse && name == QLatin1String("status")) {
                 const int status =
                     statusOf(xml.readElementText(QXmlStreamReader::SkipChildElements));
-                propstatStatus = status;
-                current.status = current.status ? current.status : status;
-            } else if (inResponse && xml.namespaceUri() == kDav && name == QLatin1String("prop")) {
+                if (inPropstat)
+                    propstatStatus = status;
+                else
+                    current.status = status;
+            } else if (inResponse && !inPropstat && name == QLatin1String("error")) {
+                Property conditions;
+                readProperty(xml, conditions);
+                current.errors = conditions.children;
+            } else if (inResponse && name == QLatin1String("prop")) {
                 while (!xml.atEnd()) {
                     const auto t = xml.readNext();
                     if (t == QXmlStreamReader::EndElement)
@@ -110,11 +121,16 @@ Multistatus parse(const QByteArray &bytes)
                 }
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("propstat")) {
+            if (xml.namespaceUri() != kDav)
+                continue;
+            if (xml.name() == QLatin1String("propstat")) {
                 if (propstatStatus >= 200 && propstatStatus < 300)
                     current.properties.insert(pending);
+                else if (propstatStatus != 404)
+                    current.failedProps = true;
                 pending.clear();
-            } else if (xml.namespaceUri() == kDav && xml.name() == QLatin1String("response")) {
+                inPropstat = false;
+            } else if (xml.name() == QLatin1String("response")) {
                 out.responses.append(current);
                 inResponse = false;
             }

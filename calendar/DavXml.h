@@ -23,7 +23,9 @@ struct Response
     QString href;
     // Properties found with a 2xx status, by local name.
     QHash<QString, Property> properties;
-    int status = 0; // a response-level status, when given
+    int status = 0;           // the response's own status (not a propstat's), when given
+    QStringList errors;       // local names of the conditions in its DAV:error
+    bool failedProps = false; // a propstat with a status other than 2xx or 404
 };
 
 struct Multistatus
@@ -31,6 +33,8 @@ struct Multistatus
     bool ok = false;
     QString error;
     QList<Response> responses;
+    QString syncToken; // the multistatus's own DAV:sync-token (RFC 6578)
+    bool hasSyncToken = false;
 };
 
 Multistatus parse(const QByteArray &xml);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calendar/CalendarStores.h"
+#include "common/ItemStore.h"
 
 #include <functional>
 

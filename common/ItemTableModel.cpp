@@ -160,7 +160,15 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
     // A row may have gone since the last reload; never ask the controller for it.
     if (index.row() >= sourceRowCount())
         return {};
-    return m_valueForKey(index.row(), m_identifiers.value(index.column()));
+    const QString identifier = m_identifiers.value(index.column());
+    const QVariant value = m_valueForKey(index.row(), identifier);
+    const auto shown = m_shownAs.constFind(identifier);
+    return shown == m_shownAs.cend() ? value : (*shown)(value);
+}
+
+void ItemTableModel::setColumnShown(const QString &identifier, Shown shown)
+{
+    m_shownAs.insert(identifier, std::move(shown));
 }
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -190,6 +198,8 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     model->setColumns(view->property("columnIdentifiers").toStringList(),
                       view->property("columnTitles").toStringList());
     view->setModel(model);
+    // Tab leaves the table for the next control; the arrows move in it.
+    view->setTabKeyNavigation(false);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, model, [model] {
         if (model->m_reloading || !model->m_rowIdentity || !model->m_view)
             return;

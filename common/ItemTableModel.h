@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -41,6 +42,10 @@ public:
     // The first column with that identifier, or -1.
     int columnWithIdentifier(const QString &identifier) const;
     QStringList columnIdentifiers() const { return m_identifiers; }
+    // How the cells of the column with that identifier are shown, when not as the record
+    // gives them (a stored text shown in the words of the language).
+    using Shown = std::function<QVariant(const QVariant &value)>;
+    void setColumnShown(const QString &identifier, Shown shown);
 
     // Rereads the row count and the cells on screen, and signals only the cells whose text
     // changed: a ticker that reloads every second repaints what moved, nothing else. Rows
@@ -78,6 +83,7 @@ private:
     ValueForKey m_valueForKey;
     QStringList m_identifiers;
     QStringList m_titles;
+    QHash<QString, Shown> m_shownAs;
     int m_rows = 0;
     QPointer<QTableView> m_view; // the table it was attached to
     // What the rows on screen showed at the last reload, row by row from m_shownFirst; a

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/TextNumbers.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <climits>
 #include <cmath>
 
@@ -124,4 +126,15 @@ QString dayHourMinuteText(double seconds)
         .arg(days)
         .arg(hours, 2, 10, QLatin1Char('0'))
         .arg(minutes, 2, 10, QLatin1Char('0'));
+}
+
+QString shownDayHourMinute(const QString &stored)
+{
+    static const QRegularExpression parts(QStringLiteral("^(-?\\d+)d (\\d{2,})h (\\d{2})m$"));
+    const QRegularExpressionMatch match = parts.match(stored);
+    if (!match.hasMatch())
+        return stored;
+    //: A length of days, hours and minutes: "0d 01h 30m"
+    return QCoreApplication::translate("TextNumbers", "%1d %2h %3m")
+        .arg(match.captured(1), match.captured(2), match.captured(3));
 }

@@ -16,3 +16,6 @@ double leadingDouble(const QString &text);
 QString convertShortTime(double seconds);
 // The day-hour-minute text "%dd %02dh %02dm" of a number of seconds, each part truncated.
 QString dayHourMinuteText(double seconds);
+// A day-hour-minute text as the window shows it, with the units of the language ("0d 01h 30m"
+// stays as it is in English). Any other text is returned unchanged: the stored text is data.
+QString shownDayHourMinute(const QString &stored);

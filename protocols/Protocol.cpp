@@ -1,8 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocols/Protocol.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+
+QString ProtocolAmount::numberText(double value)
+{
+    QString text = QString::number(value, 'f', 3);
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text;
+}
+
+QString ProtocolAmount::text(double scale) const
+{
+    QString line = reagent;
+    if (!line.isEmpty())
+        line += QLatin1Char(' ');
+    line += numberText(amount * scale);
+    if (!unit.isEmpty())
+        line += QLatin1Char(' ') + unit;
+    if (!detail.isEmpty())
+        line += QLatin1Char(' ') + detail;
+    return line;
+}
+
+QString ProtocolStep::lengthText(bool shown) const
+{
+    if (!isChecklist())
+        return ProtocolLength::format(seconds);
+    return shown ? QCoreApplication::translate("ProtocolStep", "checklist")
+                 : QStringLiteral("checklist");
+}
 
 qint64 Protocol::totalSeconds() const
 {
@@ -33,7 +65,33 @@ QVariant Protocol::valueForKey(const QString &key) const
         return qlonglong(steps.size());
     if (key == QLatin1String("total"))
         return ProtocolLength::format(totalSeconds());
+    if (key == QLatin1String("version"))
+        return version;
     return {};
+}
+
+bool Protocol::sameContent(const Protocol &other) const
+{
+    return steps == other.steps && project == other.project && description == other.description;
+}
+
+void Protocol::addVersion(const Protocol &content, const CalendarDate &now)
+{
+    history.push_back({version, versionDate, project, description, steps});
+    version = std::max(version, history.back().number) + 1;
+    versionDate = now;
+    versionRun = false;
+    project = content.project;
+    description = content.description;
+    steps = content.steps;
+}
+
+const ProtocolVersion *Protocol::versionNumbered(int number) const
+{
+    for (const ProtocolVersion &v : history)
+        if (v.number == number)
+            return &v;
+    return nullptr;
 }
 
 namespace ProtocolLength {
@@ -53,6 +111,9 @@ double unitSeconds(const QString &unit)
         {"mins", 60},  {"minute", 60}, {"minutes", 60}, {"s", 1},    {"sec", 1},
         {"secs", 1},   {"second", 1},  {"seconds", 1},
     };
+    // "5 M NaCl" is molar, not minutes.
+    if (unit == QLatin1String("M"))
+        return 0;
     const QString lower = unit.toLower();
     for (const auto &u : units)
         if (lower == QLatin1String(u.word))
@@ -63,16 +124,23 @@ double unitSeconds(const QString &unit)
 qint64 checked(double seconds)
 {
     if (!std::isfinite(seconds))
-        return -1;
+        return -2;
     const double rounded = std::round(seconds);
-    if (rounded < 1 || rounded > double(kMaxSeconds))
+    if (rounded < 1)
         return -1;
+    if (rounded > double(kMaxSeconds))
+        return -2;
     return qint64(rounded);
 }
 
 } // namespace
 
 qint64 parse(const QString &input)
+{
+    return std::max<qint64>(-1, parseChecked(input));
+}
+
+qint64 parseChecked(const QString &input)
 {
     const QString text = input.trimmed();
     if (text.isEmpty() || text.size() > 100)

@@ -1,46 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocols/ProtocolCommands.h"
 
-#include "protocols/ProtocolController.h"
-#include "protocols/ProtocolText.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "protocols/ProtocolLibrary.h"
 
 namespace ProtocolCommands {
 
-Result importFile(ProtocolController &page, const QString &path)
+Result importFile(ProtocolLibrary &library, const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("Cannot read the protocol file \"%1\": %2")
-                           .arg(path, QFileInfo::exists(path) ? file.errorString()
-                                                              : QStringLiteral("no such file"))};
-    const QByteArray bytes = file.read(ProtocolText::kMaxFileBytes + 1);
-    const ProtocolText::ProtocolResult parsed = ProtocolText::parseFile(bytes);
-    if (!parsed.ok())
-        return {false,
-                QStringLiteral("\"%1\" was not imported: %2").arg(path, parsed.error.english())};
-    const QString name = page.addProtocol(parsed.protocol);
-    const qsizetype steps = parsed.protocol.steps.size();
-    return {true, QStringLiteral("Imported the protocol \"%1\" with %2 %3.")
-                      .arg(name)
-                      .arg(steps)
-                      .arg(steps == 1 ? QStringLiteral("step") : QStringLiteral("steps"))};
+    const ProtocolLibrary::Imported imported = library.importFile(path);
+    if (!imported.ok)
+        return {
+            false,
+            QStringLiteral("\"%1\" was not imported: %2").arg(path, imported.message.english())};
+    // Every step as read, so that nothing is taken silently.
+    return {true, imported.message.english() + QLatin1Char('\n') + imported.stepsEnglish};
 }
 
-Result runByName(ProtocolController &page, const QString &name)
+Result runByName(ProtocolLibrary &library, const QString &name)
 {
-    const int row = page.store().rowOfName(name);
+    const int row = library.rowOfName(name);
     if (row < 0)
         return {false, QStringLiteral("There is no protocol called \"%1\".").arg(name)};
     UserMessage error;
-    if (!page.runProtocol(row, &error))
+    const int id = library.startRun(library.keyAt(row), QString(), 1, &error);
+    if (id == 0)
         return {false, error.english()};
-    return {true, QStringLiteral("Started a run of \"%1\".").arg(page.store().at(row)->name)};
+    return {true, QStringLiteral("Started the run \"%1\".").arg(library.run(id)->title())};
 }
 
-std::optional<Result> fromArguments(ProtocolController &page, const QStringList &arguments)
+std::optional<Result> fromArguments(ProtocolLibrary &library, const QStringList &arguments)
 {
     QString importPath;
     QString runName;
@@ -72,13 +60,13 @@ std::optional<Result> fromArguments(ProtocolController &page, const QStringList 
         return std::nullopt;
     QStringList messages;
     if (!importPath.isEmpty()) {
-        const Result imported = importFile(page, importPath);
+        const Result imported = importFile(library, importPath);
         if (!imported.ok)
             return imported;
         messages << imported.message;
     }
     if (!runName.isEmpty()) {
-        const Result run = runByName(page, runName);
+        const Result run = runByName(library, runName);
         if (!run.ok)
             return Result{false, (messages + QStringList{run.message}).join(QLatin1Char(' '))};
         messages << run.message;

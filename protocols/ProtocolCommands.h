@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-class ProtocolController;
+class ProtocolLibrary;
 
 // The two command-line options, carried out in the running instance:
 //   --import-protocol FILE   FILE is a protocol's JSON file or a plain text file (its first
@@ -21,13 +21,13 @@ struct Result
     int exitCode() const { return ok ? 0 : 2; }
 };
 
-Result importFile(ProtocolController &page, const QString &path);
-Result runByName(ProtocolController &page, const QString &name);
+Result importFile(ProtocolLibrary &library, const QString &path);
+Result runByName(ProtocolLibrary &library, const QString &name);
 
 // The two options as the instance receives them (the program's arguments, without the
 // program's name): "--import-protocol FILE", "--run-protocol NAME" or the "--opt=value" forms,
 // each at most once; an import comes before a run, so one call can import a file and run
 // it. nullopt when neither option is there; a missing value is an error.
-std::optional<Result> fromArguments(ProtocolController &page, const QStringList &arguments);
+std::optional<Result> fromArguments(ProtocolLibrary &library, const QStringList &arguments);
 
 } // namespace ProtocolCommands

@@ -2,39 +2,37 @@
 #include "protocols/ProtocolController.h"
 
 #include "common/Drawer.h"
-#include "common/ItemTableModel.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
 #include "common/PageHost.h"
-#include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/TableNavigation.h"
 #include "formats/Clock.h"
 #include "formats/FileWrite.h"
 #include "journal/Journal.h"
-#include "projects/ProjectList.h"
+#include "protocols/ProtocolEditor.h"
+#include "protocols/ProtocolExperimentLink.h"
+#include "protocols/ProtocolItemMenu.h"
+#include "protocols/ProtocolLibrary.h"
+#include "protocols/ProtocolRunDialog.h"
+#include "protocols/ProtocolRunView.h"
 #include "protocols/ProtocolText.h"
-#include "ui_ProtocolEditor.h"
 #include "ui_ProtocolsPage.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -46,10 +44,8 @@ const QString kFinishItem = QStringLiteral("finishItemProtocol");
 const QString kNextItem = QStringLiteral("nextItemProtocol");
 const QString kPreviousItem = QStringLiteral("previousItemProtocol");
 const QString kSaveLabjournal = QStringLiteral("saveLabjournal");
-const QString kStartForProtocol = QStringLiteral("startExperimentForProtocol");
-const QString kStartedForProtocol = QStringLiteral("experimentStartedForProtocol");
-const QString kFinishedSheetClosed = QStringLiteral("experimentFinishedSheetClosed");
-const QString kExperimentDeleted = QStringLiteral("experimentDeleted");
+// The selected protocol's key, so that the page opens where the user left it.
+const QString kSelectedKey = QStringLiteral("Protocols/selected");
 
 const QStringList kColumns{QStringLiteral("name"), QStringLiteral("project"),
                            QStringLiteral("steps"), QStringLiteral("total")};
@@ -58,43 +54,20 @@ const char *const kColumnTitles[] = {QT_TRANSLATE_NOOP("ProtocolController", "Na
                                      QT_TRANSLATE_NOOP("ProtocolController", "Steps"),
                                      QT_TRANSLATE_NOOP("ProtocolController", "Total")};
 
-enum StepColumn { StepName, StepLength, StepNote, StepWait, StepColumns };
-
 QString menuText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-CalendarDate keyFrom(const QVariant &object)
-{
-    const QVariant key = object.toMap().value(QStringLiteral("key"));
-    if (!key.isValid())
-        return {};
-    return CalendarDate(key.toDouble(), Clock::current().systemTimeZone());
 }
 
 } // namespace
 
 ProtocolController::ProtocolController(const PageHost &host, ProjectList *projects,
                                        Journal *journal, QObject *parent)
-    : QObject(parent),
-      m_session({ProtocolController::tr("New protocol:"), ProtocolController::tr("Add"),
-                 ProtocolController::tr("Edit protocol:"), ProtocolController::tr("Update")})
+    : QObject(parent)
 {
-    m_store.load();
-    m_runner.load();
-    m_runner.startExperiment = [this](const ProtocolRun::ExperimentRequest &request) {
-        return startExperiment(request);
-    };
-    m_runner.appendJournal = [this](const QStringList &pieces) {
-        if (!m_journal)
-            return;
-        m_journal->append(pieces);
-        if (nc)
-            nc->post(kSaveLabjournal);
-    };
-    m_runner.waitingForUser = [this](int id) { askToContinue(id); };
-    m_runner.changed = [this] { reloadRuns(); };
+    m_library = new ProtocolLibrary(this);
+    m_journal = journal;
+    nc = &NotificationCenter::defaultCenter();
     chooseFileToOpen = [this](const QString &title) {
         return QFileDialog::getOpenFileName(
             m_mainWindow, title, QString(),
@@ -104,216 +77,203 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
         return QFileDialog::getSaveFileName(m_mainWindow, title, suggested,
                                             ProtocolController::tr("Protocols (*.json)"));
     };
-    m_resumeTimer = new LoopTimer(this);
-    m_runMenu = std::make_unique<QMenu>(ProtocolController::tr("Run Protocol"));
-    m_runMenu->setObjectName(QStringLiteral("runProtocolMenu"));
-    m_runMenu->menuAction()->setObjectName(QStringLiteral("actionRunProtocol"));
-    rebuildRunMenu();
     showStatus = [statusBar = host.statusBar](const QString &message) {
         if (statusBar)
             statusBar->showMessage(message);
     };
-    buildInterface(host.drawer, journal, host.window);
-    if (projects)
-        ProjectPopUp::bind(m_editor->protocolProject, projects);
+    m_resumeTimer = new LoopTimer(this);
+    m_runMenu = std::make_unique<QMenu>(ProtocolController::tr("Run Protocol"));
+    m_runMenu->setObjectName(QStringLiteral("runProtocolMenu"));
+    m_runMenu->menuAction()->setObjectName(QStringLiteral("actionRunProtocol"));
+    m_importAction = new QAction(ProtocolController::tr("Import Protocol..."), this);
+    m_importAction->setObjectName(QStringLiteral("actionImportProtocol"));
+    m_exportAction = new QAction(ProtocolController::tr("Export Protocol..."), this);
+    m_exportAction->setObjectName(QStringLiteral("actionExportProtocol"));
+    connect(m_importAction, &QAction::triggered, this, &ProtocolController::importFromFile);
+    connect(m_exportAction, &QAction::triggered, this, &ProtocolController::exportSelected);
+
+    m_editor = std::make_unique<ProtocolEditor>(m_library, host.drawer, projects);
+    m_editor->status = [this](const QString &message) { status(message); };
+    m_editor->alert = [this](const QString &title, const QString &message) {
+        alert(title, message);
+    };
+    buildInterface(host.window);
+    observe();
+    m_itemMenu = std::make_unique<ProtocolItemMenu>(
+        m_mainWindow ? m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem")) : nullptr,
+        host.tabView, m_pageView, [this] { return m_library && m_library->at(selectedRow()); });
+}
+
+void ProtocolController::followExperiments(ExperimentList *experiments)
+{
+    m_link =
+        experiments ? std::make_unique<ProtocolExperimentLink>(m_library, experiments) : nullptr;
 }
 
 ProtocolController::~ProtocolController()
 {
+    // The selection goes with the window: what is remembered stays.
+    m_restoringSelection = true;
+    if (m_page)
+        m_page->protocolTableView->selectionModel()->disconnect(this);
     if (nc)
         nc->removeObserver(this);
-    // The page owns its widgets.
-    delete m_pageView;
-    delete m_editorView;
-    m_runner.changed = nullptr;
+    m_runView.reset();
+    m_link.reset();
     // The table outlives this page in the window's teardown: it must not ask for rows here.
     if (m_model)
         m_model->setDataSource([] { return 0; }, [](int, const QString &) { return QVariant(); });
+    delete m_pageView;
+    m_editor.reset();
 }
 
-void ProtocolController::buildInterface(Drawer *drawer, Journal *journal, QWidget *mainWindow)
+QWidget *ProtocolController::editorView() const
+{
+    return m_editor ? m_editor->view() : nullptr;
+}
+
+void ProtocolController::buildInterface(QWidget *mainWindow)
 {
     m_mainWindow = mainWindow;
-    m_journal = journal;
-
-    // The tab page carries the identifier the shell routes by; the editor view has the name
-    // the drawer knows it by.
+    // The tab page carries the identifier the shell routes by.
     m_page = std::make_unique<Ui::ProtocolsPage>();
     m_pageView = new QWidget;
     m_pageView->setObjectName(QStringLiteral("protocolsPage"));
     m_pageView->setProperty("identifier", QStringLiteral("protocols"));
     m_page->setupUi(m_pageView);
 
-    m_editor = std::make_unique<Ui::ProtocolEditor>();
-    m_editorView = new QWidget;
-    m_editorView->setObjectName(QStringLiteral("drawerProtocol"));
-    m_editor->setupUi(m_editorView);
-    // The drawer's stack sizes itself to its largest view: this editor must not force the
-    // other editors' drawer to grow.
-    m_editorView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    // The six step buttons stand in two rows of three: in one row they are wider than the
-    // drawer, which would squeeze them until their texts are cut.
-    {
-        QHBoxLayout *row = m_editor->protocolStepButtons;
-        auto *grid = new QGridLayout;
-        grid->setObjectName(row->objectName());
-        const QList<QPushButton *> buttons = {
-            m_editor->protocolAddStep,       m_editor->protocolRemoveStep,
-            m_editor->protocolMoveStepUp,    m_editor->protocolMoveStepDown,
-            m_editor->protocolDuplicateStep, m_editor->protocolPasteSteps};
-        for (int i = 0; i < buttons.size(); ++i) {
-            row->removeWidget(buttons[i]);
-            grid->addWidget(buttons[i], i / 3, i % 3);
-        }
-        auto *editorLayout = m_editor->ProtocolEditorLayout;
-        editorLayout->insertLayout(editorLayout->indexOf(row), grid);
-        editorLayout->removeItem(row);
-        delete row;
-        m_editor->protocolStepButtons = nullptr;
-    }
-    QWidget *drawerView = m_editorView;
-
+    // The table and the selected protocol's steps side by side.
     QTableView *table = m_page->protocolTableView;
+    auto *pageLayout = m_page->ProtocolsPageLayout;
+    const int tableAt = pageLayout->indexOf(table);
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("protocolSplitter"));
+    pageLayout->removeWidget(table);
+    splitter->addWidget(table);
+    auto *preview = new QWidget;
+    auto *previewLayout = new QVBoxLayout(preview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    m_total = new QLabel;
+    m_total->setObjectName(QStringLiteral("protocolTotal"));
+    m_preview = new QTableWidget;
+    m_preview->setObjectName(QStringLiteral("protocolStepsPreview"));
+    m_preview->setAccessibleName(ProtocolController::tr("Steps of the selected protocol"));
+    m_preview->setColumnCount(3);
+    m_preview->setHorizontalHeaderLabels({ProtocolController::tr("Step"),
+                                          ProtocolController::tr("Length"),
+                                          ProtocolController::tr("Amounts")});
+    m_preview->horizontalHeader()->setStretchLastSection(true);
+    m_preview->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_preview->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_preview->setWordWrap(false);
+    m_preview->verticalHeader()->hide();
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setSelectionMode(QAbstractItemView::NoSelection);
+    previewLayout->addWidget(m_total);
+    previewLayout->addWidget(m_preview, 1);
+    splitter->addWidget(preview);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    pageLayout->insertWidget(tableAt, splitter, 2);
+
+    m_deleteButton = new QPushButton(ProtocolController::tr("Delete..."));
+    m_deleteButton->setObjectName(QStringLiteral("protocolDeleteButton"));
+    m_page->protocolButtons->insertWidget(
+        m_page->protocolButtons->indexOf(m_page->protocolExportButton) + 1, m_deleteButton);
+
     table->setProperty("columnIdentifiers", kColumns);
     QStringList columnTitles;
     for (const char *title : kColumnTitles)
         columnTitles << tr(title);
     table->setProperty("columnTitles", columnTitles);
     m_model = ItemTableModel::attach(table);
-    m_model->setDataSource([this] { return m_store.count(); },
+    m_model->setDataSource([this] { return m_library ? m_library->count() : 0; },
                            [this](int row, const QString &key) {
-                               const Protocol *p = m_store.at(row);
+                               const Protocol *p = m_library ? m_library->at(row) : nullptr;
                                return p ? p->valueForKey(key) : QVariant();
                            });
     table->horizontalHeader()->setSectionsClickable(true);
     table->horizontalHeader()->setSortIndicatorShown(true);
     table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ProtocolController::sortRows);
     connect(table, &QTableView::doubleClicked, this,
-            [this] { m_session.doubleClicked([this] { prepareEdit(); }); });
+            [this] { m_editor->doubleClicked(selectedKey()); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const Protocol *p = m_store.at(selectedRow());
-        m_page->protocolDescriptionField->setText(
-            p ? (p->description.isEmpty() ? QStringLiteral("-") : p->description)
-              : QStringLiteral("-"));
+        if (m_reloading)
+            return;
+        m_selectedKey = selectedKey();
+        showSelected();
+        rememberSelection();
     });
 
-    QTableWidget *runs = m_page->protocolRunsView;
-    runs->setColumnCount(3);
-    runs->setHorizontalHeaderLabels({ProtocolController::tr("Protocol"),
-                                     ProtocolController::tr("Where"),
-                                     ProtocolController::tr("Started")});
-    runs->horizontalHeader()->setStretchLastSection(true);
-    // About five runs high in the table's own font and style, header and frame included.
-    runs->setMaximumHeight(runs->horizontalHeader()->sizeHint().height() +
-                           5 * runs->verticalHeader()->defaultSectionSize() +
-                           2 * runs->frameWidth());
-    runs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    runs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    runs->verticalHeader()->hide();
-
-    QTableWidget *steps = m_editor->protocolSteps;
-    steps->setColumnCount(StepColumns);
-    steps->setHorizontalHeaderLabels(
-        {ProtocolController::tr("Step"), ProtocolController::tr("Length"),
-         ProtocolController::tr("Note"), ProtocolController::tr("Wait for me")});
-    steps->horizontalHeader()->setSectionResizeMode(StepNote, QHeaderView::Stretch);
-    steps->verticalHeader()->hide();
-
-    m_session.drawer = drawer;
-    m_session.editorView = drawerView;
-    m_session.title = m_editor->protocolEditorTitle;
-    m_session.startButton = m_editor->protocolSaveButton;
-    m_session.nameField = m_editor->protocolName;
-    m_session.clearFields = [this] { clearFields(); };
-    m_session.forgetItem = [this] { m_editedKey = CalendarDate(); };
-
-    connect(m_editor->protocolSaveButton, &QPushButton::clicked, this,
-            &ProtocolController::saveEditor);
-    connect(m_editor->protocolCancelButton, &QPushButton::clicked, this,
-            &ProtocolController::cancelEditor);
-    connect(m_editor->protocolAddStep, &QPushButton::clicked, this, &ProtocolController::addStep);
-    connect(m_editor->protocolRemoveStep, &QPushButton::clicked, this,
-            &ProtocolController::removeStep);
-    connect(m_editor->protocolMoveStepUp, &QPushButton::clicked, this,
-            &ProtocolController::moveStepUp);
-    connect(m_editor->protocolMoveStepDown, &QPushButton::clicked, this,
-            &ProtocolController::moveStepDown);
-    connect(m_editor->protocolDuplicateStep, &QPushButton::clicked, this,
-            &ProtocolController::duplicateStep);
-    connect(m_editor->protocolPasteSteps, &QPushButton::clicked, this,
-            &ProtocolController::pasteSteps);
-    connect(m_editor->protocolName, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_editor->protocolSaveButton->setEnabled(!text.trimmed().isEmpty());
-    });
     connect(m_page->protocolRunButton, &QPushButton::clicked, this,
             &ProtocolController::finishProtocol);
     connect(m_page->protocolImportButton, &QPushButton::clicked, this,
             &ProtocolController::importFromFile);
     connect(m_page->protocolExportButton, &QPushButton::clicked, this,
             &ProtocolController::exportSelected);
-    connect(m_page->protocolContinueButton, &QPushButton::clicked, this,
-            &ProtocolController::continueSelectedRun);
-    connect(m_page->protocolStopButton, &QPushButton::clicked, this,
-            &ProtocolController::stopSelectedRun);
+    connect(m_deleteButton, &QPushButton::clicked, this, &ProtocolController::deleteProtocol);
 
-    clearFields();
+    m_runView = std::make_unique<ProtocolRunView>(m_library, m_page->protocolRunsView,
+                                                  m_page->protocolContinueButton,
+                                                  m_page->protocolStopButton, m_mainWindow);
+
     reloadTable();
-    reloadRuns();
-    observe();
+    // The protocol selected when the program last quit.
+    const QVariant remembered = QSettings().value(kSelectedKey);
+    if (remembered.isValid()) {
+        m_restoringSelection = true;
+        selectRow(m_library->rowOfKey(
+            CalendarDate(remembered.toDouble(), Clock::current().systemTimeZone())));
+        m_restoringSelection = false;
+    }
+    showSelected();
 }
 
 void ProtocolController::observe()
 {
-    nc = &NotificationCenter::defaultCenter();
     nc->addObserver(this, kNewItem, [this](const QVariant &) { prepareNew(); });
     nc->addObserver(this, kEditItem, [this](const QVariant &) { prepareEdit(); });
     nc->addObserver(this, kDeleteItem, [this](const QVariant &) { deleteProtocol(); });
     nc->addObserver(this, kFinishItem, [this](const QVariant &) { finishProtocol(); });
     nc->addObserver(this, kNextItem, [this](const QVariant &) { nextProtocol(); });
     nc->addObserver(this, kPreviousItem, [this](const QVariant &) { previousProtocol(); });
-    nc->addObserver(this, kStartedForProtocol, [this](const QVariant &object) {
-        const QVariantMap reply = object.toMap();
-        if (m_pendingRequest != 0 &&
-            reply.value(QStringLiteral("request")).toInt() == m_pendingRequest)
-            m_startedKey = keyFrom(object);
+
+    // Every change of the library, by any door, shows here; a new protocol is selected.
+    auto reloadKeeping = [this] {
+        const CalendarDate selected = m_selectedKey;
+        reloadTable();
+        selectRow(m_library->rowOfKey(selected));
+        showSelected();
+    };
+    connect(m_library, &ProtocolLibrary::protocolAdded, this, [this](const CalendarDate &key) {
+        reloadTable();
+        selectRow(m_library->rowOfKey(key));
+        showSelected();
     });
-    nc->addObserver(this, kFinishedSheetClosed, [this](const QVariant &object) {
-        const CalendarDate key = keyFrom(object);
-        if (!key.isNull())
-            m_runner.experimentClosed(key, Clock::nowDate());
+    connect(m_library, &ProtocolLibrary::protocolChanged, this, reloadKeeping);
+    connect(m_library, &ProtocolLibrary::protocolsReordered, this, reloadKeeping);
+    connect(m_library, &ProtocolLibrary::protocolRemoved, this, [this] {
+        const int row = selectedRow();
+        reloadTable();
+        selectRow(std::min(row, m_library->count() - 1));
+        showSelected();
     });
-    nc->addObserver(this, kExperimentDeleted, [this](const QVariant &object) {
-        const CalendarDate key = keyFrom(object);
-        if (!key.isNull())
-            m_runner.experimentDeleted(key, Clock::nowDate());
+    connect(m_library, &ProtocolLibrary::journalEntry, this, [this](const QStringList &pieces) {
+        if (!m_journal)
+            return;
+        m_journal->append(pieces);
+        nc->post(kSaveLabjournal);
     });
     // Runs that were waiting for the user when the program last quit ask again, over the
     // window once it is shown.
     m_resumeTimer->singleShot(0, [this] {
-        for (const ProtocolRun &run : m_runner.runs())
-            if (run.state == ProtocolRun::State::Waiting)
-                askToContinue(run.id);
+        if (m_runView)
+            m_runView->askWaitingRuns();
     });
-}
-
-std::optional<CalendarDate>
-ProtocolController::startExperiment(const ProtocolRun::ExperimentRequest &request)
-{
-    if (!nc)
-        return std::nullopt;
-    m_pendingRequest = ++m_requestCounter;
-    m_startedKey.reset();
-    nc->post(kStartForProtocol, QVariantMap{{QStringLiteral("request"), m_pendingRequest},
-                                            {QStringLiteral("name"), request.name},
-                                            {QStringLiteral("description"), request.description},
-                                            {QStringLiteral("project"), request.project},
-                                            {QStringLiteral("seconds"), request.seconds}});
-    m_pendingRequest = 0;
-    return m_startedKey;
 }
 
 // --- Table ---------------------------------------------------------------------------------
@@ -323,148 +283,165 @@ int ProtocolController::selectedRow() const
     return m_page ? ItemTableModel::selectedRow(m_page->protocolTableView) : -1;
 }
 
+CalendarDate ProtocolController::selectedKey() const
+{
+    const int row = selectedRow();
+    return m_library && m_library->at(row) ? m_library->keyAt(row) : CalendarDate();
+}
+
 void ProtocolController::selectRow(int row)
 {
     if (m_page)
         ItemTableModel::selectRow(m_page->protocolTableView, row);
 }
 
+void ProtocolController::rememberSelection()
+{
+    if (m_restoringSelection)
+        return;
+    const CalendarDate key = selectedKey();
+    QSettings settings;
+    if (key.isNull())
+        settings.remove(kSelectedKey);
+    else
+        settings.setValue(kSelectedKey, key.timeIntervalSinceReferenceDate());
+}
+
 void ProtocolController::reloadTable()
 {
+    // The rows move under the selection: it is put back by key afterwards.
+    m_reloading = true;
     if (m_model)
         m_model->reloadData();
+    m_reloading = false;
     rebuildRunMenu();
+}
+
+void ProtocolController::showSelected()
+{
+    if (!m_page)
+        return;
+    const Protocol *p = m_library->at(selectedRow());
+    m_page->protocolDescriptionField->setText(p && !p->description.isEmpty() ? p->description
+                                                                             : QStringLiteral("-"));
+    const bool selected = p != nullptr;
+    m_page->protocolRunButton->setEnabled(selected);
+    m_page->protocolExportButton->setEnabled(selected);
+    m_deleteButton->setEnabled(selected);
+    m_exportAction->setEnabled(selected);
+    if (m_itemMenu)
+        m_itemMenu->update();
+    m_preview->setRowCount(p ? int(p->steps.size()) : 0);
+    if (!p) {
+        m_total->setText(ProtocolController::tr("No protocol selected."));
+        return;
+    }
+    int checklist = 0;
+    for (int i = 0; i < int(p->steps.size()); ++i) {
+        const ProtocolStep &step = p->steps[size_t(i)];
+        checklist += step.isChecklist() ? 1 : 0;
+        QStringList amounts;
+        for (const ProtocolAmount &a : step.amounts)
+            amounts << a.text();
+        QString name = QStringLiteral("%1. %2").arg(i + 1).arg(step.name);
+        if (step.waitForMe)
+            name += ProtocolController::tr(" (then wait for me)");
+        const QStringList cells{name, step.lengthText(true), amounts.join(QStringLiteral("; "))};
+        for (int c = 0; c < cells.size(); ++c)
+            m_preview->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+    QString total = ProtocolController::tr("Version %1: %2 steps, %3 in all")
+                        .arg(p->version)
+                        .arg(p->steps.size())
+                        .arg(ProtocolLength::format(p->totalSeconds()));
+    if (checklist > 0)
+        total += ProtocolController::tr(" and %1 checklist steps").arg(checklist);
+    m_total->setText(total);
 }
 
 void ProtocolController::sortRows(int column)
 {
     m_sortColumn = std::clamp(column, 0, int(kColumns.size()) - 1);
-    const CalendarDate selected =
-        selectedRow() >= 0 ? m_store.keyAt(selectedRow()) : CalendarDate();
-    if (m_sortColumn == 0) {
-        m_store.sort();
-    } else {
-        const QString key = kColumns[m_sortColumn];
-        m_store.sortBy([key](const Protocol &a, const Protocol &b) {
-            if (key == QLatin1String("steps"))
-                return a.steps.size() < b.steps.size();
-            if (key == QLatin1String("total"))
-                return a.totalSeconds() < b.totalSeconds();
-            return QString::compare(a.project, b.project, Qt::CaseInsensitive) < 0;
-        });
-    }
     if (m_page)
         m_page->protocolTableView->horizontalHeader()->setSortIndicator(m_sortColumn,
                                                                         Qt::AscendingOrder);
-    reloadTable();
-    selectRow(m_store.rowOfKey(selected));
+    m_library->sortBy(kColumns[m_sortColumn]);
 }
 
 void ProtocolController::rebuildRunMenu()
 {
     m_runMenu->clear();
-    if (m_store.count() == 0) {
+    if (m_library->count() == 0) {
         m_runMenu->addAction(ProtocolController::tr("No Protocols"))->setEnabled(false);
         return;
     }
-    for (int row = 0; row < m_store.count(); ++row) {
-        const CalendarDate key = m_store.keyAt(row);
-        QAction *action = m_runMenu->addAction(menuText(m_store.at(row)->name));
-        connect(action, &QAction::triggered, this, [this, key] {
-            UserMessage error;
-            if (!runProtocol(m_store.rowOfKey(key), &error))
-                alert(ProtocolController::tr("The protocol could not be run"), error.shown());
-        });
+    for (int row = 0; row < m_library->count(); ++row) {
+        const CalendarDate key = m_library->keyAt(row);
+        QAction *action = m_runMenu->addAction(menuText(m_library->at(row)->name));
+        connect(action, &QAction::triggered, this, [this, key] { askAndRun(key); });
     }
-}
-
-void ProtocolController::reloadRuns()
-{
-    if (!m_page)
-        return;
-    QTableWidget *view = m_page->protocolRunsView;
-    const int selected = selectedRunId();
-    const auto &runs = m_runner.runs();
-    view->setRowCount(int(runs.size()));
-    for (int i = 0; i < int(runs.size()); ++i) {
-        const ProtocolRun &run = runs[size_t(i)];
-        const CalendarDate &first = run.started.empty() ? CalendarDate() : run.started.front();
-        const QStringList cells{run.protocol.name, run.placeText(),
-                                first.isNull() ? QString() : first.shortTimeShown()};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            item->setData(Qt::UserRole, run.id);
-            view->setItem(i, c, item);
-        }
-        if (run.id == selected)
-            view->selectRow(i);
-    }
-    if (view->currentRow() < 0 && !runs.empty())
-        view->selectRow(0);
-}
-
-int ProtocolController::selectedRunId() const
-{
-    if (!m_page)
-        return 0;
-    const QList<QTableWidgetItem *> items = m_page->protocolRunsView->selectedItems();
-    return items.isEmpty() ? 0 : items.first()->data(Qt::UserRole).toInt();
 }
 
 // --- Item commands -------------------------------------------------------------------------
 
 void ProtocolController::prepareNew()
 {
-    m_session.prepareNew();
+    m_editor->prepareNew();
 }
 
 void ProtocolController::prepareEdit()
 {
-    const int row = selectedRow();
-    const Protocol *protocol = m_store.at(row);
-    const CalendarDate key = protocol ? m_store.keyAt(row) : CalendarDate();
-    m_session.prepareEdit(protocol != nullptr, [this, protocol, key] {
-        m_editedKey = key;
-        populateFields(*protocol);
-    });
+    m_editor->prepareEdit(selectedKey());
 }
 
 void ProtocolController::deleteProtocol()
 {
-    const int row = selectedRow();
-    const Protocol *protocol = m_store.at(row);
+    const CalendarDate key = selectedKey();
+    const Protocol *protocol = m_library->protocol(key);
     if (!protocol)
         return;
-    const CalendarDate key = m_store.keyAt(row);
     Sheets::instance().beginAlert(
         m_mainWindow, ProtocolController::tr("Delete protocol?"), ProtocolController::tr("Delete"),
         ProtocolController::tr("Cancel"), QString(),
         ProtocolController::tr(
             "Do you really want to delete the protocol \"%1\"? Runs under way go on.")
             .arg(protocol->name),
-        [this, self = QPointer(this), key](int returnCode) {
-            if (!self)
-                return;
-            if (returnCode != Sheets::DefaultReturn)
-                return;
-            const int at = m_store.rowOfKey(key);
-            if (at < 0)
-                return;
-            m_store.removeAt(at);
-            m_store.store();
-            reloadTable();
-            selectRow(std::min(at, m_store.count() - 1));
+        [library = m_library, key](int returnCode) {
+            if (library && returnCode == Sheets::DefaultReturn)
+                library->remove(key);
         });
 }
 
 void ProtocolController::finishProtocol()
 {
-    const int row = selectedRow();
-    if (row < 0)
+    const CalendarDate key = selectedKey();
+    if (!key.isNull())
+        askAndRun(key);
+}
+
+void ProtocolController::askAndRun(const CalendarDate &key)
+{
+    const Protocol *protocol = m_library->protocol(key);
+    if (!protocol)
         return;
-    UserMessage error;
-    if (!runProtocol(row, &error))
-        alert(ProtocolController::tr("The protocol could not be run"), error.shown());
+    const bool hasAmounts = std::any_of(protocol->steps.begin(), protocol->steps.end(),
+                                        [](const ProtocolStep &s) { return !s.amounts.empty(); });
+    ProtocolRunDialog::ask(
+        m_mainWindow, protocol->name, ProtocolRun::defaultLabel(Clock::nowDate()), hasAmounts,
+        [self = QPointer(this), key](const QString &label, double scale) {
+            if (!self)
+                return;
+            UserMessage error;
+            const int id = self->m_library->startRun(key, label, scale, &error);
+            if (id == 0) {
+                self->alert(ProtocolController::tr("The protocol could not be run"), error.shown());
+                return;
+            }
+            if (const ProtocolRun *run = self->m_library->run(id))
+                self->status(ProtocolController::tr("Running \"%1\": step 1 of %2.")
+                                 .arg(run->title())
+                                 .arg(run->stepCount()));
+        });
 }
 
 void ProtocolController::nextProtocol()
@@ -479,250 +456,11 @@ void ProtocolController::previousProtocol()
         TableNavigation::selectPrevious(m_page->protocolTableView);
 }
 
-QString ProtocolController::addProtocol(Protocol protocol)
-{
-    protocol.name = m_store.freeName(protocol.name.trimmed());
-    const QString name = protocol.name;
-    const CalendarDate key = m_store.insert(Clock::nowDate(), std::move(protocol));
-    m_store.store();
-    reloadTable();
-    selectRow(m_store.rowOfKey(key));
-    return name;
-}
-
-bool ProtocolController::runProtocol(int row, UserMessage *error)
-{
-    const Protocol *protocol = m_store.at(row);
-    if (!protocol) {
-        if (error)
-            *error = userMessage("ProtocolController", "There is no such protocol.");
-        return false;
-    }
-    const int id = m_runner.start(*protocol, Clock::nowDate(), error);
-    if (id == 0)
-        return false;
-    status(ProtocolController::tr("Running \"%1\": step 1 of %2.")
-               .arg(protocol->name)
-               .arg(protocol->steps.size()));
-    return true;
-}
-
-// --- Editor --------------------------------------------------------------------------------
-
-void ProtocolController::clearFields()
-{
-    if (!m_editor)
-        return;
-    m_editor->protocolName->clear();
-    m_editor->protocolDescription->clear();
-    ProjectPopUp::selectFirst(m_editor->protocolProject);
-    m_editor->protocolSteps->setRowCount(0);
-    m_editor->protocolSaveButton->setEnabled(false);
-}
-
-void ProtocolController::populateFields(const Protocol &protocol)
-{
-    m_editor->protocolName->setText(protocol.name);
-    m_editor->protocolDescription->setText(protocol.description);
-    ProjectPopUp::selectTitle(m_editor->protocolProject, protocol.project);
-    m_editor->protocolSteps->setRowCount(0);
-    for (const ProtocolStep &step : protocol.steps) {
-        const int row = m_editor->protocolSteps->rowCount();
-        m_editor->protocolSteps->insertRow(row);
-        setStepRow(row, step);
-    }
-    m_editor->protocolSaveButton->setEnabled(!protocol.name.trimmed().isEmpty());
-}
-
-void ProtocolController::setStepRow(int row, const ProtocolStep &step)
-{
-    QTableWidget *steps = m_editor->protocolSteps;
-    steps->setItem(row, StepName, new QTableWidgetItem(step.name));
-    steps->setItem(row, StepLength, new QTableWidgetItem(ProtocolLength::format(step.seconds)));
-    steps->setItem(row, StepNote, new QTableWidgetItem(step.note));
-    auto *wait = new QTableWidgetItem;
-    wait->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    wait->setCheckState(step.waitForMe ? Qt::Checked : Qt::Unchecked);
-    steps->setItem(row, StepWait, wait);
-}
-
-bool ProtocolController::readStepRow(int row, ProtocolStep *step, QString *error) const
-{
-    QTableWidget *steps = m_editor->protocolSteps;
-    auto text = [steps, row](int column) {
-        const QTableWidgetItem *item = steps->item(row, column);
-        return item ? item->text().trimmed() : QString();
-    };
-    step->name = text(StepName);
-    step->note = text(StepNote);
-    const QTableWidgetItem *wait = steps->item(row, StepWait);
-    step->waitForMe = wait && wait->checkState() == Qt::Checked;
-    if (step->name.isEmpty()) {
-        *error = ProtocolController::tr("Step %1 has no name.").arg(row + 1);
-        return false;
-    }
-    step->seconds = ProtocolLength::parse(text(StepLength));
-    if (step->seconds <= 0) {
-        *error = ProtocolController::tr("Step %1 (\"%2\") has no length such as \"10 min\", "
-                                        "\"1 h 30 min\", \"90 s\" or \"2:30\".")
-                     .arg(row + 1)
-                     .arg(step->name);
-        return false;
-    }
-    return true;
-}
-
-void ProtocolController::saveEditor()
-{
-    if (!m_editor)
-        return;
-    Protocol protocol;
-    protocol.name = m_editor->protocolName->text().trimmed();
-    protocol.description = m_editor->protocolDescription->text();
-    protocol.project = ProjectPopUp::selectedTitle(m_editor->protocolProject);
-    if (protocol.name.isEmpty())
-        return;
-    for (int row = 0; row < m_editor->protocolSteps->rowCount(); ++row) {
-        ProtocolStep step;
-        QString error;
-        if (!readStepRow(row, &step, &error)) {
-            // The editor stays open with the faulty step selected; nothing is stored.
-            m_editor->protocolSteps->setCurrentCell(row,
-                                                    step.name.isEmpty() ? StepName : StepLength);
-            status(error);
-            alert(ProtocolController::tr("The protocol cannot be saved"), error);
-            return;
-        }
-        protocol.steps.push_back(step);
-    }
-    if (m_session.isEditing()) {
-        Protocol *stored = m_store.at(m_store.rowOfKey(m_editedKey));
-        if (!stored) {
-            status(ProtocolController::tr("The protocol you were editing was deleted; nothing "
-                                          "was changed."));
-            m_session.cancel();
-            return;
-        }
-        // Another protocol's name is not taken over.
-        const int same = m_store.rowOfName(protocol.name);
-        if (same >= 0 && m_store.at(same) != stored)
-            protocol.name = m_store.freeName(protocol.name);
-        *stored = std::move(protocol);
-        m_store.sort();
-        m_store.store();
-        reloadTable();
-        selectRow(m_store.rowOfKey(m_editedKey));
-    } else {
-        addProtocol(std::move(protocol));
-    }
-    m_session.cancel();
-}
-
-void ProtocolController::cancelEditor()
-{
-    m_session.cancel();
-}
-
-int ProtocolController::selectedStep() const
-{
-    return m_editor ? m_editor->protocolSteps->currentRow() : -1;
-}
-
-void ProtocolController::addStep()
-{
-    QTableWidget *steps = m_editor->protocolSteps;
-    const int row = selectedStep() >= 0 ? selectedStep() + 1 : steps->rowCount();
-    steps->insertRow(row);
-    ProtocolStep step;
-    step.name = ProtocolController::tr("Step %1").arg(steps->rowCount());
-    step.seconds = 10 * 60;
-    setStepRow(row, step);
-    steps->setCurrentCell(row, StepName);
-    steps->editItem(steps->item(row, StepName));
-}
-
-void ProtocolController::removeStep()
-{
-    const int row = selectedStep();
-    if (row < 0)
-        return;
-    m_editor->protocolSteps->removeRow(row);
-    m_editor->protocolSteps->setCurrentCell(std::min(row, m_editor->protocolSteps->rowCount() - 1),
-                                            StepName);
-}
-
-void ProtocolController::moveStep(int from, int to)
-{
-    QTableWidget *steps = m_editor->protocolSteps;
-    if (from < 0 || to < 0 || from >= steps->rowCount() || to >= steps->rowCount())
-        return;
-    const int column = std::max(0, steps->currentColumn());
-    for (int c = 0; c < StepColumns; ++c) {
-        QTableWidgetItem *a = steps->takeItem(from, c);
-        QTableWidgetItem *b = steps->takeItem(to, c);
-        steps->setItem(from, c, b);
-        steps->setItem(to, c, a);
-    }
-    steps->setCurrentCell(to, column);
-}
-
-void ProtocolController::moveStepUp()
-{
-    moveStep(selectedStep(), selectedStep() - 1);
-}
-
-void ProtocolController::moveStepDown()
-{
-    moveStep(selectedStep(), selectedStep() + 1);
-}
-
-void ProtocolController::duplicateStep()
-{
-    const int row = selectedStep();
-    if (row < 0)
-        return;
-    QTableWidget *steps = m_editor->protocolSteps;
-    steps->insertRow(row + 1);
-    for (int c = 0; c < StepColumns; ++c)
-        if (const QTableWidgetItem *item = steps->item(row, c))
-            steps->setItem(row + 1, c, item->clone());
-    steps->setCurrentCell(row + 1, StepName);
-}
-
-bool ProtocolController::appendStepList(const QString &text, QString *error)
-{
-    const ProtocolText::StepsResult parsed = ProtocolText::parseStepList(text);
-    QString why = parsed.error.shown();
-    if (parsed.ok() && parsed.steps.empty())
-        why = ProtocolController::tr("There is no step list to paste: write one step a line, "
-                                     "such as \"Lyse 10 min\".");
-    if (!why.isEmpty()) {
-        if (error)
-            *error = why;
-        return false;
-    }
-    QTableWidget *steps = m_editor->protocolSteps;
-    for (const ProtocolStep &step : parsed.steps) {
-        const int row = steps->rowCount();
-        steps->insertRow(row);
-        setStepRow(row, step);
-    }
-    steps->setCurrentCell(steps->rowCount() - 1, StepName);
-    return true;
-}
-
-void ProtocolController::pasteSteps()
-{
-    QString error;
-    if (!appendStepList(QGuiApplication::clipboard()->text(), &error))
-        alert(ProtocolController::tr("No steps were pasted"), error);
-}
-
-// --- Files and runs ------------------------------------------------------------------------
+// --- Files ---------------------------------------------------------------------------------
 
 void ProtocolController::exportSelected()
 {
-    const Protocol *protocol = m_store.at(selectedRow());
+    const Protocol *protocol = m_library->at(selectedRow());
     if (!protocol)
         return;
     QString suggested = protocol->name;
@@ -745,71 +483,16 @@ void ProtocolController::importFromFile()
     const QString path = chooseFileToOpen(ProtocolController::tr("Import Protocol"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ProtocolLibrary::Imported imported = m_library->importFile(path);
+    if (!imported.ok) {
         alert(ProtocolController::tr("The protocol could not be imported"),
-              ProtocolController::tr("Could not open \"%1\": %2").arg(path, file.errorString()));
+              imported.message.shown());
         return;
     }
-    const ProtocolText::ProtocolResult parsed =
-        ProtocolText::parseFile(file.read(ProtocolText::kMaxFileBytes + 1));
-    if (!parsed.ok()) {
-        alert(ProtocolController::tr("The protocol could not be imported"), parsed.error.shown());
-        return;
-    }
-    const QString name = addProtocol(parsed.protocol);
-    status(ProtocolController::tr("Imported the protocol \"%1\".").arg(name));
-}
-
-void ProtocolController::continueSelectedRun()
-{
-    if (const int id = selectedRunId())
-        m_runner.proceed(id, Clock::nowDate());
-}
-
-void ProtocolController::stopSelectedRun()
-{
-    const int id = selectedRunId();
-    const ProtocolRun *run = m_runner.run(id);
-    if (!run)
-        return;
-    Sheets::instance().beginAlert(
-        m_mainWindow, ProtocolController::tr("Stop the run?"), ProtocolController::tr("Stop Run"),
-        ProtocolController::tr("Cancel"), QString(),
-        ProtocolController::tr("Stop the run of \"%1\" (%2)? It is logged in the journal as "
-                               "stopped; a step's experiment keeps running on the Experiments "
-                               "page.")
-            .arg(run->protocol.name, run->placeText()),
-        [this, self = QPointer(this), id](int returnCode) {
-            if (!self)
-                return;
-            if (returnCode == Sheets::DefaultReturn)
-                m_runner.stop(id, Clock::nowDate());
-        });
-}
-
-void ProtocolController::askToContinue(int runId)
-{
-    const ProtocolRun *run = m_runner.run(runId);
-    if (!run || run->state != ProtocolRun::State::Waiting)
-        return;
-    const ProtocolStep &next = run->protocol.steps.at(size_t(run->current + 1));
-    Sheets::instance().beginAlert(
-        m_mainWindow, ProtocolController::tr("Ready for the next step?"),
-        ProtocolController::tr("Start Next Step"), ProtocolController::tr("Later"), QString(),
-        ProtocolController::tr("\"%1\": step %2 of %3 is done. Start step %4, \"%5\" (%6)?")
-            .arg(run->protocol.name)
-            .arg(run->current + 1)
-            .arg(run->stepCount())
-            .arg(run->current + 2)
-            .arg(next.name, ProtocolLength::format(next.seconds)),
-        [this, self = QPointer(this), runId](int returnCode) {
-            if (!self)
-                return;
-            // "Later" leaves the run waiting: the page's Start Next Step button goes on.
-            if (returnCode == Sheets::DefaultReturn)
-                m_runner.proceed(runId, Clock::nowDate());
-        });
+    selectRow(m_library->rowOfKey(imported.key));
+    status(imported.message.shown());
+    alert(ProtocolController::tr("Protocol imported"),
+          imported.message.shown() + QStringLiteral("\n\n") + imported.stepsShown);
 }
 
 void ProtocolController::alert(const QString &title, const QString &message)

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
-#include "common/EditorSession.h"
 #include "common/ItemTableModel.h"
-#include "protocols/ProtocolRun.h"
-#include "protocols/ProtocolStore.h"
+#include "common/UserMessage.h"
+#include "formats/CalendarDate.h"
+#include "protocols/ProtocolLibrary.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,41 +12,54 @@
 #include <functional>
 #include <memory>
 
-class Drawer;
 class Journal;
 class LoopTimer;
 class ProjectList;
+class ProtocolEditor;
+class ExperimentList;
+class ProtocolExperimentLink;
+class ProtocolItemMenu;
+class ProtocolRunView;
 struct PageHost;
 class NotificationCenter;
+class QAction;
 class QMenu;
+class QTableWidget;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace Ui {
 class ProtocolsPage;
-class ProtocolEditor;
 } // namespace Ui
 
-// The Protocols page: the stored protocols (a table in name order), the editor in the drawer,
-// the runs under way, sharing protocols as files, and the "Run Protocol" menu.
+// The Protocols page: the stored protocols (a table in name order) with the selected one's
+// steps, the editor in the drawer, the runs under way, sharing protocols as files, and the
+// "Run Protocol" menu. It is a view over the ProtocolLibrary, which it creates.
 //
 // It meets the rest of the program through notifications only: the shell's item commands
-// ("newItemProtocol" ...), and the Experiments page, which starts a step's experiment on
-// "startExperimentForProtocol", answers with "experimentStartedForProtocol" and reports
-// "experimentFinishedSheetClosed" and "experimentDeleted" with the experiment's key.
+// ("newItemProtocol" ...), and the experiment list through the experiment link.
 class ProtocolController : public QObject
 {
     Q_OBJECT
 
 public:
-    // Loads the protocols and the runs under way, builds the page and its editor from their
-    // interface files and listens for the commands and the experiments. The editor's pop-up
-    // shows the project list; runs write their steps to the journal.
     ProtocolController(const PageHost &host, ProjectList *projects, Journal *journal,
                        QObject *parent = nullptr);
     ~ProtocolController() override;
 
-    // "Run Protocol": one entry per stored protocol, kept up to date.
+    // A run's steps are experiments of that list, from now on.
+    void followExperiments(ExperimentList *experiments);
+
+    ProtocolLibrary &library() { return *m_library; }
+    ProtocolRunView &runView() { return *m_runView; }
+    ProtocolEditor &editor() { return *m_editor; }
+
+    // "Run Protocol": one entry per stored protocol, kept up to date; and the menu bar's
+    // Import Protocol... and Export Protocol...
     QMenu *runMenu() const { return m_runMenu.get(); }
+    QAction *importAction() const { return m_importAction; }
+    QAction *exportAction() const { return m_exportAction; }
 
     // How the page asks for a file; tests replace them.
     std::function<QString(const QString &title)> chooseFileToOpen;
@@ -55,83 +67,58 @@ public:
     // Where a short message goes (the main window's status bar).
     std::function<void(const QString &)> showStatus;
 
-    ProtocolStore &store() { return m_store; }
-    ProtocolRunner &runner() { return m_runner; }
     // The tab page and the editor view for the drawer; the main window puts them in place.
     QWidget *page() const { return m_pageView; }
-    QWidget *editorView() const { return m_editorView; }
+    QWidget *editorView() const;
     int selectedRow() const;
     void selectRow(int row);
-
-    // Stores a protocol (under a free name); answers the name it was stored under.
-    QString addProtocol(Protocol protocol);
-    // Starts a run of the stored row; false with *error when it could not start.
-    bool runProtocol(int row, UserMessage *error = nullptr);
 
 public slots:
     // Item commands.
     void prepareNew();
     void prepareEdit();
     void deleteProtocol();
-    void finishProtocol(); // runs the selected protocol
+    void finishProtocol(); // runs the selected protocol, asking for its label
     void nextProtocol();
     void previousProtocol();
 
-    // Editor.
-    void saveEditor();
-    void cancelEditor();
-    void addStep();
-    void removeStep();
-    void moveStepUp();
-    void moveStepDown();
-    void duplicateStep();
-    // Appends the steps of the plain step list on the clipboard; a list with a line that has
-    // no length adds nothing.
-    void pasteSteps();
-    bool appendStepList(const QString &text, QString *error = nullptr);
-
-    // Files and runs.
     void exportSelected();
     void importFromFile();
-    void continueSelectedRun();
-    void stopSelectedRun();
 
 private:
-    void buildInterface(Drawer *drawer, Journal *journal, QWidget *mainWindow);
+    void buildInterface(QWidget *mainWindow);
     void observe();
     void reloadTable();
-    void reloadRuns();
+    void showSelected();
     void rebuildRunMenu();
     void sortRows(int column);
-    void clearFields();
-    void populateFields(const Protocol &protocol);
-    void setStepRow(int row, const ProtocolStep &step);
-    bool readStepRow(int row, ProtocolStep *step, QString *error) const;
-    void moveStep(int from, int to);
-    int selectedStep() const;
-    int selectedRunId() const;
-    void askToContinue(int runId);
+    // Asks for the label and scale, then starts the run.
+    void askAndRun(const CalendarDate &key);
     void alert(const QString &title, const QString &message);
     void status(const QString &message);
-    std::optional<CalendarDate> startExperiment(const ProtocolRun::ExperimentRequest &request);
+    void rememberSelection();
+    CalendarDate selectedKey() const;
 
-    ProtocolStore m_store;
-    ProtocolRunner m_runner;
+    QPointer<ProtocolLibrary> m_library;
+    std::unique_ptr<ProtocolExperimentLink> m_link;
+    std::unique_ptr<ProtocolEditor> m_editor;
+    std::unique_ptr<ProtocolRunView> m_runView;
+    std::unique_ptr<ProtocolItemMenu> m_itemMenu; // the Item menu while this page is shown
     NotificationCenter *nc = nullptr;
     std::unique_ptr<Ui::ProtocolsPage> m_page;
-    std::unique_ptr<Ui::ProtocolEditor> m_editor;
     QPointer<QWidget> m_pageView;
-    QPointer<QWidget> m_editorView;
     QWidget *m_mainWindow = nullptr;
     Journal *m_journal = nullptr;
     QPointer<ItemTableModel> m_model; // owned by the table view, which may outlive this
+    QPointer<QTableWidget> m_preview;
+    QPointer<QLabel> m_total;
+    QPointer<QPushButton> m_deleteButton;
     std::unique_ptr<QMenu> m_runMenu;
+    QAction *m_importAction = nullptr;
+    QAction *m_exportAction = nullptr;
     LoopTimer *m_resumeTimer = nullptr;
-    EditorSession m_session;
-    CalendarDate m_editedKey; // the protocol being edited, by its key
     int m_sortColumn = 0;
-    // The reply to a start request arrives during the post that asked for it.
-    int m_requestCounter = 0;
-    int m_pendingRequest = 0;
-    std::optional<CalendarDate> m_startedKey;
+    bool m_restoringSelection = false;
+    bool m_reloading = false;
+    CalendarDate m_selectedKey; // the selection, by key, across reloads and reorders
 };

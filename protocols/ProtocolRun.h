@@ -2,26 +2,24 @@
 #pragma once
 
 #include "formats/CalendarDate.h"
-#include "common/StoreFile.h"
-#include "common/UserMessage.h"
 #include "protocols/Protocol.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
 #include <vector>
 
-// One run of a protocol. The run keeps its own copy of the protocol, so editing or deleting
-// the protocol meanwhile changes nothing in a run under way. Each step runs as an experiment
-// on the Experiments page; the run hears when that experiment's finished sheet was closed.
+// One run of a protocol. The run keeps its own copy of the protocol (the version it used),
+// so editing or deleting the protocol meanwhile changes nothing in a run under way. A timed
+// step runs as an experiment on the Experiments page; a checklist step waits for the user's
+// tick. A run has a label ("Miniprep – clones 3–6") that tells it from other runs of the
+// same protocol, and may be scaled (four samples: every amount times four).
 class ProtocolRun
 {
 public:
     enum class State {
-        Running, // the current step's experiment runs
-        Waiting, // the current step is done and said "wait for me": the user starts the next
+        Running,   // the current step's experiment runs
+        Waiting,   // the current step is done and said "wait for me": the user starts the next
+        Checklist, // the current step is a checklist step: the user ticks it off
         Finished,
         Stopped,
     };
@@ -29,32 +27,51 @@ public:
     // What the Experiments page is asked to start for a step.
     struct ExperimentRequest
     {
-        QString name;        // "<protocol>: <step>"
-        QString description; // "Step 2 of 5", then the step's note
+        QString name;        // "<title>: <step>"
+        QString description; // "Step 2 of 5", the step's note, its scaled amounts
         QString project;
         qint64 seconds = 0;
     };
 
     int id = 0;
     Protocol protocol;
+    QString label;
+    double scale = 1;
     State state = State::Running;
     int current = 0;                   // the step running, or waited after
     CalendarDate experimentKey;        // the current step's experiment, null when none runs
     std::vector<CalendarDate> started; // per step; null until it starts
-    std::vector<CalendarDate> ended;   // per step; null until it ends
+    std::vector<CalendarDate> ended;   // per step; null until it ends (a tick ends its step)
+    std::vector<QString> notes;        // per step, the user's
+    CalendarDate stoppedAt;
+    bool stoppedWaiting = false; // stopped while it waited after the current step
 
     int stepCount() const { return int(protocol.steps.size()); }
     bool isOver() const { return state == State::Finished || state == State::Stopped; }
+    // The protocol's name and the label: "Miniprep – clones 3–6"; the label alone when it
+    // starts with the name already.
+    QString title() const;
+    // The label a run gets when the user gives none: the date and time it starts, as the window
+    // shows them.
+    static QString defaultLabel(const CalendarDate &now);
 
     // Starts step 1. False for a protocol without steps.
     bool begin(const CalendarDate &now);
     // The current step's experiment ended (its finished sheet was closed) at `now`: the run
     // moves on at once, waits for the user, or finishes. True when a new step started.
     bool stepEnded(const CalendarDate &now);
+    // The user ticks off the checklist step under way. True when a new step started.
+    bool tick(const CalendarDate &now);
     // The user says go after a "wait for me" step. True when a new step started.
     bool proceed(const CalendarDate &now);
     // Stops the run; a step under way ends now.
     void stop(const CalendarDate &now);
+    // The run waits for the user: after a "wait for me" step, or at a checklist step.
+    bool needsUser() const { return state == State::Waiting || state == State::Checklist; }
+    // The step that comes next: after the current one, -1 when none.
+    int nextStep() const;
+    // True while the current step is a timed one whose experiment is to be started.
+    bool wantsExperiment() const { return state == State::Running && experimentKey.isNull(); }
 
     ExperimentRequest request() const;
     // "step 2 of 5: Spin", "waiting after step 2 of 5" ..., in the window's language.
@@ -65,54 +82,6 @@ public:
 
 private:
     void startStep(int index, const CalendarDate &now);
-};
-
-// The runs under way, kept in "Protocol Runs.json" in the data folder so that they survive a
-// restart. It knows no widget: the page hands it the ways to start an experiment, to write
-// the journal and to ask the user.
-class ProtocolRunner
-{
-public:
-    static const QString kFileName; // "Protocol Runs.json"
-
-    // Starts an experiment and answers its key; nullopt when none could be started.
-    std::function<std::optional<CalendarDate>(const ProtocolRun::ExperimentRequest &)>
-        startExperiment;
-    std::function<void(const QStringList &pieces)> appendJournal;
-    // A run waits after a "wait for me" step.
-    std::function<void(int runId)> waitingForUser;
-    // Anything about the runs changed (to refresh a view).
-    std::function<void()> changed;
-
-    // Reads the runs left by the last session; an unreadable file is moved aside.
-    void load();
-    bool save();
-
-    const std::vector<ProtocolRun> &runs() const { return m_runs; }
-    const ProtocolRun *run(int id) const;
-
-    // Starts a run; answers its id, or 0 (with *error) when the first step could not start.
-    int start(const Protocol &protocol, const CalendarDate &now, UserMessage *error = nullptr);
-    // The finished sheet of the experiment filed under `key` was closed.
-    void experimentClosed(const CalendarDate &key, const CalendarDate &now);
-    // The experiment filed under `key` was deleted by the user: its run stops.
-    void experimentDeleted(const CalendarDate &key, const CalendarDate &now);
-    void proceed(int id, const CalendarDate &now);
-    void stop(int id, const CalendarDate &now);
-
-    static QByteArray toJson(const std::vector<ProtocolRun> &runs);
-    static std::optional<std::vector<ProtocolRun>> fromJson(const QByteArray &bytes,
-                                                            QString *error = nullptr);
-
-private:
-    ProtocolRun *find(int id);
-    ProtocolRun *findByExperiment(const CalendarDate &key);
-    // Asks for the current step's experiment; a refusal stops the run.
-    bool launch(ProtocolRun &run, const CalendarDate &now, UserMessage *error = nullptr);
-    // Logs and removes the runs that are over, saves, tells the view.
-    void settle(const CalendarDate &now);
-
-    StoreFile m_file{kFileName};
-    std::vector<ProtocolRun> m_runs;
-    int m_nextId = 1;
+    // The current step ended at `now`: on to the next, a wait, or the end.
+    bool advance(const CalendarDate &now, bool mayWait);
 };

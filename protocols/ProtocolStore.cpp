@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 
 const QString ProtocolStore::kFileName = QStringLiteral("Protocols.corvantimble");
 
@@ -15,6 +16,20 @@ const QString kName = QStringLiteral("name");
 const QString kSeconds = QStringLiteral("seconds");
 const QString kNote = QStringLiteral("note");
 const QString kWaitForMe = QStringLiteral("waitForMe");
+const QString kAmounts = QStringLiteral("amounts");
+const QString kReagent = QStringLiteral("reagent");
+const QString kAmount = QStringLiteral("amount");
+const QString kUnit = QStringLiteral("unit");
+const QString kDetail = QStringLiteral("detail");
+const QString kVersion = QStringLiteral("version");
+const QString kVersionDate = QStringLiteral("versionDate");
+const QString kVersionRun = QStringLiteral("versionRun");
+const QString kHistory = QStringLiteral("history");
+const QString kNumber = QStringLiteral("number");
+const QString kDate = QStringLiteral("date");
+const QString kProject = QStringLiteral("project");
+const QString kDescription = QStringLiteral("description");
+const QString kSteps = QStringLiteral("steps");
 
 // A string object; a null string is written as an empty one (a step's texts are never nil).
 void writeText(ts::ArchiveWriter &w, const QString &s)
@@ -23,35 +38,145 @@ void writeText(ts::ArchiveWriter &w, const QString &s)
     w.writeString(s.isNull() ? QStringLiteral("") : s);
 }
 
-void encodeProtocol(ts::ArchiveWriter &w, const Protocol &p)
+void writeInteger(ts::ArchiveWriter &w, char type, qint64 value)
+{
+    w.beginGroup('@');
+    ts::writeNumber(w, type, value);
+}
+
+void encodeAmounts(ts::ArchiveWriter &w, const std::vector<ProtocolAmount> &amounts)
+{
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSArray", qint64(amounts.size()));
+    for (const ProtocolAmount &a : amounts) {
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSDictionary", 4);
+        writeText(w, kReagent);
+        writeText(w, a.reagent);
+        writeText(w, kAmount);
+        w.beginGroup('@');
+        ts::writeNumber(w, a.amount);
+        writeText(w, kUnit);
+        writeText(w, a.unit);
+        writeText(w, kDetail);
+        writeText(w, a.detail);
+        w.endObject();
+    }
+    w.endObject();
+}
+
+// The steps as an array of dictionaries (one "@" group).
+void encodeSteps(ts::ArchiveWriter &w, const std::vector<ProtocolStep> &steps)
+{
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSArray", qint64(steps.size()));
+    for (const ProtocolStep &step : steps) {
+        w.beginGroup('@');
+        ts::beginCollection(w, "NSDictionary", 5);
+        writeText(w, kName);
+        writeText(w, step.name);
+        writeText(w, kSeconds);
+        writeInteger(w, 'q', step.seconds);
+        writeText(w, kNote);
+        writeText(w, step.note);
+        writeText(w, kWaitForMe);
+        writeInteger(w, 'c', step.waitForMe ? 1 : 0);
+        writeText(w, kAmounts);
+        encodeAmounts(w, step.amounts);
+        w.endObject();
+    }
+    w.endObject();
+}
+
+void encodeProtocol(ts::ArchiveWriter &w, ArchiveDates &dates, const Protocol &p)
 {
     w.beginObject(ts::customClass(Protocol::kClassName, Protocol::kClassVersion));
     ts::StreamEncoder coder(w);
     coder.encodeString(p.name);
     coder.encodeString(p.project);
     coder.encodeString(p.description);
+    encodeSteps(w, p.steps);
+    // Version 2: the protocol's version and its history, in a dictionary of their own.
     w.beginGroup('@');
-    ts::beginCollection(w, "NSArray", qint64(p.steps.size()));
-    for (const ProtocolStep &step : p.steps) {
+    ts::beginCollection(w, "NSDictionary", p.versionDate.isNull() ? 3 : 4);
+    writeText(w, kVersion);
+    writeInteger(w, 'i', p.version);
+    if (!p.versionDate.isNull()) {
+        writeText(w, kVersionDate);
         w.beginGroup('@');
-        ts::beginCollection(w, "NSDictionary", 4);
-        writeText(w, kName);
-        writeText(w, step.name);
-        writeText(w, kSeconds);
+        dates.write(w, p.versionDate);
+    }
+    writeText(w, kVersionRun);
+    writeInteger(w, 'c', p.versionRun ? 1 : 0);
+    writeText(w, kHistory);
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSArray", qint64(p.history.size()));
+    for (const ProtocolVersion &v : p.history) {
         w.beginGroup('@');
-        ts::writeNumber(w, 'q', step.seconds);
-        writeText(w, kNote);
-        writeText(w, step.note);
-        writeText(w, kWaitForMe);
-        w.beginGroup('@');
-        ts::writeNumber(w, 'c', step.waitForMe ? 1 : 0);
+        ts::beginCollection(w, "NSDictionary", v.date.isNull() ? 4 : 5);
+        writeText(w, kNumber);
+        writeInteger(w, 'i', v.number);
+        if (!v.date.isNull()) {
+            writeText(w, kDate);
+            w.beginGroup('@');
+            dates.write(w, v.date);
+        }
+        writeText(w, kProject);
+        writeText(w, v.project);
+        writeText(w, kDescription);
+        writeText(w, v.description);
+        writeText(w, kSteps);
+        encodeSteps(w, v.steps);
         w.endObject();
     }
     w.endObject();
     w.endObject();
+    w.endObject();
 }
 
-std::optional<ProtocolStep> decodeStep(ts::FlatRef object, QString *why)
+std::optional<double> numberValue(ts::FlatRef object)
+{
+    const std::optional<ts::Number> number = ts::readNumber(object);
+    if (!number)
+        return std::nullopt;
+    return number->isReal() ? number->real : double(number->integer);
+}
+
+std::optional<ProtocolAmount> decodeAmount(ts::FlatRef object, QString *why)
+{
+    const auto pairs = ts::readDictionary(object);
+    if (!pairs) {
+        *why = QStringLiteral("an amount is not a dictionary");
+        return std::nullopt;
+    }
+    ProtocolAmount amount;
+    for (const auto &[keyObject, value] : *pairs) {
+        const std::optional<QString> key = ts::readString(keyObject);
+        if (!key)
+            continue;
+        if (*key == kAmount) {
+            const std::optional<double> n = numberValue(value);
+            if (!n || !std::isfinite(*n)) {
+                *why = QStringLiteral("an amount is not a number");
+                return std::nullopt;
+            }
+            amount.amount = *n;
+        } else if (*key == kReagent || *key == kUnit || *key == kDetail) {
+            const std::optional<QString> text = ts::readString(value);
+            if (!text) {
+                *why = QStringLiteral("an amount's %1 is not a string").arg(*key);
+                return std::nullopt;
+            }
+            (*key == kReagent ? amount.reagent
+             : *key == kUnit  ? amount.unit
+                              : amount.detail) = *text;
+        }
+    }
+    return amount;
+}
+
+// A checklist step (no length) is known from version 2 on.
+std::optional<ProtocolStep> decodeStep(ts::FlatRef object, bool checklist, QString *why)
 {
     const auto pairs = ts::readDictionary(object);
     if (!pairs) {
@@ -74,21 +199,32 @@ std::optional<ProtocolStep> decodeStep(ts::FlatRef object, QString *why)
             (*key == kName ? step.name : step.note) = *text;
             haveName = haveName || *key == kName;
         } else if (*key == kSeconds || *key == kWaitForMe) {
-            const std::optional<ts::Number> number = ts::readNumber(value);
-            if (!number) {
+            const std::optional<double> s = numberValue(value);
+            if (!s) {
                 *why = QStringLiteral("a step's %1 is not a number").arg(*key);
                 return std::nullopt;
             }
             if (*key == kWaitForMe) {
-                step.waitForMe = number->isReal() ? number->real != 0 : number->integer != 0;
+                step.waitForMe = *s != 0;
             } else {
-                const double s = number->isReal() ? number->real : double(number->integer);
-                if (!(s >= 1 && s <= double(ProtocolLength::kMaxSeconds))) {
+                if (!(*s >= (checklist ? 0 : 1) && *s <= double(ProtocolLength::kMaxSeconds))) {
                     *why = QStringLiteral("a step's length is out of range");
                     return std::nullopt;
                 }
-                step.seconds = qint64(s);
+                step.seconds = qint64(*s);
                 haveSeconds = true;
+            }
+        } else if (*key == kAmounts) {
+            const auto list = ts::readArray(value);
+            if (!list) {
+                *why = QStringLiteral("a step's amounts are not an array");
+                return std::nullopt;
+            }
+            for (const ts::FlatRef &a : *list) {
+                std::optional<ProtocolAmount> amount = decodeAmount(a, why);
+                if (!amount)
+                    return std::nullopt;
+                step.amounts.push_back(std::move(*amount));
             }
         }
     }
@@ -99,12 +235,127 @@ std::optional<ProtocolStep> decodeStep(ts::FlatRef object, QString *why)
     return step;
 }
 
-std::optional<Protocol> decodeProtocol(ts::FlatRef object, QString *why)
+std::optional<std::vector<ProtocolStep>> decodeSteps(ts::FlatRef object, bool checklist,
+                                                     QString *why)
+{
+    const auto list = ts::readArray(object);
+    if (!list) {
+        *why = QStringLiteral("a Protocol's steps are not an array");
+        return std::nullopt;
+    }
+    std::vector<ProtocolStep> steps;
+    for (const ts::FlatRef &s : *list) {
+        std::optional<ProtocolStep> step = decodeStep(s, checklist, why);
+        if (!step)
+            return std::nullopt;
+        steps.push_back(std::move(*step));
+    }
+    return steps;
+}
+
+std::optional<ProtocolVersion> decodeVersion(ts::FlatRef object, ArchiveDateReader &dates,
+                                             QString *why)
+{
+    const auto pairs = ts::readDictionary(object);
+    if (!pairs) {
+        *why = QStringLiteral("a protocol's earlier version is not a dictionary");
+        return std::nullopt;
+    }
+    ProtocolVersion v;
+    bool haveSteps = false;
+    for (const auto &[keyObject, value] : *pairs) {
+        const std::optional<QString> key = ts::readString(keyObject);
+        if (!key)
+            continue;
+        if (*key == kNumber) {
+            const std::optional<double> n = numberValue(value);
+            if (!n || *n < 1 || *n > 1e9) {
+                *why = QStringLiteral("a version number is out of range");
+                return std::nullopt;
+            }
+            v.number = int(*n);
+        } else if (*key == kDate) {
+            const std::optional<CalendarDate> date = dates.read(value);
+            if (!date) {
+                *why = QStringLiteral("a version's date is not a date");
+                return std::nullopt;
+            }
+            v.date = *date;
+        } else if (*key == kProject || *key == kDescription) {
+            const std::optional<QString> text = ts::readString(value);
+            if (!text) {
+                *why = QStringLiteral("a version's %1 is not a string").arg(*key);
+                return std::nullopt;
+            }
+            (*key == kProject ? v.project : v.description) = *text;
+        } else if (*key == kSteps) {
+            auto steps = decodeSteps(value, true, why);
+            if (!steps)
+                return std::nullopt;
+            v.steps = std::move(*steps);
+            haveSteps = true;
+        }
+    }
+    if (!haveSteps) {
+        *why = QStringLiteral("a protocol's earlier version has no steps");
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool decodeVersions(ts::FlatRef object, ArchiveDateReader &dates, Protocol &p, QString *why)
+{
+    const auto pairs = ts::readDictionary(object);
+    if (!pairs) {
+        *why = QStringLiteral("a Protocol's versions are not a dictionary");
+        return false;
+    }
+    for (const auto &[keyObject, value] : *pairs) {
+        const std::optional<QString> key = ts::readString(keyObject);
+        if (!key)
+            continue;
+        if (*key == kVersion || *key == kVersionRun) {
+            const std::optional<double> n = numberValue(value);
+            if (!n || *n < 0 || *n > 1e9) {
+                *why = QStringLiteral("a Protocol's %1 is out of range").arg(*key);
+                return false;
+            }
+            if (*key == kVersion)
+                p.version = std::max(1, int(*n));
+            else
+                p.versionRun = *n != 0;
+        } else if (*key == kVersionDate) {
+            const std::optional<CalendarDate> date = dates.read(value);
+            if (!date) {
+                *why = QStringLiteral("a Protocol's version date is not a date");
+                return false;
+            }
+            p.versionDate = *date;
+        } else if (*key == kHistory) {
+            const auto list = ts::readArray(value);
+            if (!list) {
+                *why = QStringLiteral("a Protocol's history is not an array");
+                return false;
+            }
+            for (const ts::FlatRef &v : *list) {
+                std::optional<ProtocolVersion> version = decodeVersion(v, dates, why);
+                if (!version)
+                    return false;
+                p.history.push_back(std::move(*version));
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<Protocol> decodeProtocol(ts::FlatRef object, ArchiveDateReader &dates, QString *why)
 {
     ts::FlatDecoder coder(object);
-    if (coder.classVersion() != Protocol::kClassVersion) {
-        *why = QStringLiteral("a Protocol record has version %1, this program reads version %2")
-                   .arg(coder.classVersion())
+    const qint64 classVersion = coder.classVersion();
+    if (classVersion < 1 || classVersion > Protocol::kClassVersion) {
+        *why = QStringLiteral("a Protocol record has version %1, this program reads versions "
+                              "1 to %2")
+                   .arg(classVersion)
                    .arg(Protocol::kClassVersion);
         return std::nullopt;
     }
@@ -113,21 +364,17 @@ std::optional<Protocol> decodeProtocol(ts::FlatRef object, QString *why)
     p.project = coder.decodeString();
     p.description = coder.decodeString();
     const ts::FlatRef stepsObject = coder.decodeObject();
+    const ts::FlatRef versionsObject = classVersion >= 2 ? coder.decodeObject() : ts::FlatRef();
     if (!coder.ok()) {
         *why = QStringLiteral("a Protocol record cannot be read: %1").arg(coder.error());
         return std::nullopt;
     }
-    const auto steps = ts::readArray(stepsObject);
-    if (!steps) {
-        *why = QStringLiteral("a Protocol's steps are not an array");
+    auto steps = decodeSteps(stepsObject, classVersion >= 2, why);
+    if (!steps)
         return std::nullopt;
-    }
-    for (const ts::FlatRef &s : *steps) {
-        std::optional<ProtocolStep> step = decodeStep(s, why);
-        if (!step)
-            return std::nullopt;
-        p.steps.push_back(std::move(*step));
-    }
+    p.steps = std::move(*steps);
+    if (classVersion >= 2 && !decodeVersions(versionsObject, dates, p, why))
+        return std::nullopt;
     return p;
 }
 
@@ -255,7 +502,7 @@ QByteArray ProtocolStore::encode(const std::vector<std::pair<CalendarDate, Proto
         w.beginGroup('@');
         dates.write(w, key);
         w.beginGroup('@');
-        encodeProtocol(w, protocol);
+        encodeProtocol(w, dates, protocol);
     }
     w.endObject();
     return w.finish(error);
@@ -285,7 +532,7 @@ ProtocolStore::decode(const QByteArray &bytes, QString *error)
         if (!value.isClass(Protocol::kClassName))
             return failed(QStringLiteral("an entry is not a Protocol record"));
         QString why;
-        std::optional<Protocol> protocol = decodeProtocol(value, &why);
+        std::optional<Protocol> protocol = decodeProtocol(value, dates, &why);
         if (!protocol)
             return failed(why);
         rows.emplace_back(*key, std::move(*protocol));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/StoreFile.h"
+#include "formats/CalendarDate.h"
 #include "protocols/Protocol.h"
 
 #include <QByteArray>
@@ -13,10 +13,14 @@
 #include <vector>
 
 // The stored protocols ("Protocols.corvantimble"): a typedstream archive holding a mutable
-// dictionary from each protocol's creation date to a `Protocol` object (version 1). The
+// dictionary from each protocol's creation date to a `Protocol` object (version 2). The
 // object's values are its name, project and description, then its steps as an array of
-// dictionaries of Foundation objects: name (string), seconds (number), note (string) and
-// waitForMe (number, 0 or 1). The rows are kept in name order.
+// dictionaries of Foundation objects: name (string), seconds (number, 0 for a checklist
+// step), note (string), waitForMe (number, 0 or 1) and amounts (an array of dictionaries:
+// reagent, amount, unit, detail); then a dictionary of its version (number), versionDate
+// (date), versionRun (0 or 1) and history (an array of dictionaries: number, date, project,
+// description, steps). Version 1 objects end after the steps. The rows are kept in name
+// order.
 class ProtocolStore
 {
 public:

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocols/ProtocolText.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringList>
@@ -13,9 +11,6 @@ namespace ProtocolText {
 
 namespace {
 
-const QLatin1String kFormatName("corvantimble-protocol");
-constexpr int kFormatVersion = 1;
-
 ProtocolResult failure(const UserMessage &error)
 {
     ProtocolResult result;
@@ -23,51 +18,219 @@ ProtocolResult failure(const UserMessage &error)
     return result;
 }
 
+// A time written in a line: its place and its text.
+struct LengthAt
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    double unit = 0; // seconds of its smallest unit; 0 for "H:MM"
+    QString text(const QString &line) const { return line.mid(start, end - start); }
+};
+
+// Every length in the line: a clock time ("2:30"), or "number unit" pairs with larger units
+// first ("1 h 30 min"); pairs of other units ("4 C", "250 µl") are no length.
+std::vector<LengthAt> lengthsIn(const QString &line)
+{
+    static const QRegularExpression token(QStringLiteral(
+        "(?<![\\w.,:])(?:(\\d{1,6}:[0-5]\\d(?::[0-5]\\d)?)|(\\d{1,9}(?:[.,]\\d{1,6})?)\\s*"
+        "([A-Za-z]+))(?![\\w:])"));
+    std::vector<LengthAt> lengths;
+    bool extendable = false;
+    auto matches = token.globalMatch(line);
+    while (matches.hasNext()) {
+        const auto m = matches.next();
+        if (m.hasCaptured(1)) {
+            lengths.push_back({m.capturedStart(), m.capturedEnd(), 0});
+            extendable = false;
+            continue;
+        }
+        const double unit = double(ProtocolLength::parse(QStringLiteral("1 ") + m.captured(3)));
+        if (unit <= 0) {
+            extendable = false;
+            continue;
+        }
+        // "1 h 30 min" is one length; "30 min 1 h" two.
+        if (extendable && unit < lengths.back().unit &&
+            line.mid(lengths.back().end, m.capturedStart() - lengths.back().end)
+                .trimmed()
+                .isEmpty()) {
+            lengths.back().end = m.capturedEnd();
+            lengths.back().unit = unit;
+        } else {
+            lengths.push_back({m.capturedStart(), m.capturedEnd(), unit});
+        }
+        extendable = true;
+    }
+    return lengths;
+}
+
+QString quoted(const QString &line)
+{
+    return line.trimmed().left(60);
+}
+
 } // namespace
 
-std::optional<ProtocolStep> parseStepLine(const QString &input)
+QString foldControls(const QString &text)
 {
-    const QString line = input.simplified();
-    // The longest tail of whole words that reads as a length, leaving a name in front.
-    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (int first = 1; first < words.size(); ++first) {
-        const qint64 seconds = ProtocolLength::parse(words.mid(first).join(QLatin1Char(' ')));
-        if (seconds > 0) {
-            ProtocolStep step;
-            step.name = words.mid(0, first).join(QLatin1Char(' '));
-            step.seconds = seconds;
-            return step;
+    QString folded = text;
+    for (QChar &c : folded)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return folded;
+}
+
+void foldControls(Protocol &protocol)
+{
+    protocol.name = foldControls(protocol.name).simplified();
+    protocol.project = foldControls(protocol.project);
+    protocol.description = foldControls(protocol.description);
+    for (ProtocolStep &step : protocol.steps) {
+        step.name = foldControls(step.name).simplified();
+        step.note = foldControls(step.note);
+        for (ProtocolAmount &a : step.amounts) {
+            a.reagent = foldControls(a.reagent);
+            a.unit = foldControls(a.unit);
+            a.detail = foldControls(a.detail);
         }
     }
-    return std::nullopt;
+}
+
+LineResult readStepLine(const QString &input)
+{
+    LineResult result;
+    const QString line = foldControls(input).simplified();
+    // "Incubate 1-2 h" is a range, not a length: which end is meant is the user's to say.
+    static const QRegularExpression range(QStringLiteral(
+        "(?<![\\w.,:])\\d{1,9}(?:[.,]\\d{1,6})?\\s*[-\u2013]\\s*\\d{1,9}(?:[.,]\\d{1,6})?\\s*"
+        "([A-Za-z]+)(?![\\w:])"));
+    for (auto ranges = range.globalMatch(line); ranges.hasNext();) {
+        const auto m = ranges.next();
+        if (ProtocolLength::parse(QStringLiteral("1 ") + m.captured(1)) > 0) {
+            result.error = userMessage("ProtocolText",
+                                       "\"%1\" is a range: write the one length the step takes.")
+                               .arg(m.captured(0));
+            return result;
+        }
+    }
+    const std::vector<LengthAt> lengths = lengthsIn(line);
+    if (lengths.size() > 1) {
+        result.error =
+            userMessage("ProtocolText", "it has two lengths, \"%1\" and \"%2\": a step has one.")
+                .arg(lengths[0].text(line))
+                .arg(lengths[1].text(line));
+        return result;
+    }
+    ProtocolStep step;
+    QString name = line;
+    if (lengths.size() == 1) {
+        const QString text = lengths[0].text(line);
+        const qint64 seconds = ProtocolLength::parseChecked(text);
+        if (seconds == -2) {
+            result.error =
+                userMessage("ProtocolText", "\"%1\" is too long: a step lasts at most %2.")
+                    .arg(text)
+                    .arg(ProtocolLength::format(ProtocolLength::kMaxSeconds));
+            return result;
+        }
+        if (seconds < 0) {
+            result.error =
+                userMessage("ProtocolText", "\"%1\" is no length: a step lasts at least 1 s.")
+                    .arg(text);
+            return result;
+        }
+        step.seconds = seconds;
+        // "Lyse 5 min, invert" is "Lyse, invert": punctuation after the length stays with
+        // the word before it.
+        const QString before = line.left(lengths[0].start).trimmed();
+        const QString after = line.mid(lengths[0].end).trimmed();
+        const bool joined = after.isEmpty() || after.front().isPunct();
+        name = (before + (joined ? QString() : QStringLiteral(" ")) + after).simplified();
+    }
+    if (name.isEmpty()) {
+        result.error = userMessage("ProtocolText", "it has no step name.");
+        return result;
+    }
+    step.name = name;
+    result.step = step;
+    return result;
+}
+
+std::optional<ProtocolStep> parseStepLine(const QString &line)
+{
+    return readStepLine(line).step;
+}
+
+std::optional<ProtocolAmount> parseAmount(const QString &input)
+{
+    const QString text = foldControls(input).simplified();
+    // The first number that is a word of its own, the unit right after it.
+    static const QRegularExpression number(
+        QStringLiteral("(?<![\\w.,])(\\d{1,9}(?:[.,]\\d{1,6})?)(?!\\d)(?:\\s*"
+                       "([^\\s\\d.,][^\\s]*))?"));
+    const auto m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    ProtocolAmount amount;
+    amount.reagent = text.left(m.capturedStart()).trimmed();
+    QString value = m.captured(1);
+    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    amount.amount = value.toDouble();
+    amount.unit = m.captured(2);
+    amount.detail = text.mid(m.capturedEnd()).trimmed();
+    return amount;
 }
 
 namespace {
+
+bool isAmountLine(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('*')) ||
+           t.startsWith(QChar(0x2022));
+}
 
 // Lines numbered from `firstNumber`, as an editor shows them.
 StepsResult parseLines(const QStringList &lines, int firstNumber)
 {
     StepsResult result;
+    auto refuse = [&result](const UserMessage &why) {
+        result.steps.clear();
+        result.error = why;
+        return result;
+    };
     for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty())
+        const QString &line = lines[i];
+        if (line.trimmed().isEmpty())
             continue;
-        const std::optional<ProtocolStep> step = parseStepLine(lines[i]);
-        if (!step) {
-            result.steps.clear();
-            result.error =
-                userMessage("ProtocolText", "Line %1 (\"%2\") has no length such as \"10 min\", "
-                                            "\"1 h 30 min\", \"90 s\" or \"2:30\".")
-                    .arg(firstNumber + i)
-                    .arg(lines[i].trimmed().left(60));
-            return result;
+        const int number = firstNumber + i;
+        if (isAmountLine(line)) {
+            if (result.steps.empty())
+                return refuse(
+                    userMessage("ProtocolText", "Line %1 (\"%2\") is an amount before any step.")
+                        .arg(number)
+                        .arg(quoted(line)));
+            const std::optional<ProtocolAmount> amount = parseAmount(line.trimmed().mid(1));
+            if (!amount)
+                return refuse(userMessage("ProtocolText",
+                                          "Line %1 (\"%2\") is an amount without a number, "
+                                          "such as \"- P1 buffer 250 µl\".")
+                                  .arg(number)
+                                  .arg(quoted(line)));
+            result.steps.back().amounts.push_back(*amount);
+            continue;
         }
-        if (int(result.steps.size()) >= kMaxSteps) {
-            result.steps.clear();
-            result.error =
-                userMessage("ProtocolText", "A protocol has at most %1 steps.").arg(kMaxSteps);
-            return result;
-        }
-        result.steps.push_back(*step);
+        const LineResult read = readStepLine(line);
+        if (!read.step)
+            return refuse(userMessage("ProtocolText", "Line %1 (\"%2\") is refused: %3")
+                              .arg(number)
+                              .arg(quoted(line))
+                              .arg(read.error));
+        if (int(result.steps.size()) >= kMaxSteps)
+            return refuse(
+                userMessage("ProtocolText", "A protocol has at most %1 steps.").arg(kMaxSteps));
+        result.steps.push_back(*read.step);
     }
     return result;
 }
@@ -88,7 +251,7 @@ ProtocolResult parsePlainText(const QString &text)
     if (first == lines.size())
         return failure(userMessage("ProtocolText", "The file is empty."));
     ProtocolResult result;
-    result.protocol.name = lines[first].simplified();
+    result.protocol.name = foldControls(lines[first]).simplified();
     StepsResult steps = parseLines(lines.mid(first + 1), first + 2);
     if (!steps.ok())
         return failure(steps.error);
@@ -101,110 +264,6 @@ ProtocolResult parsePlainText(const QString &text)
     return result;
 }
 
-QByteArray toJson(const Protocol &protocol)
-{
-    QJsonArray steps;
-    for (const ProtocolStep &step : protocol.steps) {
-        steps.append(QJsonObject{{QStringLiteral("name"), step.name},
-                                 {QStringLiteral("seconds"), step.seconds},
-                                 {QStringLiteral("note"), step.note},
-                                 {QStringLiteral("waitForMe"), step.waitForMe}});
-    }
-    const QJsonObject root{{QStringLiteral("format"), kFormatName},
-                           {QStringLiteral("version"), kFormatVersion},
-                           {QStringLiteral("name"), protocol.name},
-                           {QStringLiteral("project"), protocol.project},
-                           {QStringLiteral("description"), protocol.description},
-                           {QStringLiteral("steps"), steps}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
-}
-
-ProtocolResult fromJson(const QByteArray &bytes)
-{
-    if (bytes.size() > kMaxFileBytes)
-        return failure(userMessage("ProtocolText", "The file is too large to be a protocol."));
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return failure(userMessage("ProtocolText", "The file is not valid JSON (%1 at byte %2).")
-                           .arg(parseError.errorString())
-                           .arg(parseError.offset));
-    if (!doc.isObject())
-        return failure(userMessage("ProtocolText", "The file does not hold a protocol object."));
-    const QJsonObject root = doc.object();
-    if (root.value(QStringLiteral("format")).toString() != kFormatName)
-        return failure(userMessage("ProtocolText", "The file is not a Corvantimble protocol "
-                                                   "(its \"format\" is not \"%1\").")
-                           .arg(kFormatName));
-    const QJsonValue version = root.value(QStringLiteral("version"));
-    if (!version.isDouble() || version.toDouble() != kFormatVersion)
-        return failure(userMessage("ProtocolText",
-                                   "The protocol file has a version this program does "
-                                   "not read (it reads version %1).")
-                           .arg(kFormatVersion));
-
-    auto optionalString = [](const QJsonObject &o, const char *key, QString *out) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined() || v.isNull())
-            return true;
-        if (!v.isString())
-            return false;
-        *out = v.toString();
-        return true;
-    };
-
-    ProtocolResult result;
-    Protocol &p = result.protocol;
-    if (!root.value(QStringLiteral("name")).isString() ||
-        root.value(QStringLiteral("name")).toString().trimmed().isEmpty())
-        return failure(userMessage("ProtocolText", "The protocol has no name."));
-    p.name = root.value(QStringLiteral("name")).toString().trimmed();
-    if (!optionalString(root, "project", &p.project) ||
-        !optionalString(root, "description", &p.description))
-        return failure(
-            userMessage("ProtocolText", "The protocol's project and description must be text."));
-
-    const QJsonValue stepsValue = root.value(QStringLiteral("steps"));
-    if (!stepsValue.isArray() || stepsValue.toArray().isEmpty())
-        return failure(userMessage("ProtocolText", "The protocol has no steps."));
-    const QJsonArray steps = stepsValue.toArray();
-    if (steps.size() > kMaxSteps)
-        return failure(
-            userMessage("ProtocolText", "A protocol has at most %1 steps.").arg(kMaxSteps));
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        if (!steps[i].isObject())
-            return failure(userMessage("ProtocolText", "Step %1 is not an object.").arg(i + 1));
-        const QJsonObject o = steps[i].toObject();
-        ProtocolStep step;
-        const QJsonValue name = o.value(QStringLiteral("name"));
-        if (!name.isString() || name.toString().trimmed().isEmpty())
-            return failure(userMessage("ProtocolText", "Step %1 has no name.").arg(i + 1));
-        step.name = name.toString().trimmed();
-        const QJsonValue seconds = o.value(QStringLiteral("seconds"));
-        const double s = seconds.toDouble(-1);
-        if (!seconds.isDouble() || s != double(qint64(s)) || s < 1 ||
-            s > double(ProtocolLength::kMaxSeconds))
-            return failure(userMessage("ProtocolText",
-                                       "Step %1 (\"%2\") has no valid length: "
-                                       "\"seconds\" must be a whole number from 1 to %3.")
-                               .arg(i + 1)
-                               .arg(step.name)
-                               .arg(ProtocolLength::kMaxSeconds));
-        step.seconds = qint64(s);
-        if (!optionalString(o, "note", &step.note))
-            return failure(
-                userMessage("ProtocolText", "The note of step %1 must be text.").arg(i + 1));
-        const QJsonValue wait = o.value(QStringLiteral("waitForMe"));
-        if (!wait.isUndefined() && !wait.isNull() && !wait.isBool())
-            return failure(
-                userMessage("ProtocolText", "The \"waitForMe\" of step %1 must be true or false.")
-                    .arg(i + 1));
-        step.waitForMe = wait.toBool(false);
-        p.steps.push_back(step);
-    }
-    return result;
-}
-
 ProtocolResult parseFile(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxFileBytes)
@@ -212,8 +271,13 @@ ProtocolResult parseFile(const QByteArray &bytes)
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
-    if (body.trimmed().startsWith('{'))
-        return fromJson(body);
+    const QByteArray start = body.trimmed().left(1);
+    if (start == "{" || start == "[") {
+        ProtocolResult result = fromJson(body);
+        if (result.ok())
+            foldControls(result.protocol);
+        return result;
+    }
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(body);
     if (decode.hasError() || text.contains(QChar(0)))
@@ -224,6 +288,23 @@ ProtocolResult parseFile(const QByteArray &bytes)
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return parsePlainText(normalized);
+}
+
+QString stepsAsRead(const std::vector<ProtocolStep> &steps, bool shown)
+{
+    QStringList lines;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const ProtocolStep &step = steps[i];
+        QString line =
+            QStringLiteral("%1. %2: %3").arg(i + 1).arg(step.name, step.lengthText(shown));
+        if (step.waitForMe)
+            line += shown ? QCoreApplication::translate("ProtocolText", ", then wait for me")
+                          : QStringLiteral(", then wait for me");
+        lines << line;
+        for (const ProtocolAmount &a : step.amounts)
+            lines << QStringLiteral("    - ") + a.text();
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace ProtocolText

@@ -157,13 +157,8 @@ QStringList Reminder::journalEntry(const CalendarDate &now) const
 
 namespace {
 
-struct RepeatStep
-{
-    int years, months, days;
-};
-
 // What each repeat choice adds to the previous due date.
-constexpr RepeatStep kRepeatSteps[] = {
+constexpr Reminder::RepeatStep kRepeatSteps[] = {
     {0, 0, 0},                                    // 0: not repeated
     {0, 0, 1},  {0, 0, 2}, {0, 0, 7}, {0, 0, 14}, // days and weeks
     {0, 0, 21}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0},  // three weeks, months
@@ -172,6 +167,13 @@ constexpr RepeatStep kRepeatSteps[] = {
 static_assert(std::size(kRepeatSteps) == Reminder::kLastRepeatIndex + 1);
 
 } // namespace
+
+Reminder::RepeatStep Reminder::repeatStep(int repeatIndex)
+{
+    if (repeatIndex < 1 || repeatIndex > kLastRepeatIndex)
+        return kRepeatSteps[0];
+    return kRepeatSteps[repeatIndex];
+}
 
 CalendarDate Reminder::nextDueDate(const CalendarDate &due, int repeatIndex)
 {

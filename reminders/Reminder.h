@@ -85,6 +85,12 @@ public:
     // months, a year), added as calendar units in the due date's own zone; the same date for
     // any other choice.
     static CalendarDate nextDueDate(const CalendarDate &due, int repeatIndex);
+    struct RepeatStep
+    {
+        int years, months, days;
+    };
+    // What a repeat choice adds (nothing for 0 and any other choice out of range).
+    static RepeatStep repeatStep(int repeatIndex);
     // The summary menu's text of a due date: day-month-year hour:minute, "5-3-2007 9:05".
     static QString dockDateText(const CalendarDate &due);
     int sortRemindersOnDuedate(const Reminder &other) const;

@@ -114,6 +114,12 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
       m_session({tr("New Reminder:"), tr("Set"), tr("Edit Reminder:"), tr("Update")})
 {
     m_store.load(&Reminder::sortRemindersOnDuedate);
+    {
+        QList<CalendarDate> keys;
+        for (int row = 0; row < m_store.count(); ++row)
+            keys << m_store.keyAt(row);
+        m_sideTimes.load(keys, Clock::current().now());
+    }
     // Changed on disk by another program: shown as it is there now, in the chosen order.
     m_store.watch(&Reminder::sortRemindersOnDuedate, [this] {
         if (m_reminderTableView)
@@ -302,6 +308,7 @@ void ReminderController::reloadTable()
 void ReminderController::removeReminder(const CalendarDate &key)
 {
     m_store.removeAt(m_store.rowOfKey(key));
+    m_sideTimes.forget(key);
 }
 
 void ReminderController::setTableViewDisplay()
@@ -509,8 +516,10 @@ void ReminderController::buildCalendarPopUp()
     m_reminderDateProblem->setWordWrap(true);
     m_reminderDateProblem->hide();
     if (row) {
-        // Before the spacer that ends the row.
+        // Before the spacer that ends the row, and after the minute field in the Tab order.
         row->insertWidget(row->count() - 1, m_reminderCalendarButton);
+        if (m_editorUi->reminderDueTimeMinute)
+            QWidget::setTabOrder(m_editorUi->reminderDueTimeMinute, m_reminderCalendarButton);
         if (QGridLayout *grid = m_editorUi->reminderEditorLayout) {
             int index = grid->indexOf(row);
             int r = 0, c = 0, rs = 0, cs = 0;
@@ -606,6 +615,10 @@ void ReminderController::extractFields(Reminder *reminder)
     reminder->setRepeats(storedRepeat(m_reminderRepeat));
     reminder->setRepeatIndex(m_reminderRepeat->currentIndex());
     reminder->setDuedate(dateFromFields());
+    // The time as typed: on the day of a change to summer time it may not exist.
+    m_sideTimes.setDue(reminder->entrydate(), reminder->duedate(),
+                       {m_reminderDueTimeHour->text().trimmed().toInt(),
+                        m_reminderDueTimeMinute->text().trimmed().toInt(), 0});
     reminder->updateProgress();
     reminder->setLogging(m_reminderLogSwitch->isChecked());
 }
@@ -815,7 +828,7 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
     if (!r)
         return;
     // Answered: no longer snoozed, and the desktop no longer asks.
-    m_snoozedUntil.erase(key.timeIntervalSinceReferenceDate());
+    m_sideTimes.endSnooze(key);
     dropDueNotification(key);
     if (returnCode == Sheets::DefaultReturn ||
         (returnCode == Sheets::StoppedReturn && m_finishedLogging->isChecked()))
@@ -831,7 +844,7 @@ void ReminderController::finishSheetDidEnd(int returnCode, const CalendarDate &k
         // End of calendar lines.
         removeReminder(key);
     } else {
-        r->setDuedate(Reminder::nextDueDate(r->duedate(), r->repeatIndex()));
+        r->setDuedate(m_sideTimes.advance(key, r->duedate(), r->repeatIndex()));
         r->setFinished(false);
         r->updateProgress();
     }
@@ -888,17 +901,16 @@ void ReminderController::installSnoozeButton()
     {
         const char *title;
         int seconds;
-    } lengths[] = {{"5 Minutes", 5 * 60},
-                   {"10 Minutes", 10 * 60},
-                   {"30 Minutes", 30 * 60},
-                   {"1 Hour", 60 * 60}};
+    } lengths[] = {{QT_TR_NOOP("5 Minutes"), 5 * 60},
+                   {QT_TR_NOOP("10 Minutes"), 10 * 60},
+                   {QT_TR_NOOP("30 Minutes"), 30 * 60},
+                   {QT_TR_NOOP("1 Hour"), 60 * 60}};
     for (const auto &length : lengths) {
         const int seconds = length.seconds;
-        connect(menu->addAction(QLatin1StringView(length.title)), &QAction::triggered, this,
-                [this, seconds] {
-                    if (!m_openSheetKey.isNull())
-                        snoozeReminder(m_openSheetKey, seconds);
-                });
+        connect(menu->addAction(tr(length.title)), &QAction::triggered, this, [this, seconds] {
+            if (!m_openSheetKey.isNull())
+                snoozeReminder(m_openSheetKey, seconds);
+        });
     }
     m_finishedSnoozeButton->setMenu(menu);
     // Beside OK, on its left.
@@ -910,7 +922,8 @@ void ReminderController::snoozeReminder(const CalendarDate &key, int seconds)
 {
     if (!reminderForKey(key))
         return;
-    m_snoozedUntil[key.timeIntervalSinceReferenceDate()] = Clock::current().now() + seconds;
+    // Kept beside the store at once: a snooze lasts across a quit or a crash.
+    m_sideTimes.snooze(key, Clock::current().now() + seconds);
     dropDueNotification(key);
     // Its sheet leaves the queue; the next due one follows.
     m_dueSheets->remove(key);
@@ -923,10 +936,10 @@ void ReminderController::snoozeReminder(const CalendarDate &key, int seconds)
 
 CalendarDate ReminderController::snoozedUntil(const CalendarDate &key) const
 {
-    const auto it = m_snoozedUntil.find(key.timeIntervalSinceReferenceDate());
-    if (it == m_snoozedUntil.end() || it->second <= Clock::current().now())
+    const std::optional<double> until = m_sideTimes.snoozedUntil(key);
+    if (!until || *until <= Clock::current().now())
         return {};
-    return key.addingTimeInterval(it->second - key.timeIntervalSinceReferenceDate());
+    return key.addingTimeInterval(*until - key.timeIntervalSinceReferenceDate());
 }
 
 void ReminderController::answerDue(const CalendarDate &key, bool log)

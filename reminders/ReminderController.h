@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
 #include "common/DesktopAttention.h"
 #include "common/EditorSession.h"
 #include "common/ItemStore.h"
+#include "formats/CalendarDate.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderDateFields.h"
+#include "reminders/ReminderTimes.h"
 
 #include <QDialog>
 #include <QList>
@@ -228,7 +229,8 @@ private:
 
     // Snoozed reminders by key (seconds since the reference date), kept while the program
     // runs: after a restart a snoozed reminder is simply due again.
-    std::map<double, double> m_snoozedUntil;
+    // Chosen times the due dates are off, and snoozes: kept beside the store.
+    ReminderSideTimes m_sideTimes;
     // The reminder whose due sheet is up, null when none is; set while it is closed by a
     // snooze, which is no answer.
     CalendarDate m_openSheetKey;

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Experiment timers, to-do list, reminders and a lab journal</source>
-        <translation>Versuchs-Timer, Aufgabenliste, Erinnerungen und ein Laborjournal</translation>
+        <translation>Experiment-Timer, Aufgabenliste, Erinnerungen und ein Laborjournal</translation>
     </message>
     <message>
         <source>This program is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It comes with ABSOLUTELY NO WARRANTY.</source>
@@ -55,6 +55,14 @@
         <source>The data folder could not be created.</source>
         <translation>Der Datenordner konnte nicht angelegt werden.</translation>
     </message>
+    <message>
+        <source>Web site</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026–2027 Corvantimble Developers</source>
+        <translation>Copyright © 2026–2027 Corvantimble-Entwickler</translation>
+    </message>
 </context>
 <context>
     <name>AlarmStatus</name>
@@ -69,6 +77,22 @@
     <message>
         <source>Next to finish: %1 (%2 left)</source>
         <translation>Als Nächstes fertig: %1 (noch %2)</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Every 30 Seconds</source>
+        <translation>Alle 30 Sekunden</translation>
+    </message>
+    <message>
+        <source>Every Minute</source>
+        <translation>Jede Minute</translation>
+    </message>
+    <message>
+        <source>Every 5 Minutes</source>
+        <translation>Alle 5 Minuten</translation>
     </message>
 </context>
 <context>
@@ -160,6 +184,34 @@
         <source>changed on the server meanwhile</source>
         <translation>inzwischen auf dem Server geändert</translation>
     </message>
+    <message>
+        <source>The address answers with a web page, not as a calendar server (a network login page, or the wrong address?).</source>
+        <translation>Die Adresse antwortet mit einer Webseite, nicht als Kalenderserver (eine Anmeldeseite des Netzwerks oder die falsche Adresse?).</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read (%1).</source>
+        <translation>Die Antwort des Servers konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>The calendar %1 is not on the server.</source>
+        <translation>Den Kalender %1 gibt es auf dem Server nicht.</translation>
+    </message>
+    <message>
+        <source>the server did not answer for %1 (%2)</source>
+        <translation>der Server gab für %1 keine Antwort (%2)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing carries no sync token</source>
+        <translation>die Liste des Servers trägt kein Sync-Token</translation>
+    </message>
+    <message>
+        <source>the server cut its listing short (507)</source>
+        <translation>der Server hat seine Liste gekürzt (507)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing does not list the calendar itself</source>
+        <translation>die Liste des Servers enthält den Kalender selbst nicht</translation>
+    </message>
 </context>
 <context>
     <name>CalendarIntegration</name>
@@ -211,6 +263,14 @@
         <source>iCalendar files (*.ics *.ical *.ifb);;All files (*)</source>
         <translation>iCalendar-Dateien (*.ics *.ical *.ifb);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>1 experiment change waits for the calendar server: %1</source>
+        <translation>1 Änderung an Experimenten wartet auf den Kalenderserver: %1</translation>
+    </message>
+    <message>
+        <source>%1 experiment changes wait for the calendar server: %2</source>
+        <translation>%1 Änderungen an Experimenten warten auf den Kalenderserver: %2</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSync</name>
@@ -245,6 +305,42 @@
     <message>
         <source>%1 changes</source>
         <translation>%1 Änderungen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing of %1 is not complete (%2): nothing was deleted here.</source>
+        <translation>Die Liste des Servers für %1 ist nicht vollständig (%2): hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>1 item was uploaded to the newly chosen calendar.</source>
+        <translation>1 Eintrag wurde in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>%1 items were uploaded to the newly chosen calendar.</source>
+        <translation>%1 Einträge wurden in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>A calendar on the server was made anew; %1 uploaded to it again, nothing was deleted here.</source>
+        <translation>Ein Kalender auf dem Server wurde neu angelegt; %1 erneut dorthin hochgeladen, hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>“%1” on the server cannot be read by this program and was left as it is, there and here; it is tried again at every sync.</source>
+        <translation>„%1“ auf dem Server kann dieses Programm nicht lesen; der Eintrag blieb dort und hier, wie er ist, und wird bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 items on the server cannot be read by this program (%2) and were left as they are, there and here; they are tried again at every sync.</source>
+        <translation>%1 Einträge auf dem Server kann dieses Programm nicht lesen (%2); sie blieben dort und hier, wie sie sind, und werden bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 changed on the server meanwhile and will be compared again.</source>
+        <translation>Inzwischen auf dem Server geändert, wird erneut verglichen: %1.</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 Einträge</translation>
     </message>
 </context>
 <context>
@@ -296,6 +392,18 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Keep finished experiments as past events</source>
+        <translation>Abgeschlossene Experimente als vergangene Termine behalten</translation>
+    </message>
+    <message>
+        <source>Experiments:</source>
+        <translation>Experimente:</translation>
     </message>
 </context>
 <context>
@@ -396,12 +504,28 @@
         <source>%1 entries were skipped (cancelled, undated or a changed instance).</source>
         <translation>%1 Einträge wurden übersprungen (abgesagt, ohne Datum oder ein geänderter Einzeltermin).</translation>
     </message>
+    <message>
+        <source>1 event that is over was left out.</source>
+        <translation>1 vergangener Termin wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1 events that are over were left out.</source>
+        <translation>%1 vergangene Termine wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>1 repeating event leaves out later dates (EXDATE) that cannot be kept here; it repeats without those exceptions.</source>
+        <translation>1 wiederkehrender Termin lässt spätere Daten aus (EXDATE), die hier nicht gehalten werden können; er wiederholt sich ohne diese Ausnahmen.</translation>
+    </message>
+    <message>
+        <source>%1 repeating events leave out later dates (EXDATE) that cannot be kept here; they repeat without those exceptions.</source>
+        <translation>%1 wiederkehrende Termine lassen spätere Daten aus (EXDATE), die hier nicht gehalten werden können; sie wiederholen sich ohne diese Ausnahmen.</translation>
+    </message>
 </context>
 <context>
     <name>CorvantimbleController</name>
     <message>
         <source>Visit Web Site</source>
-        <translation>Web-Seite besuchen</translation>
+        <translation>Website besuchen</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -409,7 +533,7 @@
     </message>
     <message>
         <source>No Web Site Configured</source>
-        <translation>Keine Web-Seite eingerichtet</translation>
+        <translation>Keine Website eingerichtet</translation>
     </message>
     <message>
         <source>OK</source>
@@ -417,7 +541,7 @@
     </message>
     <message>
         <source>The address of the maker&apos;s web site has not been set, so there is no page to open. To use the web links and the version check at start, set &quot;%1&quot; to the site&apos;s host name in %2</source>
-        <translation>Die Adresse der Web-Seite des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
+        <translation>Die Adresse der Website des Herstellers ist nicht gesetzt, daher gibt es keine Seite zu öffnen. Um die Web-Links und die Versionsprüfung beim Start zu nutzen, setzen Sie „%1“ in %2 auf den Hostnamen der Seite</translation>
     </message>
     <message>
         <source>Start...</source>
@@ -429,7 +553,7 @@
     </message>
     <message>
         <source>   None</source>
-        <translation>   Keines</translation>
+        <translation>   Keine</translation>
     </message>
     <message>
         <source>To do:</source>
@@ -445,7 +569,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
 </context>
 <context>
@@ -483,7 +607,7 @@
     </message>
     <message>
         <source>Preferences…</source>
-        <translation>Einstellungen…</translation>
+        <translation>Einstellungen …</translation>
     </message>
     <message>
         <source>No update host is set. Choose one in File &gt; Preferences.</source>
@@ -574,7 +698,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Project: %1</source>
@@ -649,7 +773,7 @@
     </message>
     <message>
         <source>d</source>
-        <translation>d</translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Hours</source>
@@ -689,7 +813,7 @@
     </message>
     <message>
         <source>m</source>
-        <translation>m</translation>
+        <translation>min</translation>
     </message>
     <message>
         <source>Ends at:</source>
@@ -815,7 +939,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Started:</source>
@@ -982,7 +1106,7 @@
     </message>
     <message>
         <source>Done</source>
-        <translation>Erledigt</translation>
+        <translation>Fertig</translation>
     </message>
     <message>
         <source>Matches</source>
@@ -1106,6 +1230,182 @@
     <message>
         <source>&quot;%1&quot; could not be read: %2</source>
         <translation>„%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>More Formatting</source>
+        <translation>Weitere Formatierungen</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibrary</name>
+    <message>
+        <source>%1 is no protocol file: %2</source>
+        <translation>%1 ist keine Protokolldatei: %2</translation>
+    </message>
+    <message>
+        <source>changed on the server meanwhile</source>
+        <translation>inzwischen auf dem Server geändert</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryDialog</name>
+    <message>
+        <source>Protocol Library</source>
+        <translation>Protokollbibliothek</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>The lab&apos;s shared protocols: a WebDAV folder of protocol files, such as a Nextcloud share. They are shown on the Protocols page beside your own, also without network.</source>
+        <translation>Die gemeinsamen Protokolle des Labors: ein WebDAV-Ordner mit Protokolldateien, etwa eine Nextcloud-Freigabe. Sie erscheinen auf der Seite Protokolle neben Ihren eigenen, auch ohne Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http): the password travels readable by anyone on the network. Use https if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http): Das Passwort ist für jeden im Netzwerk lesbar. Verwenden Sie https, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Give the folder&apos;s address (https://...) and your user name, or leave the folder empty to turn the library off.</source>
+        <translation>Geben Sie die Adresse des Ordners (https://…) und Ihren Benutzernamen an, oder lassen Sie den Ordner leer, um die Bibliothek auszuschalten.</translation>
+    </message>
+    <message>
+        <source>The password could not be kept: %1</source>
+        <translation>Das Passwort konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryIntegration</name>
+    <message>
+        <source>Protocol Library...</source>
+        <translation>Protokollbibliothek …</translation>
+    </message>
+    <message>
+        <source>The lab library&apos;s password could not be read: %1</source>
+        <translation>Das Passwort der Laborbibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryPanel</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ausführen</translation>
+    </message>
+    <message>
+        <source>Copy to My Protocols</source>
+        <translation>In meine Protokolle kopieren</translation>
+    </message>
+    <message>
+        <source>Publish Selected Protocol</source>
+        <translation>Gewähltes Protokoll veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Lab library</source>
+        <translation>Laborbibliothek</translation>
+    </message>
+    <message>
+        <source>Lab Library</source>
+        <translation>Laborbibliothek</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Published by</source>
+        <translation>Veröffentlicht von</translation>
+    </message>
+    <message>
+        <source>Run library protocol</source>
+        <translation>Protokoll der Bibliothek ausführen</translation>
+    </message>
+    <message>
+        <source>Refresh lab library</source>
+        <translation>Laborbibliothek aktualisieren</translation>
+    </message>
+    <message>
+        <source>The lab library could not be read: %1</source>
+        <translation>Die Laborbibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; published as version %2.</source>
+        <translation>„%1“ als Version %2 veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not published: %2</source>
+        <translation>„%1“ wurde nicht veröffentlicht: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; copied to your protocols.</source>
+        <translation>„%1“ in Ihre Protokolle kopiert.</translation>
+    </message>
+    <message>
+        <source>Offline: the lab library as last read.</source>
+        <translation>Offline: die Laborbibliothek, wie sie zuletzt gelesen wurde.</translation>
+    </message>
+    <message>
+        <source>Select one of your protocols to publish it.</source>
+        <translation>Wählen Sie eines Ihrer Protokolle, um es zu veröffentlichen.</translation>
+    </message>
+    <message>
+        <source>Publishing &quot;%1&quot;...</source>
+        <translation>„%1“ wird veröffentlicht …</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not published.</source>
+        <translation>„%1“ wurde nicht veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>someone else</source>
+        <translation>jemand anderem</translation>
+    </message>
+    <message>
+        <source>Published Meanwhile</source>
+        <translation>Inzwischen veröffentlicht</translation>
+    </message>
+    <message>
+        <source>Keep Theirs</source>
+        <translation>Deren Fassung behalten</translation>
+    </message>
+    <message>
+        <source>Publish Mine as Next Version</source>
+        <translation>Meine als nächste Version veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Version %1 of &quot;%2&quot; was published by %3 while you worked on it. Yours was not published, and nothing was overwritten.</source>
+        <translation>Version %1 von „%2“ wurde von %3 veröffentlicht, während Sie daran gearbeitet haben. Ihre Fassung wurde nicht veröffentlicht, und nichts wurde überschrieben.</translation>
     </message>
 </context>
 <context>
@@ -1327,6 +1627,22 @@
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Nach Aktualisierungen suchen</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>Rückmeldung senden</translation>
+    </message>
+    <message>
+        <source>Corvantimble Web Site</source>
+        <translation>Website von Corvantimble</translation>
+    </message>
+    <message>
+        <source>The copy could not be saved.</source>
+        <translation>Die Kopie konnte nicht gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -1340,7 +1656,7 @@
     </message>
     <message>
         <source>Checks for a new version once at start and opens the web pages of the Help menu</source>
-        <translation>Sucht beim Start einmal nach einer neuen Version und öffnet die Webseiten des Hilfe-Menüs</translation>
+        <translation>Sucht beim Start einmal nach einer neuen Version und öffnet die Websites des Hilfe-Menüs</translation>
     </message>
     <message>
         <source>Update host</source>
@@ -1438,22 +1754,6 @@
 <context>
     <name>ProtocolController</name>
     <message>
-        <source>New protocol:</source>
-        <translation>Neues Protokoll:</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
-        <source>Edit protocol:</source>
-        <translation>Protokoll bearbeiten:</translation>
-    </message>
-    <message>
-        <source>Update</source>
-        <translation>Aktualisieren</translation>
-    </message>
-    <message>
         <source>Protocols (*.json *.txt);;All files (*)</source>
         <translation>Protokolle (*.json *.txt);;Alle Dateien (*)</translation>
     </message>
@@ -1466,32 +1766,12 @@
         <translation>Protokoll ausführen</translation>
     </message>
     <message>
-        <source>Protocol</source>
-        <translation>Protokoll</translation>
-    </message>
-    <message>
-        <source>Where</source>
-        <translation>Stand</translation>
-    </message>
-    <message>
-        <source>Started</source>
-        <translation>Gestartet</translation>
-    </message>
-    <message>
         <source>Step</source>
         <translation>Schritt</translation>
     </message>
     <message>
         <source>Length</source>
         <translation>Länge</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>Notiz</translation>
-    </message>
-    <message>
-        <source>Wait for me</source>
-        <translation>Auf mich warten</translation>
     </message>
     <message>
         <source>No Protocols</source>
@@ -1515,7 +1795,7 @@
     </message>
     <message>
         <source>Do you really want to delete the protocol &quot;%1&quot;? Runs under way go on.</source>
-        <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchgänge laufen weiter.</translation>
+        <translation>Wollen Sie das Protokoll „%1“ wirklich löschen? Laufende Durchläufe laufen weiter.</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1542,34 +1822,6 @@
         <translation>„%1“ läuft: Schritt 1 von %2.</translation>
     </message>
     <message>
-        <source>Step %1 has no name.</source>
-        <translation>Schritt %1 hat keinen Namen.</translation>
-    </message>
-    <message>
-        <source>Step %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;.</source>
-        <translation>Schritt %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“.</translation>
-    </message>
-    <message>
-        <source>The protocol cannot be saved</source>
-        <translation>Das Protokoll kann nicht gespeichert werden</translation>
-    </message>
-    <message>
-        <source>The protocol you were editing was deleted; nothing was changed.</source>
-        <translation>Das Protokoll, das Sie bearbeitet haben, wurde gelöscht; nichts wurde geändert.</translation>
-    </message>
-    <message>
-        <source>Step %1</source>
-        <translation>Schritt %1</translation>
-    </message>
-    <message>
-        <source>There is no step list to paste: write one step a line, such as &quot;Lyse 10 min&quot;.</source>
-        <translation>Es gibt keine Schrittliste zum Einfügen: schreiben Sie einen Schritt je Zeile, etwa „Lyse 10 min“.</translation>
-    </message>
-    <message>
-        <source>No steps were pasted</source>
-        <translation>Es wurden keine Schritte eingefügt</translation>
-    </message>
-    <message>
         <source>Export Protocol</source>
         <translation>Protokoll exportieren</translation>
     </message>
@@ -1594,44 +1846,48 @@
         <translation>Das Protokoll konnte nicht importiert werden</translation>
     </message>
     <message>
-        <source>Could not open &quot;%1&quot;: %2</source>
-        <translation>„%1“ konnte nicht geöffnet werden: %2</translation>
-    </message>
-    <message>
-        <source>Imported the protocol &quot;%1&quot;.</source>
-        <translation>Das Protokoll „%1“ wurde importiert.</translation>
-    </message>
-    <message>
-        <source>Stop the run?</source>
-        <translation>Den Durchlauf anhalten?</translation>
-    </message>
-    <message>
-        <source>Stop Run</source>
-        <translation>Durchlauf anhalten</translation>
-    </message>
-    <message>
-        <source>Stop the run of &quot;%1&quot; (%2)? It is logged in the journal as stopped; a step&apos;s experiment keeps running on the Experiments page.</source>
-        <translation>Den Durchlauf von „%1“ (%2) anhalten? Er wird im Journal als angehalten vermerkt; das Experiment eines Schritts läuft auf der Seite Experimente weiter.</translation>
-    </message>
-    <message>
-        <source>Ready for the next step?</source>
-        <translation>Bereit für den nächsten Schritt?</translation>
-    </message>
-    <message>
-        <source>Start Next Step</source>
-        <translation>Nächsten Schritt starten</translation>
-    </message>
-    <message>
-        <source>Later</source>
-        <translation>Später</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot;: step %2 of %3 is done. Start step %4, &quot;%5&quot; (%6)?</source>
-        <translation>„%1“: Schritt %2 von %3 ist fertig. Schritt %4, „%5“ (%6), starten?</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Import Protocol...</source>
+        <translation>Protokoll importieren …</translation>
+    </message>
+    <message>
+        <source>Export Protocol...</source>
+        <translation>Protokoll exportieren …</translation>
+    </message>
+    <message>
+        <source>Steps of the selected protocol</source>
+        <translation>Schritte des gewählten Protokolls</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Mengen</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Löschen …</translation>
+    </message>
+    <message>
+        <source>No protocol selected.</source>
+        <translation>Kein Protokoll gewählt.</translation>
+    </message>
+    <message>
+        <source> (then wait for me)</source>
+        <translation> (dann auf mich warten)</translation>
+    </message>
+    <message>
+        <source>Version %1: %2 steps, %3 in all</source>
+        <translation>Version %1: %2 Schritte, insgesamt %3</translation>
+    </message>
+    <message>
+        <source> and %1 checklist steps</source>
+        <translation> und %1 Abhakschritte</translation>
+    </message>
+    <message>
+        <source>Protocol imported</source>
+        <translation>Protokoll importiert</translation>
     </message>
 </context>
 <context>
@@ -1700,6 +1956,161 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Add Step</source>
+        <translation>Schritt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove Step</source>
+        <translation>Schritt entfernen</translation>
+    </message>
+    <message>
+        <source>Move Step Up</source>
+        <translation>Schritt nach oben</translation>
+    </message>
+    <message>
+        <source>Move Step Down</source>
+        <translation>Schritt nach unten</translation>
+    </message>
+    <message>
+        <source>Duplicate Step</source>
+        <translation>Schritt duplizieren</translation>
+    </message>
+    <message>
+        <source>Edit protocol:</source>
+        <translation>Protokoll bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Versions</source>
+        <translation>Versionen</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Mengen</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Wait for me</source>
+        <translation>Auf mich warten</translation>
+    </message>
+    <message>
+        <source>Empty for a checklist step that you tick off</source>
+        <translation>Leer für einen Abhakschritt, den Sie abhaken</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>%1 (this one)%2</source>
+        <translation>%1 (diese)%2</translation>
+    </message>
+    <message>
+        <source>Version %1 is in the editor; save to make it the current version.</source>
+        <translation>Version %1 steht im Editor; speichern Sie, um sie zur aktuellen Version zu machen.</translation>
+    </message>
+    <message>
+        <source>Step %1 has no name.</source>
+        <translation>Schritt %1 hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;) is too long: a step lasts at most %3.</source>
+        <translation>Schritt %1 („%2“) ist zu lang: ein Schritt dauert höchstens %3.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;; leave it empty for a checklist step.</source>
+        <translation>Schritt %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“; lassen Sie sie für einen Abhakschritt leer.</translation>
+    </message>
+    <message>
+        <source>Step %1 (&quot;%2&quot;): the amount &quot;%3&quot; has no number, such as &quot;P1 buffer 250 µl&quot;.</source>
+        <translation>Schritt %1 („%2“): die Menge „%3“ hat keine Zahl, etwa „P1-Puffer 250 µl“.</translation>
+    </message>
+    <message>
+        <source>The protocol cannot be saved</source>
+        <translation>Das Protokoll kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>A protocol needs at least one step: add one, or paste a step list.</source>
+        <translation>Ein Protokoll braucht mindestens einen Schritt: fügen Sie einen hinzu oder fügen Sie eine Schrittliste ein.</translation>
+    </message>
+    <message>
+        <source>The protocol you were editing was deleted; nothing was changed.</source>
+        <translation>Das Protokoll, das Sie bearbeitet haben, wurde gelöscht; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Saved &quot;%1&quot; as version %2; the earlier versions are kept.</source>
+        <translation>„%1“ als Version %2 gespeichert; die früheren Versionen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Schritt %1</translation>
+    </message>
+    <message>
+        <source>There is no step list to paste: write one step a line, such as &quot;Lyse 10 min&quot;.</source>
+        <translation>Es gibt keine Schrittliste zum Einfügen: schreiben Sie einen Schritt je Zeile, etwa „Lyse 10 min“.</translation>
+    </message>
+    <message>
+        <source>No steps were pasted</source>
+        <translation>Es wurden keine Schritte eingefügt</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolLibrary</name>
+    <message>
+        <source>The protocol &quot;%1&quot; is here already with the same steps (version %2): nothing was changed.</source>
+        <translation>Das Protokoll „%1“ ist mit denselben Schritten schon vorhanden (Version %2): nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The protocol &quot;%1&quot; had other steps: the import is its version %2.</source>
+        <translation>Das Protokoll „%1“ hatte andere Schritte: der Import ist seine Version %2.</translation>
+    </message>
+    <message>
+        <source>It could not be saved.</source>
+        <translation>Es konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Imported the protocol &quot;%1&quot; with 1 step.</source>
+        <translation>Das Protokoll „%1“ mit 1 Schritt wurde importiert.</translation>
+    </message>
+    <message>
+        <source>Imported the protocol &quot;%1&quot; with %2 steps.</source>
+        <translation>Das Protokoll „%1“ mit %2 Schritten wurde importiert.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a protocol file.</source>
+        <translation>„%1“ ist ein Ordner, keine Protokolldatei.</translation>
+    </message>
+    <message>
+        <source>There is no file &quot;%1&quot;.</source>
+        <translation>Es gibt keine Datei „%1“.</translation>
+    </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: %2</source>
+        <translation>„%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolRun</name>
@@ -1727,6 +2138,191 @@
         <source>The protocol &quot;%1&quot; has no steps.</source>
         <translation>Das Protokoll „%1“ hat keine Schritte.</translation>
     </message>
+    <message>
+        <source>step %1 of %2 to tick off: %3</source>
+        <translation>Schritt %1 von %2 zum Abhaken: %3</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolRunDialog</name>
+    <message>
+        <source>Run &quot;%1&quot;</source>
+        <translation>„%1“ ausführen</translation>
+    </message>
+    <message>
+        <source>A label tells this run from other runs of &quot;%1&quot;: it is part of the steps&apos; experiment names and of the journal entry.</source>
+        <translation>Eine Bezeichnung unterscheidet diesen Durchlauf von anderen Durchläufen von „%1“: sie steht in den Namen der Experimente der Schritte und im Journaleintrag.</translation>
+    </message>
+    <message>
+        <source>Run label</source>
+        <translation>Bezeichnung des Durchlaufs</translation>
+    </message>
+    <message>
+        <source>&amp;Label:</source>
+        <translation>&amp;Bezeichnung:</translation>
+    </message>
+    <message>
+        <source>Scale of the amounts</source>
+        <translation>Faktor der Mengen</translation>
+    </message>
+    <message>
+        <source>&amp;Scale amounts:</source>
+        <translation>Mengen &amp;skalieren:</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ausführen</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolRunView</name>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Durchlauf</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Stand</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Gestartet</translation>
+    </message>
+    <message>
+        <source>Steps of the selected run</source>
+        <translation>Schritte des gewählten Durchlaufs</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Mengen</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Progress of the current step</source>
+        <translation>Fortschritt des aktuellen Schritts</translation>
+    </message>
+    <message>
+        <source>Tick</source>
+        <translation>Abhaken</translation>
+    </message>
+    <message>
+        <source>Tick off the checklist step of the selected run</source>
+        <translation>Den Abhakschritt des gewählten Durchlaufs abhaken</translation>
+    </message>
+    <message>
+        <source>ticked</source>
+        <translation>abgehakt</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>fertig</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>noch %1 von %2</translation>
+    </message>
+    <message>
+        <source>to tick off</source>
+        <translation>abzuhaken</translation>
+    </message>
+    <message>
+        <source>to come</source>
+        <translation>folgt</translation>
+    </message>
+    <message>
+        <source>Next: %1, when you say so (Start Next Step).</source>
+        <translation>Als Nächstes: %1, wenn Sie es sagen (Nächsten Schritt starten).</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>Als Nächstes: %1</translation>
+    </message>
+    <message>
+        <source>This is the last step.</source>
+        <translation>Dies ist der letzte Schritt.</translation>
+    </message>
+    <message>
+        <source>Stop the run?</source>
+        <translation>Den Durchlauf anhalten?</translation>
+    </message>
+    <message>
+        <source>Stop Run</source>
+        <translation>Durchlauf anhalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop the run &quot;%1&quot; (%2)? It is logged in the journal as stopped; a step&apos;s experiment keeps running on the Experiments page.</source>
+        <translation>Den Durchlauf „%1“ (%2) anhalten? Er wird im Journal als angehalten vermerkt; das Experiment eines Schritts läuft auf der Seite Experimente weiter.</translation>
+    </message>
+    <message>
+        <source>Ready for the next step?</source>
+        <translation>Bereit für den nächsten Schritt?</translation>
+    </message>
+    <message>
+        <source>Start Next Step</source>
+        <translation>Nächsten Schritt starten</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: step %2 of %3 is done. Start step %4, &quot;%5&quot; (%6)?</source>
+        <translation>„%1“: Schritt %2 von %3 ist fertig. Schritt %4, „%5“ (%6), starten?</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: step %2 of %3, &quot;%4&quot;, is yours to do.</source>
+        <translation>„%1“: Schritt %2 von %3, „%4“, ist Ihre Aufgabe.</translation>
+    </message>
+    <message>
+        <source>Tick it off when it is done.</source>
+        <translation>Haken Sie ihn ab, wenn er erledigt ist.</translation>
+    </message>
+    <message>
+        <source>Checklist step</source>
+        <translation>Abhakschritt</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolStep</name>
+    <message>
+        <source>checklist</source>
+        <translation>abhaken</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolStore</name>
@@ -1737,10 +2333,6 @@
 </context>
 <context>
     <name>ProtocolText</name>
-    <message>
-        <source>Line %1 (&quot;%2&quot;) has no length such as &quot;10 min&quot;, &quot;1 h 30 min&quot;, &quot;90 s&quot; or &quot;2:30&quot;.</source>
-        <translation>Zeile %1 („%2“) hat keine Dauer wie „10 min“, „1 h 30 min“, „90 s“ oder „2:30“.</translation>
-    </message>
     <message>
         <source>A protocol has at most %1 steps.</source>
         <translation>Ein Protokoll hat höchstens %1 Schritte.</translation>
@@ -1768,10 +2360,6 @@
     <message>
         <source>The file is not a Corvantimble protocol (its &quot;format&quot; is not &quot;%1&quot;).</source>
         <translation>Die Datei ist kein Corvantimble-Protokoll (ihr „format“ ist nicht „%1“).</translation>
-    </message>
-    <message>
-        <source>The protocol file has a version this program does not read (it reads version %1).</source>
-        <translation>Die Protokolldatei hat eine Version, die dieses Programm nicht liest (es liest Version %1).</translation>
     </message>
     <message>
         <source>The protocol has no name.</source>
@@ -1809,6 +2397,58 @@
         <source>The file is neither a protocol&apos;s JSON nor plain UTF-8 text.</source>
         <translation>Die Datei ist weder das JSON eines Protokolls noch reiner UTF-8-Text.</translation>
     </message>
+    <message>
+        <source>The &quot;amounts&quot; of step %1 must be a list.</source>
+        <translation>Die „amounts“ von Schritt %1 müssen eine Liste sein.</translation>
+    </message>
+    <message>
+        <source>Amount %1 of step %2 needs a number &quot;amount&quot; (0 or more) and texts for &quot;reagent&quot;, &quot;unit&quot; and &quot;detail&quot;.</source>
+        <translation>Menge %1 von Schritt %2 braucht eine Zahl „amount“ (0 oder mehr) und Texte für „reagent“, „unit“ und „detail“.</translation>
+    </message>
+    <message>
+        <source>The file holds a JSON list; a protocol file holds one object such as {&quot;format&quot;: &quot;%1&quot;, &quot;version&quot;: %2, &quot;name&quot;: ..., &quot;steps&quot;: [...]}.</source>
+        <translation>Die Datei enthält eine JSON-Liste; eine Protokolldatei enthält ein Objekt wie {&quot;format&quot;: &quot;%1&quot;, &quot;version&quot;: %2, &quot;name&quot;: ..., &quot;steps&quot;: [...]}.</translation>
+    </message>
+    <message>
+        <source>The protocol file has a version this program does not read (it reads versions 1 and %1).</source>
+        <translation>Die Protokolldatei hat eine Version, die dieses Programm nicht liest (es liest die Versionen 1 und %1).</translation>
+    </message>
+    <message>
+        <source>it has two lengths, &quot;%1&quot; and &quot;%2&quot;: a step has one.</source>
+        <translation>sie hat zwei Dauern, „%1“ und „%2“: ein Schritt hat eine.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too long: a step lasts at most %2.</source>
+        <translation>„%1“ ist zu lang: ein Schritt dauert höchstens %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no length: a step lasts at least 1 s.</source>
+        <translation>„%1“ ist keine Dauer: ein Schritt dauert mindestens 1 s.</translation>
+    </message>
+    <message>
+        <source>it has no step name.</source>
+        <translation>sie hat keinen Schrittnamen.</translation>
+    </message>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) is an amount before any step.</source>
+        <translation>Zeile %1 („%2“) ist eine Menge vor jedem Schritt.</translation>
+    </message>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) is an amount without a number, such as &quot;- P1 buffer 250 µl&quot;.</source>
+        <translation>Zeile %1 („%2“) ist eine Menge ohne Zahl, etwa „- P1-Puffer 250 µl“.</translation>
+    </message>
+    <message>
+        <source>Line %1 (&quot;%2&quot;) is refused: %3</source>
+        <translation>Zeile %1 („%2“) wird abgelehnt: %3</translation>
+    </message>
+    <message>
+        <source>, then wait for me</source>
+        <translation>, dann auf mich warten</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a range: write the one length the step takes.</source>
+        <translation>„%1“ ist eine Spanne: schreiben Sie die eine Dauer, die der Schritt braucht.</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolsPage</name>
@@ -1834,11 +2474,11 @@
     </message>
     <message>
         <source>Runs under way:</source>
-        <translation>Laufende Durchgänge:</translation>
+        <translation>Laufende Durchläufe:</translation>
     </message>
     <message>
         <source>Runs under way</source>
-        <translation>Laufende Durchgänge</translation>
+        <translation>Laufende Durchläufe</translation>
     </message>
     <message>
         <source>Start Next Step</source>
@@ -1846,7 +2486,7 @@
     </message>
     <message>
         <source>Stop Run</source>
-        <translation>Durchgang anhalten</translation>
+        <translation>Durchlauf anhalten</translation>
     </message>
 </context>
 <context>
@@ -1956,7 +2596,7 @@
     </message>
     <message>
         <source>None</source>
-        <translation>Keines</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>Due at %1</source>
@@ -1965,6 +2605,22 @@
     <message>
         <source>Project: %1</source>
         <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>5 Minutes</source>
+        <translation>5 Minuten</translation>
+    </message>
+    <message>
+        <source>10 Minutes</source>
+        <translation>10 Minuten</translation>
+    </message>
+    <message>
+        <source>30 Minutes</source>
+        <translation>30 Minuten</translation>
+    </message>
+    <message>
+        <source>1 Hour</source>
+        <translation>1 Stunde</translation>
     </message>
 </context>
 <context>
@@ -2049,7 +2705,7 @@
     </message>
     <message>
         <source>/</source>
-        <translation>/</translation>
+        <translation>.</translation>
     </message>
     <message>
         <source>at</source>
@@ -2309,6 +2965,14 @@
     <message>
         <source>&quot;%1&quot; was changed by another program while this one had changes of its own. The other version was kept as &quot;%2&quot;; this program&apos;s version was saved.</source>
         <translation>„%1“ wurde von einem anderen Programm geändert, während dieses eigene Änderungen hatte. Die andere Fassung wurde als „%2“ aufbewahrt; die Fassung dieses Programms wurde gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>TextNumbers</name>
+    <message>
+        <source>%1d %2h %3m</source>
+        <extracomment>A length of days, hours and minutes: &quot;0d 01h 30m&quot;</extracomment>
+        <translation>%1 T %2 h %3 min</translation>
     </message>
 </context>
 <context>

@@ -124,6 +124,26 @@ enum class Kw {
     Sb,
     Sa,
     Tx,
+    Pardeftab,
+    Clbrdrt,
+    Clbrdrl,
+    Clbrdrb,
+    Clbrdrr,
+    OtherBorder,
+    Brdrs,
+    Brdrnil,
+    Brdrdot,
+    Brdrdash,
+    Brdrdb,
+    Brdrw,
+    Brdrcf,
+    Clvertalt,
+    Clvertalc,
+    Clvertalb,
+    Clpadl,
+    Clpadt,
+    Clpadb,
+    Clpadr,
     Par,
     Sect,
     Page,
@@ -255,6 +275,38 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"sb", Kw::Sb},
         {"sa", Kw::Sa},
         {"tx", Kw::Tx},
+        {"pardeftab", Kw::Pardeftab},
+        {"clbrdrt", Kw::Clbrdrt},
+        {"clbrdrl", Kw::Clbrdrl},
+        {"clbrdrb", Kw::Clbrdrb},
+        {"clbrdrr", Kw::Clbrdrr},
+        {"trbrdrt", Kw::OtherBorder},
+        {"trbrdrl", Kw::OtherBorder},
+        {"trbrdrb", Kw::OtherBorder},
+        {"trbrdrr", Kw::OtherBorder},
+        {"trbrdrh", Kw::OtherBorder},
+        {"trbrdrv", Kw::OtherBorder},
+        {"brdrt", Kw::OtherBorder},
+        {"brdrl", Kw::OtherBorder},
+        {"brdrb", Kw::OtherBorder},
+        {"brdrr", Kw::OtherBorder},
+        {"box", Kw::OtherBorder},
+        {"brdrs", Kw::Brdrs},
+        {"brdrth", Kw::Brdrs},
+        {"brdrnil", Kw::Brdrnil},
+        {"brdrnone", Kw::Brdrnil},
+        {"brdrdot", Kw::Brdrdot},
+        {"brdrdash", Kw::Brdrdash},
+        {"brdrdb", Kw::Brdrdb},
+        {"brdrw", Kw::Brdrw},
+        {"brdrcf", Kw::Brdrcf},
+        {"clvertalt", Kw::Clvertalt},
+        {"clvertalc", Kw::Clvertalc},
+        {"clvertalb", Kw::Clvertalb},
+        {"clpadl", Kw::Clpadl},
+        {"clpadt", Kw::Clpadt},
+        {"clpadb", Kw::Clpadb},
+        {"clpadr", Kw::Clpadr},
         {"par", Kw::Par},
         {"sect", Kw::Sect},
         {"page", Kw::Page},
@@ -473,6 +525,21 @@ int hexValue(char c)
     return (c | 0x20) - 'a' + 10;
 }
 
+// What a row definition says about one cell besides its edge.
+struct CellBorder
+{
+    bool set = false;
+    int style = 0;  // 0 solid, 1 none, 2 dotted, 3 dashed, 4 double
+    int width = -1; // twips
+    int color = 0;  // colour table index, 0 for the default
+};
+struct CellLook
+{
+    CellBorder borders[4];             // top, left, bottom, right
+    int vAlign = -1;                   // 0 top, 1 centre, 2 bottom
+    int padding[4] = {-1, -1, -1, -1}; // left, top, bottom, right, in twips
+};
+
 class Parser
 {
 public:
@@ -576,7 +643,12 @@ private:
     std::vector<TableCtx> m_tables;
     bool m_intbl = false;
     int m_itap = 1;
-    QHash<int, QList<int>> m_cellx; // right cell edges in twips, by nesting level
+    QHash<int, QList<int>> m_cellx;          // right cell edges in twips, by nesting level
+    QHash<int, QList<CellLook>> m_cellLooks; // each cell's borders and so on, by level
+    CellLook m_cellLook;                     // of the cell whose \cellx comes next
+    int m_borderSide = -1;                   // the cell side \brdr... words describe (0-3), or -1
+    bool m_flattened = false; // tables nested deeper than kept were read as paragraphs
+    int m_defaultTab = -1;    // \pardeftab of the paragraph, in twips
 
     // Attachment being read
     QString m_nextName;
@@ -611,6 +683,7 @@ private:
     void startTable();
     void leaveTable();
     void applyWidths(QTextTable *table, int level);
+    void applyCellLooks(const TableCtx &t, int level);
     void endCell();
     void endRow(bool nested);
     void finishCollect(CollectFor what);
@@ -784,14 +857,28 @@ void Parser::paragraphBreak()
     m_pendingHigh = QChar();
     syncTable(wantedDepth());
     applyBlockFormat();
+    // The paragraph mark's look: what an empty paragraph shows in.
+    m_cursor.setBlockCharFormat(charFormat(st()));
     m_cursor.insertBlock(QTextBlockFormat(), charFormat(st()));
 }
 
 void Parser::applyBlockFormat()
 {
     QTextBlockFormat bf = m_block;
-    if (!m_tabs.isEmpty())
-        bf.setTabPositions(m_tabs);
+    if (!m_tabs.isEmpty()) {
+        // Explicit stops make Qt's layout of a paragraph quadratic in its tabs: a paragraph
+        // of many tabs shows at the default stops and keeps its own for the writer.
+        if (m_cursor.block().text().count(QLatin1Char('\t')) > maxTabsWithStops) {
+            QVariantList held;
+            for (const QTextOption::Tab &t : std::as_const(m_tabs))
+                held << t.position;
+            bf.setProperty(HeldTabStopsProperty, held);
+        } else {
+            bf.setTabPositions(m_tabs);
+        }
+    }
+    if (m_defaultTab >= 0)
+        bf.setProperty(DefaultTabProperty, m_defaultTab);
     if (m_sl != 0) {
         if (m_slmult)
             bf.setLineHeight(std::abs(m_sl) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
@@ -877,7 +964,10 @@ void Parser::advanceCell(TableCtx &t)
 // belongs, creating tables, rows and cells as the \cell and \row seen so far ask for.
 void Parser::syncTable(int want)
 {
-    want = std::min(want, 64);
+    if (want > maxTableNesting) {
+        want = maxTableNesting;
+        m_flattened = true;
+    }
     while (int(m_tables.size()) > want)
         leaveTable();
     while (int(m_tables.size()) < want) {
@@ -893,8 +983,9 @@ void Parser::startTable()
 {
     const int level = int(m_tables.size()) + 1;
     QTextTableFormat tf;
-    tf.setBorder(1);
-    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    // Borders are the cells' own (\clbrdr...): a table without them has none.
+    tf.setBorder(0);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
     tf.setCellPadding(3);
     tf.setCellSpacing(0);
     tf.setBorderCollapse(true);
@@ -923,6 +1014,46 @@ void Parser::applyWidths(QTextTable *table, int level)
     table->setFormat(tf);
 }
 
+void Parser::applyCellLooks(const TableCtx &t, int level)
+{
+    const QList<CellLook> looks = m_cellLooks.value(level);
+    for (int c = 0; c < looks.size() && c < t.table->columns(); ++c) {
+        const CellLook &look = looks.at(c);
+        QTextTableCell cell = t.table->cellAt(t.row, c);
+        if (!cell.isValid() || cell.row() != t.row || cell.column() != c)
+            continue;
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        static constexpr QTextFrameFormat::BorderStyle styles[] = {
+            QTextFrameFormat::BorderStyle_Solid, QTextFrameFormat::BorderStyle_None,
+            QTextFrameFormat::BorderStyle_Dotted, QTextFrameFormat::BorderStyle_Dashed,
+            QTextFrameFormat::BorderStyle_Double};
+        for (int side = 0; side < 4; ++side) {
+            const CellBorder &b = look.borders[side];
+            if (!b.set)
+                continue;
+            const int base = cellBorderProperty(side);
+            f.setProperty(
+                base, b.style == 1 ? 0.0 : (b.width < 0 ? 10 : b.width) / 20.0 * pixelsPerPoint);
+            f.setProperty(base + cellBorderStyleOffset, int(styles[b.style]));
+            if (b.color > 0 && b.color < m_colors.size() && m_colors.at(b.color).isValid())
+                f.setProperty(base + cellBorderBrushOffset, QBrush(m_colors.at(b.color)));
+        }
+        static constexpr QTextCharFormat::VerticalAlignment aligns[] = {
+            QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignBottom};
+        if (look.vAlign >= 0)
+            f.setVerticalAlignment(aligns[look.vAlign]);
+        if (look.padding[0] >= 0)
+            f.setLeftPadding(look.padding[0] / 20.0 * pixelsPerPoint);
+        if (look.padding[1] >= 0)
+            f.setTopPadding(look.padding[1] / 20.0 * pixelsPerPoint);
+        if (look.padding[2] >= 0)
+            f.setBottomPadding(look.padding[2] / 20.0 * pixelsPerPoint);
+        if (look.padding[3] >= 0)
+            f.setRightPadding(look.padding[3] / 20.0 * pixelsPerPoint);
+        cell.setFormat(f);
+    }
+}
+
 void Parser::leaveTable()
 {
     const TableCtx t = m_tables.back();
@@ -934,6 +1065,11 @@ void Parser::endCell()
 {
     flushBytes();
     flushText();
+    if (wantedDepth() > maxTableNesting) {
+        // A cell of a table nested deeper than kept: a paragraph of the deepest kept cell.
+        paragraphBreak();
+        return;
+    }
     syncTable(std::max(1, wantedDepth()));
     applyBlockFormat(); // the cell's last paragraph ends here
     m_tables.back().cellEnded = true;
@@ -951,9 +1087,12 @@ void Parser::endRow(bool nested)
     if (!nested) {
         while (m_tables.size() > 1)
             leaveTable();
+    } else if (m_itap > maxTableNesting) {
+        return; // its cells were paragraphs
     }
     TableCtx &t = m_tables.back();
     applyWidths(t.table, int(m_tables.size()));
+    applyCellLooks(t, int(m_tables.size()));
     t.cellEnded = false;
     t.rowEnded = true;
 }
@@ -1082,11 +1221,11 @@ void Parser::finishNeXTGraphic()
     QString problem;
     if (m_loader)
         bytes = m_loader(name, &problem);
-    if (!problem.isEmpty()) {
+    // A file that was refused (a link, too large, unreadable) keeps its place in the text, as
+    // a missing one does: it is left where it is and written back as a reference.
+    if (!problem.isEmpty())
         m_result.warnings << problem;
-        return;
-    }
-    if (!bytes)
+    else if (!bytes)
         m_result.warnings << QStringLiteral("attachment \"%1\" is missing").arg(name);
     m_usedNames.insert(name.toLower());
     // The attachment takes the look of the group around it, not of the inner group.
@@ -1589,10 +1728,57 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         break;
     case Kw::Trowd:
         m_cellx[m_itap].clear();
+        m_cellLooks[m_itap].clear();
+        m_cellLook = CellLook();
+        m_borderSide = -1;
         break;
     case Kw::Cellx:
-        if (m_cellx[m_itap].size() < 1000)
-            m_cellx[m_itap].append(param);
+        if (m_cellx[m_itap].size() < 1000) {
+            m_cellx[m_itap].append(std::clamp(param, 0, maxCellEdge));
+            m_cellLooks[m_itap].append(m_cellLook);
+        }
+        m_cellLook = CellLook();
+        m_borderSide = -1;
+        break;
+    case Kw::Clbrdrt:
+    case Kw::Clbrdrl:
+    case Kw::Clbrdrb:
+    case Kw::Clbrdrr:
+        m_borderSide = int(kw) - int(Kw::Clbrdrt);
+        m_cellLook.borders[m_borderSide].set = true;
+        break;
+    case Kw::OtherBorder:
+        m_borderSide = -1;
+        break;
+    case Kw::Brdrs:
+    case Kw::Brdrnil:
+    case Kw::Brdrdot:
+    case Kw::Brdrdash:
+    case Kw::Brdrdb:
+        if (m_borderSide >= 0)
+            m_cellLook.borders[m_borderSide].style = int(kw) - int(Kw::Brdrs);
+        break;
+    case Kw::Brdrw:
+        if (m_borderSide >= 0)
+            m_cellLook.borders[m_borderSide].width = std::clamp(param, 0, 255);
+        break;
+    case Kw::Brdrcf:
+        if (m_borderSide >= 0)
+            m_cellLook.borders[m_borderSide].color = std::max(0, param);
+        break;
+    case Kw::Clvertalt:
+    case Kw::Clvertalc:
+    case Kw::Clvertalb:
+        m_cellLook.vAlign = int(kw) - int(Kw::Clvertalt);
+        break;
+    case Kw::Clpadl:
+    case Kw::Clpadt:
+    case Kw::Clpadb:
+    case Kw::Clpadr:
+        m_cellLook.padding[int(kw) - int(Kw::Clpadl)] = std::clamp(param, 0, maxCellEdge);
+        break;
+    case Kw::Pardeftab:
+        m_defaultTab = std::clamp(param, 0, maxCellEdge);
         break;
     case Kw::Intbl:
         flushText(); // text read so far belongs where the paragraph was
@@ -1630,6 +1816,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         flushText(); // text read so far belongs where the paragraph was
         m_block = QTextBlockFormat();
         m_tabs.clear();
+        m_defaultTab = -1;
         m_sl = 0;
         m_slmult = false;
         m_ls = m_ilvl = 0;
@@ -1887,6 +2074,11 @@ ReadResult Parser::run()
     }
     if (m_tables.empty())
         applyBlockFormat();
+    if (m_flattened)
+        m_result.warnings << QStringLiteral(
+                                 "tables nested more than %1 deep are shown as paragraphs of "
+                                 "the table around them")
+                                 .arg(maxTableNesting);
     m_cursor.endEditBlock();
     m_result.ok = true;
     return m_result;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTextFormat>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,33 @@ class QTextDocument;
 namespace rtf {
 
 inline constexpr int maxGroupDepth = 250000;
+
+// Bounds that keep Qt's layout of what was read quick. Tables nested deeper than
+// maxTableNesting (Qt's layout doubles its cost with each level) are read into the deepest
+// kept cell, their cells as paragraphs, with a warning. A paragraph of more than
+// maxTabsWithStops tabs is shown at the default tab stops (explicit stops make the layout
+// quadratic in its tabs); its own stops are kept in HeldTabStopsProperty (positions in
+// points) and written back.
+inline constexpr int maxTableNesting = 3;
+inline constexpr int maxTabsWithStops = 64;
+// Cell edges, paddings and default tab widths are kept within this many twips.
+inline constexpr int maxCellEdge = 1000000;
+inline constexpr int HeldTabStopsProperty = QTextFormat::UserProperty + 0x5210;
+// \pardeftab of a paragraph, in twips.
+inline constexpr int DefaultTabProperty = QTextFormat::UserProperty + 0x5211;
+
+// The cell format property of a cell border's width by side (0 top, 1 left, 2 bottom,
+// 3 right); its style and brush are 4 and 8 after it.
+inline constexpr int cellBorderProperty(int side)
+{
+    constexpr int props[] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                             QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder};
+    return props[side];
+}
+inline constexpr int cellBorderStyleOffset =
+    QTextFormat::TableCellTopBorderStyle - QTextFormat::TableCellTopBorder;
+inline constexpr int cellBorderBrushOffset =
+    QTextFormat::TableCellTopBorderBrush - QTextFormat::TableCellTopBorder;
 
 struct ReadResult
 {

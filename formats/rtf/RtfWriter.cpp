@@ -2,6 +2,7 @@
 #include "formats/rtf/RtfWriter.h"
 
 #include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfReader.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -110,6 +111,7 @@ private:
 
     int fontIndex(const QString &family);
     int colorIndex(const QColor &c);
+    QByteArray cellWords(const QTextTableCell &cell, bool tableBorder);
     Look lookOf(const QTextCharFormat &f);
     void switchLook(const Look &to);
     void writeText(QStringView text);
@@ -332,13 +334,19 @@ QByteArray Writer::paragraphWords(const QTextBlockFormat &bf) const
 {
     QByteArray w = "\\pard";
     const QList<QTextOption::Tab> tabs = bf.tabPositions();
-    if (tabs.isEmpty()) {
+    if (bf.hasProperty(HeldTabStopsProperty)) {
+        // Stops set aside for the layout's sake (see RtfReader.h).
+        for (const QVariant &t : bf.property(HeldTabStopsProperty).toList())
+            w += "\\tx" + QByteArray::number(std::lround(t.toDouble() * 20));
+    } else if (tabs.isEmpty()) {
         for (int t = 720; t <= 8640; t += 720)
             w += "\\tx" + QByteArray::number(t);
     } else {
         for (const QTextOption::Tab &t : tabs)
             w += "\\tx" + QByteArray::number(std::lround(t.position * 20));
     }
+    if (bf.hasProperty(DefaultTabProperty))
+        w += "\\pardeftab" + QByteArray::number(bf.intProperty(DefaultTabProperty));
     auto twips = [](double v) { return QByteArray::number(std::lround(v * 20)); };
     if (bf.leftMargin() != 0)
         w += "\\li" + twips(bf.leftMargin());
@@ -427,20 +435,25 @@ void Writer::writeFrameContent(QTextFrame::iterator it, int depth)
 void Writer::writeTable(QTextTable *table, int depth)
 {
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
-    QByteArray rowWords = "\\trowd\\trgaph108\\trleft0";
+    // A table made here (no borders of its own cells) has the table's border on every cell.
+    const bool tableBorder = table->format().border() > 0 &&
+                             table->format().borderStyle() != QTextFrameFormat::BorderStyle_None;
+    QList<int> edges;
     int x = 0;
     for (int c = 0; c < table->columns(); ++c) {
         const QTextLength len = c < widths.size() ? widths.at(c) : QTextLength();
-        const int w = len.type() == QTextLength::FixedLength && len.rawValue() > 0
-                          ? int(std::lround(len.rawValue() * 20 / pixelsPerPoint))
-                          : 9000 / table->columns();
-        x += std::max(w, 20);
-        rowWords += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                    "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
-                    QByteArray::number(x);
+        const double raw = len.type() == QTextLength::FixedLength && len.rawValue() > 0
+                               ? len.rawValue() * 20 / pixelsPerPoint
+                               : 9000.0 / table->columns();
+        x += int(std::clamp<double>(std::round(raw), 20, maxCellEdge));
+        edges.append(x);
     }
     const QByteArray itap = "\\itap" + QByteArray::number(depth);
     for (int r = 0; r < table->rows(); ++r) {
+        QByteArray rowWords = "\\trowd\\trgaph108\\trleft0";
+        for (int c = 0; c < table->columns(); ++c)
+            rowWords += cellWords(table->cellAt(r, c), tableBorder) + "\\cellx" +
+                        QByteArray::number(edges.at(c));
         if (depth == 1)
             m_body += itap + rowWords + '\n';
         for (int c = 0; c < table->columns(); ++c) {
@@ -458,6 +471,80 @@ void Writer::writeTable(QTextTable *table, int depth)
                 "{\\*\\nesttableprops" + itap + rowWords + "\\nestrow}{\\nonesttables\\par}\n";
     }
     m_needPard = true;
+}
+
+QByteArray Writer::cellWords(const QTextTableCell &cell, bool tableBorder)
+{
+    QByteArray w;
+    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+    static const char *const sides[] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+    for (int side = 0; side < 4; ++side) {
+        const int prop = cellBorderProperty(side);
+        if (!f.hasProperty(prop)) {
+            if (tableBorder)
+                w += QByteArray(sides[side]) + "\\brdrs\\brdrw10";
+            continue;
+        }
+        w += sides[side];
+        const auto style =
+            QTextFrameFormat::BorderStyle(f.hasProperty(prop + cellBorderStyleOffset)
+                                              ? f.intProperty(prop + cellBorderStyleOffset)
+                                              : QTextFrameFormat::BorderStyle_Solid);
+        const double width = f.doubleProperty(prop);
+        if (style == QTextFrameFormat::BorderStyle_None || width <= 0) {
+            w += "\\brdrnil";
+            continue;
+        }
+        switch (style) {
+        case QTextFrameFormat::BorderStyle_Dotted:
+            w += "\\brdrdot";
+            break;
+        case QTextFrameFormat::BorderStyle_Dashed:
+            w += "\\brdrdash";
+            break;
+        case QTextFrameFormat::BorderStyle_Double:
+            w += "\\brdrdb";
+            break;
+        default:
+            w += "\\brdrs";
+            break;
+        }
+        w += "\\brdrw" +
+             QByteArray::number(std::clamp<long>(std::lround(width * 20 / pixelsPerPoint), 1, 255));
+        const QBrush brush = f.brushProperty(prop + cellBorderBrushOffset);
+        if (f.hasProperty(prop + cellBorderBrushOffset) && brush.style() != Qt::NoBrush)
+            w += "\\brdrcf" + QByteArray::number(colorIndex(brush.color()));
+    }
+    if (f.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        switch (f.verticalAlignment()) {
+        case QTextCharFormat::AlignTop:
+            w += "\\clvertalt";
+            break;
+        case QTextCharFormat::AlignMiddle:
+            w += "\\clvertalc";
+            break;
+        case QTextCharFormat::AlignBottom:
+            w += "\\clvertalb";
+            break;
+        default:
+            break;
+        }
+    }
+    const struct
+    {
+        int prop;
+        const char *word;
+    } pads[] = {{QTextFormat::TableCellLeftPadding, "\\clpadl"},
+                {QTextFormat::TableCellTopPadding, "\\clpadt"},
+                {QTextFormat::TableCellBottomPadding, "\\clpadb"},
+                {QTextFormat::TableCellRightPadding, "\\clpadr"}};
+    for (const auto &pad : pads) {
+        if (f.hasProperty(pad.prop))
+            w += pad.word + QByteArray::number(std::clamp<long>(
+                                std::lround(f.doubleProperty(pad.prop) * 20 / pixelsPerPoint), 0,
+                                maxCellEdge));
+    }
+    return w;
 }
 
 void Writer::writeBlock(const QTextBlock &block, int depth)

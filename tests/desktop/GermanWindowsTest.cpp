@@ -11,14 +11,17 @@
 #include "calendar/CalendarSyncDialog.h"
 #include "common/Drawer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "projects/ProjectsWindow.h"
 #include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -28,12 +31,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 
 // With German loaded, every text a window shows (labels, buttons, menus, tabs, pop-up items,
@@ -67,6 +72,83 @@ QSet<QString> translatedSources(bool german = false)
     }
     return sources;
 }
+
+// Every text of one side of the translation file (the English sources, or the German
+// translations), each also as a pattern in which %1 ... %9 stand for any text: what a window
+// composes from a translated text with its values filled in.
+class Catalogue
+{
+public:
+    explicit Catalogue(bool german)
+    {
+        QFile file(QStringLiteral(CORVANTIMBLE_SOURCE_DIR "/translations/corvantimble_de.ts"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QXmlStreamReader ts(&file);
+        QString source;
+        while (!ts.atEnd()) {
+            if (ts.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (ts.name() == QLatin1String("source")) {
+                source = ts.readElementText();
+            } else if (ts.name() == QLatin1String("translation")) {
+                const QString translation =
+                    ts.readElementText(QXmlStreamReader::IncludeChildElements);
+                add(german ? translation : source);
+            }
+        }
+    }
+
+    // A text made of such texts, line by line and around the colons and tabs that join a
+    // label to its value.
+    bool covers(const QString &shown) const
+    {
+        const QString text = plain(shown);
+        if (text.isEmpty() || m_exact.contains(text))
+            return true;
+        for (const QRegularExpression &pattern : m_patterns)
+            if (pattern.match(text).hasMatch())
+                return true;
+        static const QRegularExpression joints(QStringLiteral("\\s*[\\n\\t]\\s*"));
+        const QStringList parts = text.split(joints, Qt::SkipEmptyParts);
+        return parts.size() > 1 &&
+               std::all_of(parts.cbegin(), parts.cend(),
+                           [this](const QString &part) { return covers(part); });
+    }
+
+    int size() const { return int(m_exact.size()); }
+
+private:
+    static QString plain(const QString &text)
+    {
+        return QString(text).remove(QLatin1Char('&')).trimmed();
+    }
+
+    void add(const QString &text)
+    {
+        const QString entry = plain(text);
+        if (entry.isEmpty())
+            return;
+        m_exact.insert(entry);
+        // A menu command's title without its "..." is its tooltip.
+        static const QRegularExpression ellipsis(QStringLiteral("\\s*(\\.\\.\\.|…)$"));
+        m_exact.insert(QString(entry).remove(ellipsis));
+        static const QRegularExpression place(QStringLiteral("%[1-9]"));
+        if (!entry.contains(place))
+            return;
+        QStringList pieces = entry.split(place);
+        for (QString &piece : pieces)
+            piece = QRegularExpression::escape(piece);
+        m_patterns.append(QRegularExpression(
+            QStringLiteral("^") + pieces.join(QStringLiteral(".*")) + QStringLiteral("$"),
+            QRegularExpression::DotMatchesEverythingOption));
+    }
+
+    QSet<QString> m_exact;
+    QList<QRegularExpression> m_patterns;
+};
+
+QSet<QString> qtOwnTexts();
 
 // What a window shows, each text with where it was found.
 class TextWalk
@@ -172,6 +254,59 @@ public:
         return found;
     }
 
+    // The texts found that the catalogue does not cover and that are neither data nor free of
+    // words: a text that was never translated, or whose translation is missing.
+    // Qt's own widgets (those it names qt_..., the tab bar's scroll buttons) speak for
+    // themselves, and so do the language's day and month names.
+    QStringList uncovered(const Catalogue &catalogue, const QSet<QString> &data) const
+    {
+        static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
+        static const QRegularExpression shortcut(QStringLiteral(" \\([^()]*\\+[^()]*\\)$"));
+        const QSet<QString> qtTexts = qtOwnTexts();
+        QStringList found;
+        for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("qt_")) ||
+                it.key().startsWith(QLatin1String("Scroll")))
+                continue;
+            QString text = it.value();
+            text.remove(shortcut); // a tooltip's key: "Bold (Ctrl+B)"
+            if (qtTexts.contains(text))
+                continue;
+            QString words = text;
+            for (const QString &name : qtTexts)
+                if (name.size() > 1)
+                    words.replace(QRegularExpression(QStringLiteral("\\b") +
+                                                     QRegularExpression::escape(name) +
+                                                     QStringLiteral("(\\b|$)")),
+                                  QString());
+            if (!words.contains(word) || data.contains(text) || catalogue.covers(text))
+                continue;
+            bool isData = false;
+            for (const QString &datum : data)
+                isData = isData || text.contains(datum);
+            if (!isData)
+                found << it.key();
+        }
+        found.sort();
+        return found;
+    }
+
+    // The texts that hold a date or a clock time in none of the given styles.
+    QStringList datesNotIn(const QList<QRegularExpression> &styles) const
+    {
+        static const QRegularExpression date(QStringLiteral(
+            "\\d{1,2}\\s*:\\s*\\d{2}|\\d{1,2}\\s*[./-]\\s*\\d{1,2}\\s*[./-]\\s*\\d{2}"));
+        QStringList found;
+        for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+            if (it.value().contains(date) &&
+                std::none_of(styles.cbegin(), styles.cend(), [&](const QRegularExpression &style) {
+                    return style.match(it.value()).hasMatch();
+                }))
+                found << it.key();
+        found.sort();
+        return found;
+    }
+
     int count() const { return int(m_texts.size()); }
 
 private:
@@ -231,6 +366,99 @@ void addEveryWindow(TextWalk &walk, MainWindow &window)
     sync->close();
 }
 
+// What the tests put into the windows, the program's name, and what the data folder and the
+// system contribute: data, not texts to translate.
+QSet<QString> windowData()
+{
+    // "General" is the project list's first project, "Step 1 of 2" the stored description of
+    // a protocol's experiment, "min" the unit of a protocol's length in both languages.
+    const QStringList data = {QStringLiteral("Corvantimble"),
+                              QStringLiteral("Lysis"),
+                              QStringLiteral("Gel"),
+                              QStringLiteral("Buffer"),
+                              QStringLiteral("Miniprep"),
+                              QStringLiteral("Lyse"),
+                              QStringLiteral("Spin"),
+                              QStringLiteral("General"),
+                              QStringLiteral("Step 1 of 2"),
+                              QStringLiteral(" min"),
+                              QStringLiteral("bad.json"),
+                              QStringLiteral(".corvantimble"),
+                              QStringLiteral("example.org"),
+                              QStringLiteral("Corvantimble Data"),
+                              QStringLiteral("Corvantimble.conf")};
+    return QSet<QString>(data.cbegin(), data.cend());
+}
+
+// The texts Qt brings itself: the standard buttons, and the day and month names of the
+// language.
+QSet<QString> qtOwnTexts()
+{
+    QSet<QString> texts;
+    QDialogButtonBox box(QDialogButtonBox::StandardButtons(0x07fffc00));
+    for (QAbstractButton *button : box.buttons())
+        texts.insert(button->text().remove(QLatin1Char('&')));
+    const QLocale locale;
+    for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
+        for (int day = 1; day <= 7; ++day)
+            texts << locale.dayName(day, type) << locale.standaloneDayName(day, type);
+        for (int month = 1; month <= 12; ++month)
+            texts << locale.monthName(month, type) << locale.standaloneMonthName(month, type);
+    }
+    return texts;
+}
+
+// A date format of Qt's as a pattern that finds a date written in it.
+QString patternOf(const QString &format)
+{
+    static const QRegularExpression token(
+        QStringLiteral("'[^']*'|d{1,4}|M{1,4}|y{2,4}|[Hh]{1,2}|m{1,2}|s{1,2}|[Aa][Pp]|t"));
+    QString pattern;
+    qsizetype at = 0;
+    for (auto it = token.globalMatch(format); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pattern += QRegularExpression::escape(format.mid(at, m.capturedStart() - at));
+        const QString t = m.captured();
+        if (t.startsWith(QLatin1Char('\'')))
+            pattern += QRegularExpression::escape(t.mid(1, t.size() - 2));
+        else if ((t.startsWith(QLatin1Char('d')) || t.startsWith(QLatin1Char('M'))) && t.size() > 2)
+            pattern += QStringLiteral("\\p{L}+\\.?");
+        else if (t.startsWith(QLatin1Char('y')))
+            pattern += QStringLiteral("\\d{%1}").arg(t.size());
+        else if (t.compare(QLatin1String("ap"), Qt::CaseInsensitive) == 0)
+            pattern += QStringLiteral("[AaPp][Mm]");
+        else if (t == QLatin1String("t"))
+            pattern += QStringLiteral("\\S+");
+        else
+            pattern += t.size() == 2 ? QStringLiteral("\\d{2}") : QStringLiteral("\\d{1,2}");
+        at = m.capturedEnd();
+    }
+    return pattern + QRegularExpression::escape(format.mid(at));
+}
+
+// The date styles a window may show: the language's short date and time, and the fixed
+// formats of the records (a reminder's due and entry dates, the summary menu's date, the
+// experiments' clock and count-down times).
+QList<QRegularExpression> dateStyles()
+{
+    const QLocale locale;
+    const QString name = QStringLiteral("\\p{L}+\\.?");
+    const QStringList styles = {
+        patternOf(locale.dateTimeFormat(QLocale::ShortFormat)),
+        patternOf(locale.timeFormat(QLocale::ShortFormat)),
+        name + QStringLiteral(" \\d{2} ") + name + QStringLiteral(" \\d{4} \\d{2}:\\d{2}"),
+        name + QStringLiteral(" \\d{2}/\\d{2}/\\d{2} \\d{2}:\\d{2}"),
+        QStringLiteral("\\d{1,2}-\\d{1,2}-\\d{4} \\d{1,2}:\\d{2}"),
+    };
+    QList<QRegularExpression> list;
+    for (const QString &style : styles)
+        list << QRegularExpression(QStringLiteral("(^|[^\\d.:/-])") + style +
+                                   QStringLiteral("($|[^\\d.:/-])"));
+    // A count-down or clock time stands alone in its cell.
+    list << QRegularExpression(QStringLiteral("^-?\\d+:\\d{2}(:\\d{2})?$"));
+    return list;
+}
+
 // A to-do "Gel" of the second priority, added through its editor.
 void addToDo(MainWindow &window)
 {
@@ -267,7 +495,7 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     addEveryWindow(walk, window);
 
     // One item on every page: the tables show what the records hold.
-    window.experimentController()->startExperiment(QStringLiteral("Lysis"), {}, {}, 600, true);
+    window.experimentList()->add({QStringLiteral("Lysis"), {}, {}, 600, true});
     addToDo(window);
     Drawer *drawer = window.itemDrawer();
     window.findChild<QAction *>(QStringLiteral("actionNewReminder"))->trigger();
@@ -280,8 +508,9 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     miniprep.name = QStringLiteral("Miniprep");
     miniprep.steps = {{QStringLiteral("Lyse"), 300, {}, true},
                       {QStringLiteral("Spin"), 60, {}, false}};
-    protocols->addProtocol(miniprep);
-    ASSERT_TRUE(protocols->runProtocol(0));
+    protocols->library().add(miniprep);
+    ASSERT_NE(protocols->library().startRun(protocols->library().keyAt(0), QStringLiteral("Lysis")),
+              0);
     // An import that fails, and a step list that cannot be pasted, each say why in an alert.
     const QString bad = home() + QStringLiteral("/bad.json");
     QFile file(bad);
@@ -326,6 +555,10 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     EXPECT_GT(walk.count(), 200);
     const QStringList english = walk.matching(translated);
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+    const QStringList untranslated = walk.uncovered(Catalogue(true), windowData());
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
+    const QStringList dates = walk.datesNotIn(dateStyles());
+    EXPECT_TRUE(dates.isEmpty()) << dates.join(QLatin1Char('\n')).toStdString();
 }
 
 // In plain C the same windows show the English texts as given: no German translation
@@ -346,4 +579,40 @@ TEST_F(GermanWindowsTest, InPlainCEveryWindowIsEnglish)
     EXPECT_GT(walk.count(), 200);
     const QStringList found = walk.matching(german);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    const QStringList untranslated = walk.uncovered(Catalogue(false), windowData());
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
+    const QStringList dates = walk.datesNotIn(dateStyles());
+    EXPECT_TRUE(dates.isEmpty()) << dates.join(QLatin1Char('\n')).toStdString();
+}
+
+// The walk also finds a text that is in no translation at all, and a date in a style of its
+// own, and lets data, Qt's own texts and the window's date styles pass.
+TEST_F(GermanWindowsTest, TheWalkFindsUntranslatedTextsAndOtherDateStyles)
+{
+    const Translations german(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime when(QDate(2027, 1, 2), QTime(3, 26));
+    const struct
+    {
+        const char *name;
+        QString text;
+    } labels[] = {
+        {"neverTranslated", QStringLiteral("Snooze Forever")},
+        {"ownDate", QStringLiteral("2 / 1 / 2027 3 : 26")},
+        {"composed", QStringLiteral("Fällig um 03:26")},
+        {"data", QStringLiteral("Lysis")},
+        {"qtButton", QDialogButtonBox(QDialogButtonBox::Cancel).buttons().constFirst()->text()},
+        {"shortDate", QLocale().toString(when, QLocale::ShortFormat)},
+        {"summaryDate", QStringLiteral("2-1-2027 3:26")},
+        {"dueDate", QStringLiteral("Sa. 02 Jan. 2027 03:26")},
+        {"countDown", QStringLiteral("1:05")},
+    };
+    QWidget window;
+    for (const auto &label : labels)
+        (new QLabel(label.text, &window))->setObjectName(QLatin1StringView(label.name));
+    TextWalk walk;
+    walk.addWidget(&window);
+    EXPECT_EQ(walk.uncovered(Catalogue(true), windowData()),
+              QStringList{QStringLiteral("neverTranslated: Snooze Forever")});
+    EXPECT_EQ(walk.datesNotIn(dateStyles()),
+              QStringList{QStringLiteral("ownDate: 2 / 1 / 2027 3 : 26")});
 }

@@ -12,6 +12,8 @@
 #include "common/Drawer.h"
 #include "common/UserMessage.h"
 #include "protocols/ProtocolCommands.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
 #include "todos/ToDo.h"
 #include "todos/ToDoController.h"
 
@@ -153,7 +155,7 @@ TEST_F(TranslationTest, ScriptsReadEnglishWhileTheWindowShowsGerman)
     }
 
     const ProtocolCommands::Result imported =
-        ProtocolCommands::importFile(*window.protocolController(), protocol);
+        ProtocolCommands::importFile(window.protocolController()->library(), protocol);
     EXPECT_EQ(imported.message,
               QStringLiteral("\"%1\" was not imported: The protocol \"Miniprep\" has no steps: "
                              "after its name, write one step a line, such as \"Lyse 10 min\".")

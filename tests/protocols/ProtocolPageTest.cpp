@@ -4,12 +4,15 @@
 #include "app/CorvantimbleController.h"
 #include "app/MainWindow.h"
 #include "common/Drawer.h"
+#include "common/ItemTableModel.h"
 #include "common/LoopTimer.h"
-#include "common/NotificationCenter.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "formats/Clock.h"
 #include "protocols/ProtocolCommands.h"
 #include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
+#include "protocols/ProtocolRunView.h"
 #include "protocols/ProtocolText.h"
 
 #include <QAction>
@@ -17,11 +20,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -66,6 +73,7 @@ protected:
         QCoreApplication::processEvents();
     }
     ProtocolController &page() { return *window->protocolController(); }
+    ProtocolLibrary &library() { return page().library(); }
     ExperimentController &experiments() { return *window->experimentController(); }
     template <class W = QWidget> W *widget(const char *name)
     {
@@ -97,8 +105,22 @@ protected:
         experiments().sheetTimer()->fire();
     }
     QString journal() { return widget<QTextEdit>("labjournalTextView")->toPlainText(); }
-    // A protocol typed into the editor: New, name, three steps, the middle one waiting.
-    void createLysisThroughTheEditor()
+    // Run on the selected protocol: the label and scale asked, then Run.
+    void runSelected(const QString &label, double scale = 1)
+    {
+        click("protocolRunButton");
+        auto *dialog = window->findChild<QDialog *>(QStringLiteral("protocolRunDialog"));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isVisible());
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("protocolRunLabel"));
+        EXPECT_EQ(field->text(), Clock::nowDate().shortDateTimeShown()); // the date by default
+        field->setText(label);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("protocolRunScale"))->setValue(scale);
+        click("protocolRunStart");
+        QCoreApplication::processEvents(); // the dialog deletes itself
+    }
+    // A protocol typed into the editor: New, name, three steps; the middle one waits.
+    void createThroughTheEditor(const char *const (&names)[3], const char *const (&lengths)[3])
     {
         window->corvantimbleController()->newItem();
         ASSERT_TRUE(window->itemDrawer()->isOpen());
@@ -107,16 +129,31 @@ protected:
         for (int i = 0; i < 3; ++i)
             click("protocolAddStep");
         ASSERT_EQ(steps()->rowCount(), 3);
-        const char *names[] = {"Lyse", "Spin", "Wash"};
-        const char *lengths[] = {"10 min", "5 min", "90 s"};
         for (int r = 0; r < 3; ++r) {
-            setCell(r, 0, QString::fromLatin1(names[r]));
-            setCell(r, 1, QString::fromLatin1(lengths[r]));
+            setCell(r, 0, QString::fromUtf8(names[r]));
+            setCell(r, 1, QString::fromUtf8(lengths[r]));
         }
-        setCell(0, 2, QStringLiteral("on ice"));
-        steps()->item(1, 3)->setCheckState(Qt::Checked);
+        setCell(0, 3, QStringLiteral("on ice"));
+        steps()->item(1, 4)->setCheckState(Qt::Checked);
         click("protocolSaveButton");
         ASSERT_FALSE(window->itemDrawer()->isOpen());
+    }
+    void createLysis()
+    {
+        createThroughTheEditor({"Lyse", "Spin", "Wash"}, {"10 min", "5 min", "90 s"});
+    }
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = home() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    QString runStepCell(int row, int column)
+    {
+        auto *table = widget<QTableWidget>("protocolRunSteps");
+        return table->item(row, column) ? table->item(row, column)->text() : QString();
     }
 
     std::unique_ptr<SheetsTestDouble> sheets;
@@ -124,58 +161,119 @@ protected:
     QStringList closedSheets;
 };
 
-TEST_F(ProtocolPageTest, ARunWithAWaitAcrossARestartMakesTheStepsAndOneJournalEntry)
+// A timed step, a checklist step with an amount, a step that waits, a note, a restart and
+// midnight: everything a run records, read back from the journal as the user sees it.
+TEST_F(ProtocolPageTest, ARunDrivenThroughThePageWritesOneFullJournalEntry)
 {
-    createLysisThroughTheEditor();
-    ASSERT_EQ(page().store().count(), 1);
-    auto *table = widget<QTableView>("protocolTableView");
-    EXPECT_EQ(table->model()->index(0, 2).data().toString(), QStringLiteral("3"));
-    EXPECT_EQ(table->model()->index(0, 3).data().toString(), QStringLiteral("16 min 30 s"));
-
+    clock().advance(13 * 3600 + 10 * 60); // 23:40
+    window->corvantimbleController()->newItem();
+    QTest::keyClicks(widget<QLineEdit>("protocolName"), QStringLiteral("Miniprep"));
+    QApplication::clipboard()->setText(
+        QStringLiteral("Spin down 30 min at 4 C\nAdd P1 and invert 6 times\n"
+                       "- P1 buffer 250 µl\nIncubate 10 min RT\nWash 90 s\n"));
+    click("protocolPasteSteps");
+    ASSERT_EQ(steps()->rowCount(), 4);
+    EXPECT_EQ(steps()->item(1, 1)->text(), QString()); // no length: a checklist step
+    EXPECT_EQ(steps()->item(1, 2)->text(), QStringLiteral("P1 buffer 250 µl"));
+    steps()->item(2, 4)->setCheckState(Qt::Checked);
+    click("protocolSaveButton");
+    ASSERT_EQ(library().count(), 1);
     page().selectRow(0);
-    click("protocolRunButton");
-    EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Lyse | Step 1 of 3: on ice"});
+    // The page shows the steps and the total.
+    EXPECT_EQ(widget<QTableWidget>("protocolStepsPreview")->rowCount(), 4);
+    EXPECT_TRUE(widget<QLabel>("protocolTotal")->text().contains(QStringLiteral("41 min 30 s")))
+        << widget<QLabel>("protocolTotal")->text().toStdString();
 
-    finishRunningStep(10 * 60);
-    EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Spin | Step 2 of 3"});
+    runSelected(QStringLiteral("clones 3–6"), 2);
+    EXPECT_EQ(runningExperiments(),
+              QStringList{"Miniprep – clones 3–6: Spin down at 4 C | Step 1 of 4"});
+    auto *tick = widget<QPushButton>("protocolTickButton");
+    auto *next = widget<QPushButton>("protocolContinueButton");
+    EXPECT_FALSE(tick->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(widget<QPushButton>("protocolStopButton")->isEnabled());
+    clock().advance(600);
+    page().runView().refresh();
+    EXPECT_EQ(runStepCell(0, 5), QStringLiteral("20 min left of 30 min"));
+    EXPECT_EQ(widget<QProgressBar>("protocolRunProgress")->value(), 33);
 
-    // The program quits and starts again while Spin runs.
-    startProgram();
-    EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Spin | Step 2 of 3"});
-    ASSERT_EQ(page().runner().runs().size(), 1u);
-    EXPECT_EQ(widget<QTableWidget>("protocolRunsView")->item(0, 1)->text(),
-              QStringLiteral("step 2 of 3: Spin"));
-
-    finishRunningStep(5 * 60 + 20);
-    // Spin waits for the user: nothing runs until the question is answered.
+    // Past midnight the checklist step asks to be ticked off, naming the run and the amount.
+    finishRunningStep(30 * 60 - 600);
     EXPECT_TRUE(runningExperiments().isEmpty());
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
-    EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("\"Wash\"")));
+    EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("Miniprep – clones 3–6")));
+    EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("P1 buffer 500 µl")));
+    sheets->answer(0); // Later
+    EXPECT_TRUE(tick->isEnabled());
+    EXPECT_EQ(runStepCell(1, 1), QStringLiteral("P1 buffer 500 µl"));
+    auto *note = widget<QTableWidget>("protocolRunSteps")->item(1, 6);
+    note->setText(QStringLiteral("P1 lot 22-118"));
+    clock().advance(120);
+    click("protocolTickButton");
+    EXPECT_EQ(runningExperiments(),
+              QStringList{"Miniprep – clones 3–6: Incubate RT | Step 3 of 4"});
+
+    // The program quits and starts again while the step runs.
+    startProgram();
+    EXPECT_EQ(library().runs().size(), 1u);
+    finishRunningStep(600);
+    // Incubate waits for the user.
+    ASSERT_EQ(sheets->pendingAlertCount(), 1);
+    EXPECT_EQ(sheets->pendingAlert()->title, QStringLiteral("Ready for the next step?"));
+    EXPECT_TRUE(
+        sheets->pendingAlert()->message.contains(QStringLiteral("\"Miniprep – clones 3–6\"")));
+    EXPECT_TRUE(widget<QPushButton>("protocolContinueButton")->isEnabled());
     clock().advance(40);
     sheets->answer(1);
-    EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Wash | Step 3 of 3"});
-    EXPECT_FALSE(journal().contains(QStringLiteral("Protocol:")));
-
     finishRunningStep(90);
-    EXPECT_TRUE(runningExperiments().isEmpty());
-    EXPECT_TRUE(page().runner().runs().empty());
-    EXPECT_EQ(closedSheets, (QStringList{"Lysis: Lyse", "Lysis: Spin", "Lysis: Wash"}));
+
+    EXPECT_TRUE(library().runs().empty());
     const QString text = journal();
-    EXPECT_EQ(text.count(QStringLiteral("Protocol: Lysis")), 1) << text.toStdString();
-    // 10:30 start (Berlin); the step experiments themselves wrote no entries.
-    EXPECT_TRUE(text.contains(
-        QStringLiteral("Step 1:\t\t Lyse, planned 10 min, took 10 min 1 s, 10:30-10:40 \n"
-                       "Step 2:\t\t Spin, planned 5 min, took 5 min 21 s, 10:40-10:45 \n"
-                       "Step 3:\t\t Wash, planned 1 min 30 s, took 1 min 31 s, 10:46-10:47 \n")))
+    EXPECT_EQ(text.count(QStringLiteral("Protocol: Miniprep")), 1) << text.toStdString();
+    const qsizetype at = text.indexOf(QStringLiteral("Protocol: Miniprep"));
+    EXPECT_EQ(text.mid(at).toStdString(),
+              "Protocol: Miniprep, version 1 \n"
+              "Run:\t\t clones 3–6 \n"
+              "Project:\t\t General \n"
+              "Scaled:\t\t × 2 \n"
+              "Started:\t\t Fri 15 March 2024 23:40 \n"
+              "Step 1:\t\t Spin down at 4 C, planned 30 min, took 30 min 1 s, "
+              "23:40-Sat 16 March 00:10 \n"
+              "Step 2:\t\t Add P1 and invert 6 times, checklist, ticked Sat 16 March 00:12 \n"
+              "\t\t P1 buffer 500 µl \n"
+              "\t\t Note: P1 lot 22-118 \n"
+              "Step 3:\t\t Incubate RT, planned 10 min, took 10 min 1 s, "
+              "Sat 16 March 00:12-Sat 16 March 00:22 \n"
+              "Step 4:\t\t Wash, planned 1 min 30 s, took 1 min 31 s, "
+              "Sat 16 March 00:22-Sat 16 March 00:24 \n\n");
+    EXPECT_EQ(closedSheets.size(), 3);
+}
+
+TEST_F(ProtocolPageTest, ARunAcrossMidnightNamesTheDayOfEveryLaterTime)
+{
+    clock().advance(13 * 3600 + 20 * 60); // 23:50
+    createLysis();
+    page().selectRow(0);
+    runSelected(QStringLiteral("night"));
+    finishRunningStep(600);
+    finishRunningStep(300);
+    sheets->answer(1);
+    click("protocolStopButton");
+    sheets->answer(1);
+    const QString text = journal();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "Step 1:\t\t Lyse, planned 10 min, took 10 min 1 s, 23:50-Sat 16 March 00:00 \n")))
         << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Started at:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Stopped:\t\t at step 3 of 3 (\"Wash\"), after "
+                                             "15 min 2 s, Sat 16 March 00:05")))
+        << text.toStdString();
 }
 
 TEST_F(ProtocolPageTest, ARunWaitingForTheUserAtQuitAsksAgainAfterTheStart)
 {
-    createLysisThroughTheEditor();
+    createLysis();
     page().selectRow(0);
-    click("protocolRunButton");
+    runSelected(QStringLiteral("a"));
     finishRunningStep(600);
     finishRunningStep(300);
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
@@ -184,22 +282,22 @@ TEST_F(ProtocolPageTest, ARunWaitingForTheUserAtQuitAsksAgainAfterTheStart)
     startProgram();
     ASSERT_EQ(sheets->pendingAlertCount(), 2);
     EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("\"Wash\"")));
-    EXPECT_EQ(widget<QTableWidget>("protocolRunsView")->item(0, 1)->text(),
+    EXPECT_EQ(widget<QTableWidget>("protocolRunsView")->item(0, 2)->text(),
               QStringLiteral("waiting after step 2 of 3: Spin"));
     // "Later" leaves it waiting; the page's button starts the next step.
     sheets->answer(0); // the old window's question, gone with it
     sheets->answer(0);
     EXPECT_TRUE(runningExperiments().isEmpty());
-    widget<QTableWidget>("protocolRunsView")->selectRow(0);
     click("protocolContinueButton");
-    EXPECT_EQ(runningExperiments(), QStringList{"Lysis: Wash | Step 3 of 3"});
+    EXPECT_EQ(runningExperiments(), QStringList{"Lysis – a: Wash | Step 3 of 3"});
+    EXPECT_FALSE(widget<QPushButton>("protocolContinueButton")->isEnabled());
 }
 
 TEST_F(ProtocolPageTest, DeletingTheStepExperimentStopsItsRunAndLogsIt)
 {
-    createLysisThroughTheEditor();
+    createLysis();
     page().selectRow(0);
-    click("protocolRunButton");
+    runSelected(QStringLiteral("b"));
     ASSERT_EQ(experiments().experimentCount(), 1);
     clock().advance(120);
     window->findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(0);
@@ -208,17 +306,18 @@ TEST_F(ProtocolPageTest, DeletingTheStepExperimentStopsItsRunAndLogsIt)
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
     sheets->answer(1);
     EXPECT_EQ(experiments().experimentCount(), 0);
-    EXPECT_TRUE(page().runner().runs().empty());
-    EXPECT_TRUE(journal().contains(QStringLiteral("Stopped:\t\t at 10:32, during step 1 of 3")))
+    EXPECT_TRUE(library().runs().empty());
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("Stopped:\t\t at step 1 of 3 (\"Lyse\"), after 2 min, 10:32")))
         << journal().toStdString();
 }
 
-TEST_F(ProtocolPageTest, HeaderClicksSortByThatColumnAndKeepTheSelection)
+TEST_F(ProtocolPageTest, HeaderClicksSortAndTheSelectionIsKeptAcrossRestarts)
 {
     const char *lists[] = {"b-long\nA 2 h\n", "a-many\nA 1 min\nB 1 min\nC 1 min\n",
                            "C-short\nA 5 min\nB 5 min\n"};
     for (const char *list : lists)
-        page().addProtocol(ProtocolText::parseFile(QByteArray(list)).protocol);
+        library().add(ProtocolText::parseFile(QByteArray(list)).protocol);
     auto *table = widget<QTableView>("protocolTableView");
     auto names = [table] {
         QStringList result;
@@ -241,11 +340,45 @@ TEST_F(ProtocolPageTest, HeaderClicksSortByThatColumnAndKeepTheSelection)
     EXPECT_EQ(page().selectedRow(), 2);
     clickHeader(0);
     EXPECT_EQ(names(), (QStringList{"a-many", "b-long", "C-short"}));
+
+    page().selectRow(2);
+    startProgram();
+    EXPECT_EQ(page().selectedRow(), 2);
+    EXPECT_TRUE(widget<QPushButton>("protocolRunButton")->isEnabled());
+    ItemTableModel::clearSelection(widget<QTableView>("protocolTableView"));
+    for (const char *name : {"protocolRunButton", "protocolExportButton", "protocolDeleteButton"})
+        EXPECT_FALSE(widget<QPushButton>(name)->isEnabled()) << name;
+    EXPECT_FALSE(page().exportAction()->isEnabled());
+    // The Item menu holds the item commands only, Delete off without a selection.
+    auto visibleItemEntries = [this] {
+        QStringList names;
+        for (QAction *a : widget<QMenu>("menuItem")->actions())
+            if (a->isVisible() && !a->isSeparator())
+                names << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral(" off"));
+        return names;
+    };
+    EXPECT_EQ(visibleItemEntries(),
+              (QStringList{"actionEditItem off", "actionDeleteItem off", "actionFinishItem off",
+                           "actionNextItem", "actionPreviousItem", "actionQuickLabjournalEntry"}))
+        << visibleItemEntries().join(' ').toStdString();
+    page().selectRow(0);
+    EXPECT_TRUE(widget<QAction>("actionDeleteItem")->isEnabled());
+    window->findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(0);
+    EXPECT_TRUE(visibleItemEntries().contains(QStringLiteral("actionAddFiveMinutes")))
+        << visibleItemEntries().join(' ').toStdString();
+    // Import, Export and Run Protocol stand in the menu bar too.
+    QStringList menuBar;
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->menu())
+            for (QAction *a : menu->menu()->actions())
+                menuBar << a->objectName();
+    for (const char *name : {"actionImportProtocol", "actionExportProtocol", "actionRunProtocol"})
+        EXPECT_TRUE(menuBar.contains(QLatin1String(name))) << name;
 }
 
-TEST_F(ProtocolPageTest, TheEditorRefusesAStepWithoutALengthAndEditsInPlace)
+TEST_F(ProtocolPageTest, TheEditorRefusesWhatItCannotReadAndEditsInPlace)
 {
-    createLysisThroughTheEditor();
+    createLysis();
     page().selectRow(0);
     window->corvantimbleController()->editItem();
     ASSERT_TRUE(window->itemDrawer()->isOpen());
@@ -264,28 +397,108 @@ TEST_F(ProtocolPageTest, TheEditorRefusesAStepWithoutALengthAndEditsInPlace)
         order << steps()->item(r, 0)->text();
     EXPECT_EQ(order, (QStringList{"Wash", "Wash", "Spin"}));
 
-    setCell(1, 1, QStringLiteral("a while"));
-    click("protocolSaveButton");
-    ASSERT_EQ(sheets->pendingAlertCount(), 1);
-    EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("Step 2")));
-    sheets->answer(1);
-    EXPECT_TRUE(window->itemDrawer()->isOpen());
-    EXPECT_EQ(page().store().at(0)->steps.size(), 3u); // unchanged on disk and in memory
+    for (const char *bad : {"a while", "999999 h"}) {
+        setCell(1, 1, QString::fromLatin1(bad));
+        click("protocolSaveButton");
+        ASSERT_EQ(sheets->pendingAlertCount(), 1) << bad;
+        EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("Step 2")));
+        sheets->answer(1);
+        EXPECT_TRUE(window->itemDrawer()->isOpen());
+        EXPECT_EQ(library().at(0)->steps[0].name, QStringLiteral("Lyse")); // unchanged
+    }
 
     setCell(1, 1, QStringLiteral("2:00"));
+    setCell(1, 2, QStringLiteral("PBS 10 ml; Tween 5 µl"));
+    setCell(2, 1, QString()); // a checklist step now
     click("protocolSaveButton");
-    ASSERT_EQ(page().store().at(0)->steps.size(), 3u);
-    EXPECT_EQ(page().store().at(0)->steps[0].name, QStringLiteral("Wash"));
-    EXPECT_EQ(page().store().at(0)->steps[1].seconds, 2 * 3600);
-    EXPECT_TRUE(page().store().at(0)->steps[2].waitForMe);
+    ASSERT_EQ(library().at(0)->steps.size(), 3u);
+    EXPECT_EQ(library().at(0)->steps[0].name, QStringLiteral("Wash"));
+    EXPECT_EQ(library().at(0)->steps[1].seconds, 2 * 3600);
+    EXPECT_EQ(library().at(0)->steps[1].amounts.size(), 2u);
+    EXPECT_TRUE(library().at(0)->steps[2].isChecklist());
+    EXPECT_TRUE(library().at(0)->steps[2].waitForMe);
+    // Never run: edited in place.
+    EXPECT_EQ(library().at(0)->version, 1);
     startProgram();
-    EXPECT_EQ(page().store().at(0)->steps[1].seconds, 2 * 3600);
+    EXPECT_EQ(library().at(0)->steps[1].seconds, 2 * 3600);
+    EXPECT_EQ(library().at(0)->steps[1].amounts[1].text(), QStringLiteral("Tween 5 µl"));
+
+    // A protocol without steps is not saved.
+    window->corvantimbleController()->newItem();
+    QTest::keyClicks(widget<QLineEdit>("protocolName"), QStringLiteral("Empty"));
+    click("protocolSaveButton");
+    ASSERT_EQ(sheets->pendingAlertCount(), 1);
+    EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("at least one step")));
+    sheets->answer(1);
+    EXPECT_EQ(library().count(), 1);
+}
+
+// The versions a protocol goes through by the editor and by imports.
+TEST_F(ProtocolPageTest, EditsAfterARunAndImportsOfOtherStepsMakeVersions)
+{
+    createLysis();
+    const struct
+    {
+        const char *what;
+        const char *content; // a file to import, or null: edit a step's length to "lengths"
+        const char *length;
+        bool runFirst;
+        int version;
+        int history;
+        const char *says; // the import's answer, or null
+    } cases[] = {
+        {"edit, never run", nullptr, "11 min", false, 1, 0, nullptr},
+        {"edit after a run", nullptr, "12 min", true, 2, 1, nullptr},
+        {"edit again before a run", nullptr, "13 min", false, 2, 1, nullptr},
+        {"import, other steps", "Lysis\nLyse 20 min\nSpin 1 min\n", nullptr, false, 3, 2,
+         "version 3"},
+        {"import, same steps", "Lysis\nLyse 20 min\nSpin 1 min\n", nullptr, false, 3, 2,
+         "nothing was changed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        page().selectRow(0);
+        if (c.runFirst) {
+            runSelected(QStringLiteral("v"));
+            click("protocolStopButton");
+            sheets->answer(1);
+        }
+        if (c.content) {
+            const QString path = writeFile(QStringLiteral("import.txt"), c.content);
+            page().chooseFileToOpen = [&](const QString &) { return path; };
+            click("protocolImportButton");
+            ASSERT_GE(sheets->pendingAlertCount(), 1);
+            EXPECT_TRUE(sheets->pendingAlert()->message.contains(QLatin1String(c.says)))
+                << sheets->pendingAlert()->message.toStdString();
+            while (sheets->pendingAlertCount() > 0)
+                sheets->answer(1);
+        } else {
+            window->corvantimbleController()->editItem();
+            setCell(0, 1, QString::fromLatin1(c.length));
+            click("protocolSaveButton");
+        }
+        ASSERT_EQ(library().count(), 1);
+        EXPECT_EQ(library().at(0)->version, c.version);
+        EXPECT_EQ(int(library().at(0)->history.size()), c.history);
+    }
+    EXPECT_EQ(library().at(0)->name, QStringLiteral("Lysis"));
+    // The first version's steps are kept and can be brought back.
+    EXPECT_EQ(library().at(0)->history[0].steps[0].seconds, 11 * 60);
+    page().selectRow(0);
+    window->corvantimbleController()->editItem();
+    auto *versions = widget<QComboBox>("protocolVersions");
+    ASSERT_EQ(versions->count(), 3);
+    versions->setCurrentIndex(2); // the oldest
+    click("protocolRestoreVersion");
+    EXPECT_EQ(steps()->item(0, 1)->text(), QStringLiteral("11 min"));
+    click("protocolSaveButton");
+    EXPECT_EQ(library().at(0)->steps[0].seconds, 11 * 60);
 }
 
 TEST_F(ProtocolPageTest, PastedStepListsAddAllOrNothing)
 {
     window->corvantimbleController()->newItem();
-    QApplication::clipboard()->setText(QStringLiteral("Lyse 10 min\nno length here\n"));
+    QApplication::clipboard()->setText(QStringLiteral("Lyse 10 min\nSpin 30 min 1 h\n"));
     click("protocolPasteSteps");
     EXPECT_EQ(steps()->rowCount(), 0);
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
@@ -301,7 +514,7 @@ TEST_F(ProtocolPageTest, PastedStepListsAddAllOrNothing)
 
 TEST_F(ProtocolPageTest, DeleteAsksNamingTheProtocolAndTheTrayMenuFollows)
 {
-    createLysisThroughTheEditor();
+    createLysis();
     QMenu *runMenu = page().runMenu();
     ASSERT_TRUE(runMenu);
     bool inDock = false;
@@ -311,7 +524,9 @@ TEST_F(ProtocolPageTest, DeleteAsksNamingTheProtocolAndTheTrayMenuFollows)
     ASSERT_EQ(runMenu->actions().size(), 1);
     EXPECT_EQ(runMenu->actions()[0]->text(), QStringLiteral("Lysis"));
 
+    // The tray's entry asks for the label too.
     runMenu->actions()[0]->trigger();
+    click("protocolRunStart");
     EXPECT_EQ(experiments().experimentCount(), 1);
 
     page().selectRow(0);
@@ -319,19 +534,19 @@ TEST_F(ProtocolPageTest, DeleteAsksNamingTheProtocolAndTheTrayMenuFollows)
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
     EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("\"Lysis\"")));
     sheets->answer(0);
-    EXPECT_EQ(page().store().count(), 1);
+    EXPECT_EQ(library().count(), 1);
     window->corvantimbleController()->deleteItem();
     sheets->answer(1);
-    EXPECT_EQ(page().store().count(), 0);
+    EXPECT_EQ(library().count(), 0);
     EXPECT_FALSE(runMenu->actions()[0]->isEnabled()); // "No Protocols"
     // The run under way keeps its own copy and goes on.
     finishRunningStep(600);
-    EXPECT_EQ(experiments().experimentAt(0)->name(), QStringLiteral("Lysis: Spin"));
+    EXPECT_TRUE(experiments().experimentAt(0)->name().endsWith(QStringLiteral(": Spin")));
 }
 
-TEST_F(ProtocolPageTest, ExportThenImportGivesTheSameProtocolAndABadFileChangesNothing)
+TEST_F(ProtocolPageTest, ExportThenImportOfAnotherNameGivesTheSameProtocol)
 {
-    createLysisThroughTheEditor();
+    createLysis();
     const QString exported = home() + QStringLiteral("/lysis.json");
     page().chooseFileToSave = [&](const QString &, const QString &suggested) {
         EXPECT_EQ(suggested, QStringLiteral("Lysis.json"));
@@ -343,105 +558,84 @@ TEST_F(ProtocolPageTest, ExportThenImportGivesTheSameProtocolAndABadFileChangesN
 
     const QByteArray storeBefore =
         testsupport::readFile(dataFile(QStringLiteral("Protocols.corvantimble")));
-    const QString bad = home() + QStringLiteral("/bad.txt");
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Bradford\nMix 5 min\nRead the plate\n");
-    }
+    const QString bad = writeFile(QStringLiteral("bad.txt"), "Bradford\nMix 5 min\nRead 1 h 2 h\n");
     page().chooseFileToOpen = [&](const QString &) { return bad; };
     click("protocolImportButton");
     ASSERT_EQ(sheets->pendingAlertCount(), 1);
     EXPECT_TRUE(sheets->pendingAlert()->message.contains(QStringLiteral("Line 3")));
     sheets->answer(1);
-    EXPECT_EQ(page().store().count(), 1);
+    EXPECT_EQ(library().count(), 1);
     EXPECT_EQ(testsupport::readFile(dataFile(QStringLiteral("Protocols.corvantimble"))),
               storeBefore);
 
-    page().chooseFileToOpen = [&](const QString &) { return exported; };
+    QByteArray json = testsupport::readFile(exported);
+    json.replace("\"Lysis\"", "\"Lysis copy\"");
+    const QString copyPath = writeFile(QStringLiteral("copy.json"), json);
+    page().chooseFileToOpen = [&](const QString &) { return copyPath; };
     click("protocolImportButton");
-    ASSERT_EQ(page().store().count(), 2);
-    // The copy takes a free name; everything else is the same.
-    Protocol copy = *page().store().at(1);
-    EXPECT_EQ(copy.name, QStringLiteral("Lysis (2)"));
-    copy.name = QStringLiteral("Lysis");
-    EXPECT_EQ(copy, *page().store().at(0));
+    ASSERT_EQ(sheets->pendingAlertCount(), 1);
+    EXPECT_TRUE(sheets->pendingAlert()->message.contains(
+        QStringLiteral("2. Spin: 5 min, then wait for me")))
+        << sheets->pendingAlert()->message.toStdString();
+    sheets->answer(1);
+    ASSERT_EQ(library().count(), 2);
+    Protocol copy = *library().at(1);
+    EXPECT_EQ(copy.name, QStringLiteral("Lysis copy"));
+    EXPECT_EQ(copy.steps, library().at(0)->steps);
 }
 
-TEST_F(ProtocolPageTest, CommandLineImportThenRunShowsTheFirstStepOnTheExperimentsPage)
+TEST_F(ProtocolPageTest, CommandLineImportListsTheStepsAndRefusesWhatItCannotRead)
 {
-    const QString file = home() + QStringLiteral("/miniprep.txt");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Miniprep\nLyse on ice 10 min\nSpin 1 h 30 min\nWash 90 s\nIncubate 2:30\n");
-    }
-    const ProtocolCommands::Result imported = ProtocolCommands::importFile(page(), file);
-    EXPECT_TRUE(imported.ok) << imported.message.toStdString();
-    EXPECT_EQ(imported.exitCode(), 0);
-    EXPECT_EQ(imported.message, QStringLiteral("Imported the protocol \"Miniprep\" with 4 steps."));
-    ASSERT_EQ(page().store().count(), 1);
-    EXPECT_EQ(page().store().at(0)->totalSeconds(), 600 + 5400 + 90 + 9000);
+    const QString file = writeFile(QStringLiteral("miniprep.txt"),
+                                   "Miniprep\nLyse on ice 10 min\nSpin 1 h 30 min\nWash 90 s\n"
+                                   "Incubate 2:30\n");
+    const ProtocolCommands::Result imported = ProtocolCommands::importFile(library(), file);
+    EXPECT_EQ(imported.exitCode(), 0) << imported.message.toStdString();
+    EXPECT_EQ(imported.message.toStdString(), "Imported the protocol \"Miniprep\" with 4 steps.\n"
+                                              "1. Lyse on ice: 10 min\n"
+                                              "2. Spin: 1 h 30 min\n"
+                                              "3. Wash: 1 min 30 s\n"
+                                              "4. Incubate: 2 h 30 min");
+    ASSERT_EQ(library().count(), 1);
 
-    const ProtocolCommands::Result run =
-        ProtocolCommands::runByName(page(), QStringLiteral("Miniprep"));
+    const ProtocolCommands::Result run = ProtocolCommands::runByName(library(), "Miniprep");
     EXPECT_TRUE(run.ok) << run.message.toStdString();
-    EXPECT_EQ(runningExperiments(), QStringList{"Miniprep: Lyse on ice | Step 1 of 4"});
-    auto *experimentTable = widget<QTableView>("experimentTableView");
-    EXPECT_EQ(experimentTable->model()->rowCount(), 1);
+    ASSERT_EQ(experiments().experimentCount(), 1);
+    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep – ")));
 
+    QDir(home()).mkdir(QStringLiteral("folder"));
     const struct
     {
-        const char *content; // null: no file at all
-        const char *name;
-    } refused[] = {{"Bradford\nMix 5 min\nRead the plate\n", nullptr},
-                   {"{\"format\": \"something else\"}", nullptr},
-                   {nullptr, nullptr}};
+        QString path;
+        const char *says;
+    } refused[] = {
+        {home() + QStringLiteral("/folder"), "is a folder"},
+        {home() + QStringLiteral("/missing.txt"), "There is no file"},
+        {writeFile(QStringLiteral("array.json"), "[{\"name\": \"x\"}]"), "JSON list"},
+        {writeFile(QStringLiteral("two.txt"), "X\nSpin 30 min 1 h\n"), "\"30 min\" and \"1 h\""},
+    };
     for (const auto &c : refused) {
-        const QString path = home() + QStringLiteral("/refused.txt");
-        QFile::remove(path);
-        if (c.content) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.content);
-        }
-        const ProtocolCommands::Result r = ProtocolCommands::importFile(page(), path);
-        EXPECT_FALSE(r.ok);
+        const ProtocolCommands::Result r = ProtocolCommands::importFile(library(), c.path);
         EXPECT_EQ(r.exitCode(), 2);
-        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_TRUE(r.message.contains(QLatin1String(c.says))) << r.message.toStdString();
     }
-    EXPECT_EQ(page().store().count(), 1);
+    EXPECT_EQ(library().count(), 1);
 
-    // The options as the instance receives them: an import, then a run of what it imported.
-    const QString second = home() + QStringLiteral("/bradford.txt");
-    {
-        QFile f(second);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Bradford\nMix 5 min\n");
-    }
-    EXPECT_FALSE(ProtocolCommands::fromArguments(page(), {QStringLiteral("--verbose")}));
-    const auto both =
-        ProtocolCommands::fromArguments(page(), {QStringLiteral("--run-protocol=Bradford"),
-                                                 QStringLiteral("--import-protocol"), second});
+    const auto both = ProtocolCommands::fromArguments(
+        library(), {QStringLiteral("--run-protocol=Bradford"), QStringLiteral("--import-protocol"),
+                    writeFile(QStringLiteral("bradford.txt"), "Bradford\nMix 5 min\n")});
     ASSERT_TRUE(both);
     EXPECT_TRUE(both->ok) << both->message.toStdString();
-    EXPECT_TRUE(both->message.contains(QStringLiteral("with 1 step.")))
-        << both->message.toStdString();
+    EXPECT_TRUE(both->message.contains(QStringLiteral("with 1 step.")));
     EXPECT_EQ(experiments().experimentCount(), 2);
     for (const QStringList &wrong :
          {QStringList{"--run-protocol"}, QStringList{"--import-protocol="},
           QStringList{"--run-protocol", "a", "--run-protocol", "b"}}) {
-        const auto r = ProtocolCommands::fromArguments(page(), wrong);
+        const auto r = ProtocolCommands::fromArguments(library(), wrong);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->exitCode(), 2) << wrong.join(' ').toStdString();
     }
-    EXPECT_EQ(page().store().count(), 2);
-
-    const ProtocolCommands::Result missing =
-        ProtocolCommands::runByName(page(), QStringLiteral("Lowry"));
-    EXPECT_EQ(missing.exitCode(), 2);
-    EXPECT_TRUE(missing.message.contains(QStringLiteral("\"Lowry\"")));
-    EXPECT_EQ(experiments().experimentCount(), 2);
+    EXPECT_EQ(ProtocolCommands::runByName(library(), QStringLiteral("Lowry")).exitCode(), 2);
 }
 
 } // namespace

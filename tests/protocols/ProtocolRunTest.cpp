@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "protocols/ProtocolRun.h"
-
 #include "TestSupport.h"
+#include "protocols/ProtocolLibrary.h"
+#include "protocols/ProtocolRunFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 namespace {
 
-// The runner with the Experiments page played by the test: each request is recorded and
+// The library with the Experiments page played by the test: each request is recorded and
 // answered with a key of its own.
 class ProtocolRunTest : public testsupport::AppTest
 {
@@ -16,11 +17,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        wire(runner);
+        library = open();
     }
-    void wire(ProtocolRunner &r)
+    std::unique_ptr<ProtocolLibrary> open()
     {
-        r.startExperiment =
+        auto l = std::make_unique<ProtocolLibrary>();
+        l->startExperiment =
             [this](const ProtocolRun::ExperimentRequest &request) -> std::optional<CalendarDate> {
             if (refuseExperiments)
                 return std::nullopt;
@@ -28,8 +30,10 @@ protected:
             keys.push_back(Clock::nowDate().addingTimeInterval(0.25 * double(keys.size())));
             return keys.back();
         };
-        r.appendJournal = [this](const QStringList &pieces) { entries << pieces.join(QString()); };
-        r.waitingForUser = [this](int id) { waiting << id; };
+        QObject::connect(l.get(), &ProtocolLibrary::journalEntry,
+                         [this](const QStringList &pieces) { entries << pieces.join(QString()); });
+        QObject::connect(l.get(), &ProtocolLibrary::runNeedsUser, [this](int id) { asked << id; });
+        return l;
     }
     static Protocol threeSteps()
     {
@@ -41,158 +45,216 @@ protected:
                    {QStringLiteral("Wash"), 120, QString(), false}};
         return p;
     }
-    // The finished sheet of the last step's experiment is closed `after` seconds from now.
-    void closeLast(ProtocolRunner &r, double after)
+    // The last step's experiment ends `after` seconds from now.
+    void endLast(double after)
     {
         clock().advance(after);
-        r.experimentClosed(keys.back(), Clock::nowDate());
+        library->experimentEnded(keys.back());
     }
 
-    ProtocolRunner runner;
+    std::unique_ptr<ProtocolLibrary> library;
     std::vector<ProtocolRun::ExperimentRequest> requests;
     std::vector<CalendarDate> keys;
     QStringList entries;
-    QList<int> waiting;
+    QList<int> asked;
     bool refuseExperiments = false;
 };
 
-TEST_F(ProtocolRunTest, StepsRunInOrderAndWaitWhereTheStepSaysSo)
+TEST_F(ProtocolRunTest, StepsRunInOrderWaitWhereTheStepSaysSoAndTheRunIsLoggedOnce)
 {
-    const int id = runner.start(threeSteps(), Clock::nowDate());
+    const int id = library->startRun(threeSteps(), QStringLiteral("clones 3–6"));
     ASSERT_NE(id, 0);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].name, QStringLiteral("Lysis: Lyse"));
+    EXPECT_EQ(requests[0].name, QStringLiteral("Lysis – clones 3–6: Lyse"));
     EXPECT_EQ(requests[0].description, QStringLiteral("Step 1 of 3: on ice"));
     EXPECT_EQ(requests[0].project, QStringLiteral("Kinases"));
     EXPECT_EQ(requests[0].seconds, 600);
 
-    // A sheet closed for some other experiment moves nothing.
-    runner.experimentClosed(keys.back().addingTimeInterval(100), Clock::nowDate());
+    // Another experiment's end moves nothing.
+    library->experimentEnded(keys.back().addingTimeInterval(100));
     EXPECT_EQ(requests.size(), 1u);
 
-    closeLast(runner, 610);
+    endLast(610);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].description, QStringLiteral("Step 2 of 3"));
 
     // Spin says "wait for me": nothing starts until the user says go.
-    closeLast(runner, 320);
+    endLast(320);
     EXPECT_EQ(requests.size(), 2u);
-    EXPECT_EQ(waiting, QList<int>{id});
-    EXPECT_EQ(runner.run(id)->placeText(), QStringLiteral("waiting after step 2 of 3: Spin"));
-    closeLast(runner, 5); // a stale close of the finished step changes nothing
+    EXPECT_EQ(asked, QList<int>{id});
+    EXPECT_EQ(library->run(id)->placeText(), QStringLiteral("waiting after step 2 of 3: Spin"));
+    endLast(5); // a stale end of the finished step changes nothing
     EXPECT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(library->tick(id)); // nothing to tick off
 
-    runner.proceed(id, Clock::nowDate());
+    EXPECT_TRUE(library->proceed(id));
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2].name, QStringLiteral("Lysis: Wash"));
+    EXPECT_EQ(requests[2].name, QStringLiteral("Lysis – clones 3–6: Wash"));
     EXPECT_TRUE(entries.isEmpty());
 
-    closeLast(runner, 125);
-    EXPECT_EQ(runner.runs().size(), 0u);
+    endLast(125);
+    EXPECT_TRUE(library->runs().empty());
     ASSERT_EQ(entries.size(), 1);
-    // Started 10:30:00 (Berlin) ; Lyse 610 s, Spin 320 s, a 5 s pause, Wash 125 s.
+    // Started 10:30:00 (Berlin); Lyse 610 s, Spin 320 s, a 5 s pause, Wash 125 s.
     EXPECT_EQ(entries[0].toStdString(),
-              "\r\rFri 15 March 2024 10:47 \tProtocol: Lysis \r"
+              "\r\rFri 15 March 2024 10:47 \tProtocol: Lysis, version 1 \r"
+              "Run:\t\t clones 3–6 \r"
               "Project:\t\t Kinases \r"
+              "Started:\t\t Fri 15 March 2024 10:30 \r"
               "Step 1:\t\t Lyse, planned 10 min, took 10 min 10 s, 10:30-10:40 \r"
               "Step 2:\t\t Spin, planned 5 min, took 5 min 20 s, 10:40-10:45 \r"
               "Step 3:\t\t Wash, planned 2 min, took 2 min 5 s, 10:45-10:47 \r");
 }
 
-TEST_F(ProtocolRunTest, AStoppedRunIsLoggedWithWhatRanAndTwoRunsGoSideBySide)
+TEST_F(ProtocolRunTest, AStoppedRunSaysWhereAndAfterHowLongAndTwoRunsGoSideBySide)
 {
-    const int first = runner.start(threeSteps(), Clock::nowDate());
+    const int first = library->startRun(threeSteps());
     clock().advance(60);
-    const int second = runner.start(threeSteps(), Clock::nowDate());
+    const int second = library->startRun(threeSteps());
     ASSERT_NE(first, second);
-    EXPECT_EQ(runner.runs().size(), 2u);
+    EXPECT_EQ(library->runs().size(), 2u);
+    // Without a label a run is told apart by its date and time.
+    EXPECT_EQ(library->run(second)->label, Clock::nowDate().shortDateTimeShown());
 
-    // Closing the second run's experiment moves only the second run.
-    closeLast(runner, 600);
-    EXPECT_EQ(runner.run(first)->current, 0);
-    EXPECT_EQ(runner.run(second)->current, 1);
+    endLast(600); // the second run's experiment
+    EXPECT_EQ(library->run(first)->current, 0);
+    EXPECT_EQ(library->run(second)->current, 1);
 
     clock().advance(30);
-    runner.stop(first, Clock::nowDate());
+    EXPECT_TRUE(library->setNote(first, 0, QStringLiteral("lot 4711")));
+    EXPECT_TRUE(library->stopRun(first));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(
-        QStringLiteral("Step 1:\t\t Lyse, planned 10 min, took 11 min 30 s, 10:30-10:41 \r")));
-    EXPECT_TRUE(entries[0].contains(QStringLiteral("Step 2:\t\t Spin, planned 5 min, not run")));
-    EXPECT_TRUE(
-        entries[0].endsWith(QStringLiteral("Stopped:\t\t at 10:41, during step 1 of 3 \r")));
-    // Its experiment's sheet closing later starts nothing.
-    runner.experimentClosed(keys[0], Clock::nowDate());
+        QStringLiteral("Step 1:\t\t Lyse, planned 10 min, took 11 min 30 s, 10:30-10:41 \r"
+                       "\t\t Note: lot 4711 \r"
+                       "Step 2:\t\t Spin, planned 5 min, not run \r")))
+        << entries[0].toStdString();
+    EXPECT_TRUE(entries[0].endsWith(
+        QStringLiteral("Stopped:\t\t at step 1 of 3 (\"Lyse\"), after 11 min 30 s, 10:41 \r")))
+        << entries[0].toStdString();
+    // Its experiment ending later starts nothing.
+    library->experimentEnded(keys[0]);
     EXPECT_EQ(requests.size(), 3u);
 
-    // The user deleted the second run's running experiment: that run stops too.
-    runner.experimentDeleted(keys.back(), Clock::nowDate());
-    EXPECT_TRUE(runner.runs().empty());
+    // The second run's running experiment was deleted: that run stops too.
+    library->experimentGone(keys.back());
+    EXPECT_TRUE(library->runs().empty());
     EXPECT_EQ(entries.size(), 2);
+}
+
+TEST_F(ProtocolRunTest, ChecklistStepsWaitForTheTickAndAmountsAreScaled)
+{
+    Protocol p;
+    p.name = QStringLiteral("Miniprep");
+    p.steps = {{QStringLiteral("Add P1 and invert 6 times"),
+                0,
+                QString(),
+                false,
+                {{QStringLiteral("P1 buffer"), 250, QStringLiteral("µl"), QString()}}},
+               {QStringLiteral("Lyse"),
+                300,
+                QString(),
+                false,
+                {{QStringLiteral("Proteinase K"), 20, QStringLiteral("µl"),
+                  QStringLiteral("of 20 mg/ml")}}}};
+    const int id = library->startRun(p, QStringLiteral("Miniprep – clones 3–6"), 4);
+    ASSERT_NE(id, 0);
+    // A checklist step starts no experiment; the user is asked to tick it off.
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(library->run(id)->state, ProtocolRun::State::Checklist);
+    EXPECT_EQ(asked, QList<int>{id});
+    EXPECT_FALSE(library->proceed(id));
+
+    clock().advance(90);
+    EXPECT_TRUE(library->tick(id));
+    ASSERT_EQ(requests.size(), 1u);
+    // A label that names the protocol already is the title as it is.
+    EXPECT_EQ(requests[0].name, QStringLiteral("Miniprep – clones 3–6: Lyse"));
+    EXPECT_EQ(requests[0].description,
+              QStringLiteral("Step 2 of 2; Proteinase K 80 µl of 20 mg/ml"));
+    endLast(300);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].contains(
+        QStringLiteral("Scaled:\t\t × 4 \r"
+                       "Started:\t\t Fri 15 March 2024 10:30 \r"
+                       "Step 1:\t\t Add P1 and invert 6 times, checklist, ticked 10:31 \r"
+                       "\t\t P1 buffer 1000 µl \r"
+                       "Step 2:\t\t Lyse, planned 5 min, took 5 min, 10:31-10:36 \r"
+                       "\t\t Proteinase K 80 µl of 20 mg/ml \r")))
+        << entries[0].toStdString();
+    EXPECT_FALSE(entries[0].contains(QStringLiteral("Project:")));
 }
 
 TEST_F(ProtocolRunTest, ARunSurvivesARestartAndGoesOnWhereItWas)
 {
-    const int id = runner.start(threeSteps(), Clock::nowDate());
-    closeLast(runner, 600);
-    closeLast(runner, 300); // waits after Spin
-    ASSERT_EQ(runner.run(id)->state, ProtocolRun::State::Waiting);
+    const int id = library->startRun(threeSteps(), QStringLiteral("gel 2"));
+    library->setNote(id, 1, QStringLiteral("rotor 3"));
+    endLast(600);
+    endLast(300); // waits after Spin
+    ASSERT_EQ(library->run(id)->state, ProtocolRun::State::Waiting);
+    const ProtocolRun before = *library->run(id);
 
-    ProtocolRunner restarted;
-    wire(restarted);
-    restarted.load();
-    ASSERT_EQ(restarted.runs().size(), 1u);
-    const ProtocolRun &run = restarted.runs().front();
+    library = open();
+    ASSERT_EQ(library->runs().size(), 1u);
+    const ProtocolRun &run = library->runs().front();
     EXPECT_EQ(run.state, ProtocolRun::State::Waiting);
     EXPECT_EQ(run.current, 1);
     EXPECT_EQ(run.protocol, threeSteps());
+    EXPECT_EQ(run.label, QStringLiteral("gel 2"));
+    EXPECT_EQ(run.notes, before.notes);
     EXPECT_EQ(run.started[0].timeIntervalSinceReferenceDate(),
-              runner.run(id)->started[0].timeIntervalSinceReferenceDate());
+              before.started[0].timeIntervalSinceReferenceDate());
 
-    restarted.proceed(run.id, Clock::nowDate());
+    library->proceed(run.id);
     ASSERT_EQ(requests.size(), 3u);
-    closeLast(restarted, 120);
+    endLast(120);
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_TRUE(entries[0].contains(
-        QStringLiteral("Step 1:\t\t Lyse, planned 10 min, took 10 min, 10:30-10:40")));
+    EXPECT_TRUE(entries[0].contains(QStringLiteral("\t\t Note: rotor 3 \r")));
     // Over and logged: the next start finds nothing to resume.
-    ProtocolRunner third;
-    third.load();
-    EXPECT_TRUE(third.runs().empty());
+    EXPECT_TRUE(open()->runs().empty());
 }
 
 TEST_F(ProtocolRunTest, ARunWhoseFirstStepCannotStartLeavesNothingBehind)
 {
     refuseExperiments = true;
     UserMessage error;
-    EXPECT_EQ(runner.start(threeSteps(), Clock::nowDate(), &error), 0);
-    EXPECT_TRUE(error.english().contains(QStringLiteral("Lysis: Lyse")))
+    EXPECT_EQ(library->startRun(threeSteps(), QStringLiteral("x"), 1, &error), 0);
+    EXPECT_TRUE(error.english().contains(QStringLiteral("Lysis – x: Lyse")))
         << error.english().toStdString();
-    EXPECT_TRUE(runner.runs().empty());
+    EXPECT_TRUE(library->runs().empty());
     EXPECT_TRUE(entries.isEmpty());
-    EXPECT_FALSE(QFile::exists(dataFile(ProtocolRunner::kFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ProtocolRunFile::kFileName)));
 
     Protocol empty;
     empty.name = QStringLiteral("Empty");
-    EXPECT_EQ(runner.start(empty, Clock::nowDate(), &error), 0);
+    EXPECT_EQ(library->startRun(empty, QString(), 1, &error), 0);
 }
 
-TEST_F(ProtocolRunTest, AnUnreadableRunsFileIsMovedAside)
+TEST_F(ProtocolRunTest, AnUnreadableRunsFileIsMovedAsideAndAnOlderOneIsRead)
 {
     for (const char *bad :
          {"nonsense", R"({"runs":[{"state":"running","current":5,"steps":[]}]})",
-          R"({"runs":[{"state":"odd","current":0,"steps":[{"name":"a","seconds":5}]}]})"}) {
+          R"({"runs":[{"state":"odd","current":0,"steps":[{"name":"a","seconds":5}]}]})",
+          R"({"runs":[{"state":"checklist","current":0,"steps":[{"name":"a","seconds":5}]}]})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(ProtocolRunner::fromJson(QByteArray(bad)));
+        EXPECT_FALSE(ProtocolRunFile::fromJson(QByteArray(bad)));
     }
+    // A file of the version before labels, notes and checklist steps.
+    const auto old = ProtocolRunFile::fromJson(
+        R"({"runs":[{"name":"Lysis","state":"waiting","current":0,"experiment":null,
+            "steps":[{"name":"a","seconds":5,"started":null,"ended":null},
+                     {"name":"b","seconds":6,"started":null,"ended":null}]}]})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->front().scale, 1);
+    EXPECT_EQ(old->front().notes.size(), 2u);
+
     QDir().mkpath(dataFolder());
-    QFile f(dataFile(ProtocolRunner::kFileName));
+    QFile f(dataFile(ProtocolRunFile::kFileName));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("nonsense");
     f.close();
-    ProtocolRunner r;
-    r.load();
-    EXPECT_TRUE(r.runs().empty());
-    EXPECT_FALSE(QFile::exists(dataFile(ProtocolRunner::kFileName)));
+    EXPECT_TRUE(open()->runs().empty());
+    EXPECT_FALSE(QFile::exists(dataFile(ProtocolRunFile::kFileName)));
 }
 
 } // namespace

@@ -62,9 +62,15 @@ TEST_F(ProtocolStoreTest, StoresAndRestoresInNameOrder)
     EXPECT_EQ(again.rowOfName(QStringLiteral("miniprep")), 1);
 }
 
-TEST_F(ProtocolStoreTest, TheArchiveHoldsAVersionOneProtocolWithStepsAsDictionaries)
+TEST_F(ProtocolStoreTest, TheArchiveHoldsStepsAsDictionariesThenTheVersions)
 {
-    const QByteArray bytes = ProtocolStore::encode({{Clock::nowDate(), miniprep()}});
+    Protocol p = miniprep();
+    p.steps[1].amounts = {{QStringLiteral("P1"), 250, QStringLiteral("µl"), QString()}};
+    p.steps.push_back({QStringLiteral("Tick"), 0});
+    p.versionRun = true;
+    p.addVersion(miniprep(), Clock::nowDate());
+    p.versionDate = Clock::nowDate();
+    const QByteArray bytes = ProtocolStore::encode({{Clock::nowDate(), p}});
     ts::FlatArchive archive;
     ASSERT_EQ(ts::readArchive(bytes, archive), QString());
     const auto pairs = ts::readDictionary({&archive, archive.rootObject()});
@@ -73,7 +79,7 @@ TEST_F(ProtocolStoreTest, TheArchiveHoldsAVersionOneProtocolWithStepsAsDictionar
     const ts::FlatRef record = pairs->front().second;
     EXPECT_TRUE(record.isClass("Protocol"));
     ts::FlatDecoder coder(record);
-    EXPECT_EQ(coder.classVersion(), 1);
+    EXPECT_EQ(coder.classVersion(), 2);
     EXPECT_EQ(coder.decodeString(), QStringLiteral("Miniprep"));
     coder.decodeString();
     coder.decodeString();
@@ -85,7 +91,57 @@ TEST_F(ProtocolStoreTest, TheArchiveHoldsAVersionOneProtocolWithStepsAsDictionar
     QStringList keys;
     for (const auto &[k, v] : *first)
         keys << ts::readString(k).value_or(QString());
-    EXPECT_EQ(keys, (QStringList{"name", "seconds", "note", "waitForMe"}));
+    EXPECT_EQ(keys, (QStringList{"name", "seconds", "note", "waitForMe", "amounts"}));
+    const auto versions = ts::readDictionary(coder.decodeObject());
+    ASSERT_TRUE(versions);
+    keys.clear();
+    for (const auto &[k, v] : *versions)
+        keys << ts::readString(k).value_or(QString());
+    EXPECT_EQ(keys, (QStringList{"version", "versionDate", "versionRun", "history"}));
+    EXPECT_TRUE(coder.ok());
+
+    const auto back = ProtocolStore::decode(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->front().second.history, p.history);
+    EXPECT_EQ(back->front().second.steps, p.steps);
+    EXPECT_EQ(back->front().second.version, 2);
+
+    // A record of version 1 (before checklist steps, amounts and versions) is version 1 of
+    // its protocol.
+    ts::ArchiveWriter w;
+    ArchiveDates dates;
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSMutableDictionary", 1);
+    w.beginGroup('@');
+    dates.write(w, Clock::nowDate());
+    w.beginGroup('@');
+    w.beginObject(ts::customClass("Protocol", 1));
+    ts::StreamEncoder enc(w);
+    enc.encodeString(QStringLiteral("Old")).encodeString({}).encodeString({});
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSArray", 1);
+    w.beginGroup('@');
+    ts::beginCollection(w, "NSDictionary", 2);
+    for (const char *text : {"name", "Spin"}) {
+        w.beginGroup('@');
+        w.writeString(QString::fromLatin1(text));
+    }
+    w.beginGroup('@');
+    w.writeString(QStringLiteral("seconds"));
+    w.beginGroup('@');
+    ts::writeNumber(w, 'q', 60);
+    w.endObject();
+    w.endObject();
+    w.endObject();
+    w.endObject();
+    const auto old = ProtocolStore::decode(w.finish());
+    ASSERT_TRUE(old);
+    const Protocol &o = old->front().second;
+    EXPECT_EQ(o.name, QStringLiteral("Old"));
+    EXPECT_EQ(o.steps, (std::vector<ProtocolStep>{{QStringLiteral("Spin"), 60}}));
+    EXPECT_EQ(o.version, 1);
+    EXPECT_FALSE(o.versionRun);
+    EXPECT_TRUE(o.history.empty());
 }
 
 TEST_F(ProtocolStoreTest, AnUnreadableStoreIsMovedAsideAndNeverOverwritten)
@@ -129,7 +185,7 @@ TEST_F(ProtocolStoreTest, AnUnreadableStoreIsMovedAsideAndNeverOverwritten)
     const QByteArray files[] = {
         QByteArray("not a typedstream"),
         array.finish(),
-        storeOf(ts::customClass("Protocol", 2), false),
+        storeOf(ts::customClass("Protocol", 3), false),
         storeOf(ts::customClass("Protocol", 1), true),
     };
     int n = 0;

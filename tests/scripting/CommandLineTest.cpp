@@ -8,11 +8,14 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
 #include <QFile>
 #include <QTableView>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -45,6 +48,9 @@ TEST(CommandLineCheck, BadArgumentsAreRefusedBeforeAnythingRuns)
         {{"--add-todo"}, "Missing value"},
         {{"--add-todo", "Order tips", "--priority", "urgent"}, "urgent"},
         {{"--add-todo", "A", "--list"}, "Only one command"},
+        {{"--add-todo", "a", "--add-todo", "b"}, "--add-todo is given more than once"},
+        {{"--start-experiment", "PCR", "--minutes", "5", "--minutes", "6"}, "--minutes is given"},
+        {{"--start-experiment", "PCR", "--minutes", "5", "--no-log", "--no-log"}, "--no-log is"},
         {{"--set-reminder", "Feed cells"}, "--at"},
         {{"--set-reminder", "Feed cells", "--at", "31/2/2027"}, "not a date"},
         {{"--list", "--project", "P"}, "does not go"},
@@ -107,8 +113,8 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(
-            window->experimentController(), window->toDoController(), window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
+                                                window->reminderController());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, window->protocolController());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
@@ -147,7 +153,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     CommandReply reply = run({"--start-experiment", "PCR <b>run</b>", "--minutes", "90",
                               "--project", "Cloning", "--description", "35 cycles", "--no-log"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto stored = storedRecords<Experiment>(ExperimentController::kStoreFileName);
+    auto stored = storedRecords<Experiment>(ExperimentList::kStoreFileName);
     ASSERT_EQ(stored.size(), 1u);
     const Experiment &e = *stored[0].second;
     EXPECT_EQ(e.name(), QStringLiteral("PCR <b>run</b>"));
@@ -170,9 +176,59 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     ASSERT_EQ(window->reminderController()->count(), 1);
     const Reminder *r = window->reminderController()->reminderAt(0);
-    EXPECT_EQ(r->duedate().timeIntervalSinceReferenceDate(), clock().now() + 1800);
+    EXPECT_EQ(r->duedate().timeIntervalSinceReferenceDate(), std::floor(clock().now()) + 1800);
     EXPECT_EQ(r->repeatIndex(), 0);
     EXPECT_TRUE(r->logging());
+}
+
+// A reminder set for a minute is due at that minute, to the second, whatever fraction of a
+// second "now" is at, by the command line's --at and --minutes and by D-Bus's seconds.
+TEST_F(ScriptedWindow, RemindersAreDueOnTheWholeSecondAskedFor)
+{
+    clock().advance(0.6); // now: 10:30:00.6
+    const double now = clock().now();
+    const struct
+    {
+        const char *door;
+        std::function<bool()> set;
+        double due; // seconds since the reference date
+    } doors[] = {
+        {"--at",
+         [&] {
+             return run({"--set-reminder", "At", "--at", "2024-03-15 11:45"}).exitCode == 0;
+         },
+         CalendarDate::fromFields(2024, 3, 15, 11, 45, 0, clock().systemTimeZone())
+             .timeIntervalSinceReferenceDate()},
+        {"--minutes",
+         [&] {
+             return run({"--set-reminder", "Minutes", "--minutes", "30"}).exitCode == 0;
+         },
+         std::floor(now) + 1800},
+        {"D-Bus seconds",
+         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
+         std::floor(now) + 60},
+    };
+    for (const auto &d : doors) {
+        SCOPED_TRACE(d.door);
+        const int before = window->reminderController()->count();
+        ASSERT_TRUE(d.set());
+        ASSERT_EQ(window->reminderController()->count(), before + 1);
+        bool found = false;
+        for (int i = 0; i < window->reminderController()->count(); ++i) {
+            const Reminder *r = window->reminderController()->reminderAt(i);
+            if (r->duedate().timeIntervalSinceReferenceDate() == d.due) {
+                found = true;
+                EXPECT_EQ(r->duedate().secondOfMinute(), 0);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+    const Reminder *at = nullptr;
+    for (int i = 0; i < window->reminderController()->count(); ++i)
+        if (window->reminderController()->reminderAt(i)->name() == QLatin1String("At"))
+            at = window->reminderController()->reminderAt(i);
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(at->duetime().endsWith(QStringLiteral("11:45")));
 }
 
 TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves)
@@ -191,7 +247,7 @@ TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves
 
     EXPECT_EQ(run({"--finish-experiment", "Gel"}).exitCode, 0);
     EXPECT_EQ(run({"--list"}).out, QStringLiteral("89\tSpin down\n"));
-    EXPECT_EQ(storedRecords<Experiment>(ExperimentController::kStoreFileName).size(), 1u);
+    EXPECT_EQ(storedRecords<Experiment>(ExperimentList::kStoreFileName).size(), 1u);
 
     // Past its stop an experiment is listed with no time left until it is answered.
     clock().advance(200);
@@ -211,7 +267,7 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
     EXPECT_EQ(experiments().experimentCount(), 0);
     EXPECT_EQ(window->toDoController()->store().count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentList::kStoreFileName)));
     EXPECT_FALSE(QFile::exists(dataFile(ToDoController::kStoreFileName)));
 }
 
@@ -255,13 +311,20 @@ TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
     reply = run({"--run-protocol", "Miniprep"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     ASSERT_EQ(experiments().experimentCount(), 1);
-    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep: Lyse")));
+    EXPECT_TRUE(experiments().experimentAt(0)->name().startsWith(QStringLiteral("Miniprep – ")));
 }
 
 TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
 {
     ASSERT_EQ(run({"--add-todo", "Order tips"}).exitCode, 0);
-    CommandReply reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
+    // An export that cannot be written changes nothing, the calendar links included.
+    const QString links = dataFile(QStringLiteral("Calendar Links.json"));
+    ASSERT_FALSE(QFile::exists(links));
+    CommandReply reply = run({"--export-calendar", "no such folder/lab.ics"});
+    EXPECT_NE(reply.exitCode, 0);
+    EXPECT_TRUE(reply.err.contains(QStringLiteral("Could not write"))) << reply.err.toStdString();
+    EXPECT_FALSE(QFile::exists(links));
+    reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/lab.ics")));
     reply = run({"--import-calendar", "missing.ics"});

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -157,21 +158,55 @@ TEST_F(TwoProcesses, SecondStartHandsOverAndItemsFromBothAreKept)
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
+// After a crash, a plain start and a command take the stale lock over alike.
 TEST_F(TwoProcesses, LockOfACrashedProgramIsTakenOver)
 {
-    QProcess *crashed = startProgram();
-    ASSERT_TRUE(waitFor([this] { return listening(); }));
-    crashed->kill(); // SIGKILL: the lock file and the socket stay behind
-    ASSERT_TRUE(crashed->waitForFinished(5000));
-    ASSERT_TRUE(QFile::exists(SingleInstance::lockPath(dataFolder())));
+    for (const bool plainStart : {true, false}) {
+        SCOPED_TRACE(plainStart ? "plain start" : "command");
+        QProcess *crashed = startProgram();
+        ASSERT_TRUE(waitFor([this] { return listening(); }));
+        crashed->kill(); // SIGKILL: the lock file and the socket stay behind
+        ASSERT_TRUE(crashed->waitForFinished(5000));
+        ASSERT_TRUE(QFile::exists(SingleInstance::lockPath(dataFolder())));
+        EXPECT_EQ(SingleInstance::liveLockHolder(dataFolder()), 0);
 
-    QProcess *next = startProgram();
-    ASSERT_TRUE(waitFor([this] { return listening(); }));
-    EXPECT_EQ(SingleInstance::lockHolder(dataFolder()), next->processId());
-    EXPECT_EQ(next->state(), QProcess::Running);
-    const Result added = runProgram({"--add-todo", "After the crash"});
-    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
-    EXPECT_EQ(storedToDoNames(), QStringList{"After the crash"});
+        const QString name = plainStart ? QStringLiteral("After a start") : QStringLiteral("b");
+        if (plainStart) {
+            QProcess *next = startProgram();
+            ASSERT_TRUE(waitFor([this] { return listening(); }));
+            EXPECT_EQ(SingleInstance::lockHolder(dataFolder()), next->processId());
+        }
+        const Result added = runProgram({"--add-todo", name});
+        EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+        EXPECT_TRUE(storedToDoNames().contains(name));
+        const qint64 holder = SingleInstance::liveLockHolder(dataFolder());
+        EXPECT_TRUE(processAlive(holder));
+        ::kill(pid_t(holder), SIGKILL);
+        waitFor([holder] { return !processAlive(holder); }, 5000);
+    }
+}
+
+// Several copies started at once: one wins, every other hands over to it and ends well.
+TEST_F(TwoProcesses, CopiesStartedTogetherAllHandOverToOne)
+{
+    std::vector<QProcess *> copies;
+    for (int i = 0; i < 4; ++i)
+        copies.push_back(startProgram());
+    ASSERT_TRUE(waitFor([&] {
+        for (QProcess *copy : copies)
+            copy->waitForFinished(10);
+        return std::count_if(copies.begin(), copies.end(),
+                             [](QProcess *p) { return p->state() == QProcess::NotRunning; }) == 3;
+    }));
+    for (QProcess *copy : copies) {
+        if (copy->state() == QProcess::NotRunning) {
+            EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardError().toStdString();
+        } else {
+            EXPECT_EQ(SingleInstance::lockHolder(dataFolder()), copy->processId());
+        }
+    }
+    EXPECT_TRUE(listening());
 }
 
 TEST_F(TwoProcesses, CommandStartsTheProgramInTheBackgroundWhenNoneRuns)
@@ -188,7 +223,8 @@ TEST_F(TwoProcesses, BadArgumentsStartNothingAndChangeNothing)
 {
     for (const QStringList &arguments :
          {QStringList{"--add-todo", "Order tips", "--priority", "urgent"},
-          QStringList{"--start-experiment", "PCR"}, QStringList{"--bogus"}}) {
+          QStringList{"--start-experiment", "PCR"}, QStringList{"--bogus"},
+          QStringList{"--add-todo", "a", "--add-todo", "b"}}) {
         const Result bad = runProgram(arguments);
         EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(bad.err.startsWith(QStringLiteral("corvantimble: "))) << bad.err.toStdString();

@@ -75,6 +75,7 @@ TEST_F(TrayTest, DockMenuBuiltAtWakeUpAndShownInTheWindow)
     EXPECT_EQ(titles(dock), wakeUpTitles + QStringList{QStringLiteral("Run Protocol")});
     for (const QAction *a : dock->actions()) {
         EXPECT_FALSE(a->isSeparator()) << a->text().toStdString(); // blank lines, not rules
+        EXPECT_EQ(a->isEnabled(), !a->text().isEmpty()) << a->text().toStdString();
         EXPECT_TRUE(a->shortcut().isEmpty());
     }
     auto *sub = window->findChild<QMenu *>(QStringLiteral("dockSubMenu"));
@@ -178,10 +179,10 @@ TEST_F(DockMenu, ShowsItsOwnWordsInTheWindowsLanguage)
     QStringList shown = titles(menu());
     EXPECT_EQ(shown.mid(2, 3), (QStringList{QString::fromUtf8("Als Nächstes fertig:"), "   PCR run",
                                             QString::fromUtf8("   2:05 übrig")}));
-    EXPECT_EQ(shown.at(12), QStringLiteral("   Keines"));
+    EXPECT_EQ(shown.at(12), QStringLiteral("   Keine"));
     for (int i = 0; i < 7; ++i)
         post("updateDockItemsExperiments", experiment("-", "None"));
-    EXPECT_EQ(titles(menu()).at(4), QStringLiteral("   Keines übrig"));
+    EXPECT_EQ(titles(menu()).at(4), QStringLiteral("   Keine übrig"));
 }
 
 } // namespace
