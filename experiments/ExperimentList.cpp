@@ -63,8 +63,11 @@ ExperimentList::ExperimentList(Journal *journal, QObject *parent)
         qCInfo(lcExperiments, "Restoring experiments");
     // Changed on disk by another program: merged by key, so that every door hears of it.
     m_store.file().watch([this] { reload(); });
-    NotificationCenter::defaultCenter().addObserver(this, Notifications::kWillTerminate,
-                                                    [this](const QVariant &) { store(); });
+    // Everything was saved as it changed: quitting writes the store only when something
+    // changed since it was read or saved.
+    NotificationCenter::defaultCenter().addObserver(
+        this, Notifications::kWillTerminate,
+        [this](const QVariant &) { m_store.storeIfChanged(); });
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { tick(); });
 }
