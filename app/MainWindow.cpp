@@ -5,6 +5,7 @@
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
 #include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/ExperimentListSource.h"
 #include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
@@ -252,18 +253,21 @@ void MainWindow::connectPages(JournalRestore journalRestore)
 
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; the pages redraw and write their stores after it changed them.
-    installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
-                    std::make_unique<PageCalendarStores>(
-                        m_toDos->calendarStore(), m_reminders->calendarStore(),
-                        [t = m_toDos.get()] {
-                            t->setTableViewDisplay();
-                            t->storeToDos();
-                            t->updateDockMenu();
-                        },
-                        [r = m_reminders.get()] {
-                            r->setTableViewDisplay();
-                            r->storeReminders();
-                        }));
+    CalendarIntegration *calendar =
+        installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
+                        std::make_unique<PageCalendarStores>(
+                            m_toDos->calendarStore(), m_reminders->calendarStore(),
+                            [t = m_toDos.get()] {
+                                t->setTableViewDisplay();
+                                t->storeToDos();
+                                t->updateDockMenu();
+                            },
+                            [r = m_reminders.get()] {
+                                r->setTableViewDisplay();
+                                r->storeReminders();
+                            }));
+    // The running experiments in the calendar chosen for them.
+    calendar->setExperimentSource(new ExperimentListSource(*m_experimentList, calendar));
 
     // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
     // page, which runs and copies its protocols through the page.
