@@ -13,6 +13,8 @@ const QString DBusInterface::kPath = QStringLiteral("/Corvantimble");
 const QString DBusInterface::kInterface = QStringLiteral("org.corvantimble.Corvantimble");
 const QString DBusInterface::kInvalidArgs =
     QStringLiteral("org.corvantimble.Corvantimble.Error.InvalidArgs");
+const QString DBusInterface::kNotSaved =
+    QStringLiteral("org.corvantimble.Corvantimble.Error.NotSaved");
 
 QDBusArgument &operator<<(QDBusArgument &argument, const RunningExperiment &running)
 {
@@ -65,10 +67,12 @@ bool DBusInterface::registerOn(QDBusConnection bus)
     return true;
 }
 
-void DBusInterface::answer(const QString &error)
+void DBusInterface::answer(const ScriptAnswer &answer)
 {
-    if (!error.isEmpty() && calledFromDBus())
-        sendErrorReply(kInvalidArgs, error);
+    if (answer.ok() || !calledFromDBus())
+        return;
+    sendErrorReply(answer.kind == ScriptAnswer::Kind::NotSaved ? kNotSaved : kInvalidArgs,
+                   answer.message);
 }
 
 void DBusInterface::StartExperiment(const QString &name, qint64 seconds, const QString &project,

@@ -5,6 +5,7 @@
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
 #include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/ExperimentListSource.h"
 #include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
@@ -18,6 +19,7 @@
 #include "common/UserTextLabels.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
@@ -68,7 +70,7 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
 {
     // The stores' decoding runs beside the building of the widgets; the pages take the
     // records as they load (common/StorePreload.h).
-    preloadStore<Experiment>(ExperimentController::kStoreFileName);
+    preloadStore<Experiment>(ExperimentList::kStoreFileName);
     preloadStore<ToDo>(ToDoController::kStoreFileName);
     preloadStore<Reminder>(ReminderController::kStoreFileName);
     m_ui->setupUi(this);
@@ -123,6 +125,7 @@ MainWindow::~MainWindow()
     m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
+    m_experimentList.reset();
     m_toDos.reset();
     m_reminders.reset();
     delete m_projectsWindow;
@@ -134,6 +137,12 @@ MainWindow::~MainWindow()
 Drawer *MainWindow::itemDrawer() const
 {
     return m_ui->itemDrawer;
+}
+
+void MainWindow::soundExperimentAlarm() const
+{
+    if (m_experiments && m_experiments->soundAlarm)
+        m_experiments->soundAlarm();
 }
 
 QDialog *MainWindow::experimentFinishedPanel() const
@@ -166,11 +175,13 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     m_projectList = std::make_unique<ProjectList>();
 
     // The pages, in tab order. Each builds its own widgets and loads its store.
+    m_experimentList = std::make_unique<ExperimentList>(m_journal.get());
     m_experiments =
-        std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
+        std::make_unique<ExperimentController>(host, m_projectList.get(), m_experimentList.get());
     m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
     m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
     m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
+    m_protocols->followExperiments(m_experimentList.get());
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
@@ -243,18 +254,21 @@ void MainWindow::connectPages(JournalRestore journalRestore)
 
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; the pages redraw and write their stores after it changed them.
-    installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
-                    std::make_unique<PageCalendarStores>(
-                        m_toDos->calendarStore(), m_reminders->calendarStore(),
-                        [t = m_toDos.get()] {
-                            t->setTableViewDisplay();
-                            t->storeToDos();
-                            t->updateDockMenu();
-                        },
-                        [r = m_reminders.get()] {
-                            r->setTableViewDisplay();
-                            r->storeReminders();
-                        }));
+    CalendarIntegration *calendar =
+        installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
+                        std::make_unique<PageCalendarStores>(
+                            m_toDos->calendarStore(), m_reminders->calendarStore(),
+                            [t = m_toDos.get()] {
+                                t->setTableViewDisplay();
+                                t->storeToDos();
+                                t->updateDockMenu();
+                            },
+                            [r = m_reminders.get()] {
+                                r->setTableViewDisplay();
+                                r->storeReminders();
+                            }));
+    // The running experiments in the calendar chosen for them.
+    calendar->setExperimentSource(new ExperimentListSource(*m_experimentList, calendar));
 
     // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
     // page, which runs and copies its protocols through the page.

@@ -8,6 +8,7 @@ class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
 class ExperimentController;
+class ExperimentList;
 class Journal;
 class LabjournalController;
 class ProjectController;
@@ -46,6 +47,11 @@ public:
     Drawer *itemDrawer() const;
     Journal *journal() const { return m_journal.get(); }
     ProjectList *projectList() const { return m_projectList.get(); }
+
+    // The running experiments, which every door changes.
+    ExperimentList *experimentList() const { return m_experimentList.get(); }
+    // The experiments' alarm, as the page sounds it when one runs out.
+    void soundExperimentAlarm() const;
 
     // The pages.
     ExperimentController *experimentController() const { return m_experiments.get(); }
@@ -89,6 +95,7 @@ private:
     // Shared by the pages: pages add entries to the journal and file items under the list.
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<ProjectList> m_projectList;
+    std::unique_ptr<ExperimentList> m_experimentList;
     std::unique_ptr<ExperimentController> m_experiments;
     std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ReminderController> m_reminders;

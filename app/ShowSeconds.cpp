@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/SettingsWrite.h"
 #include "experiments/Experiment.h"
-#include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAction>
 #include <QMenu>
@@ -65,6 +65,6 @@ void ShowSeconds::setOn(bool on)
         return;
     Experiment::setShowSeconds(on);
     // At once, not at the next tick.
-    if (ExperimentController *experiments = m_window->experimentController())
-        experiments->updateExperiments();
+    if (ExperimentList *experiments = m_window->experimentList())
+        experiments->tick();
 }

@@ -68,7 +68,6 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     m_library = new ProtocolLibrary(this);
     m_journal = journal;
     nc = &NotificationCenter::defaultCenter();
-    m_link = std::make_unique<ProtocolExperimentLink>(m_library, nc);
     chooseFileToOpen = [this](const QString &title) {
         return QFileDialog::getOpenFileName(
             m_mainWindow, title, QString(),
@@ -103,6 +102,12 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     m_itemMenu = std::make_unique<ProtocolItemMenu>(
         m_mainWindow ? m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem")) : nullptr,
         host.tabView, m_pageView, [this] { return m_library && m_library->at(selectedRow()); });
+}
+
+void ProtocolController::followExperiments(ExperimentList *experiments)
+{
+    m_link =
+        experiments ? std::make_unique<ProtocolExperimentLink>(m_library, experiments) : nullptr;
 }
 
 ProtocolController::~ProtocolController()

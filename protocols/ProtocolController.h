@@ -16,6 +16,7 @@ class Journal;
 class LoopTimer;
 class ProjectList;
 class ProtocolEditor;
+class ExperimentList;
 class ProtocolExperimentLink;
 class ProtocolItemMenu;
 class ProtocolRunView;
@@ -37,7 +38,7 @@ class ProtocolsPage;
 // "Run Protocol" menu. It is a view over the ProtocolLibrary, which it creates.
 //
 // It meets the rest of the program through notifications only: the shell's item commands
-// ("newItemProtocol" ...), and the Experiments page through the experiment link.
+// ("newItemProtocol" ...), and the experiment list through the experiment link.
 class ProtocolController : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     ProtocolController(const PageHost &host, ProjectList *projects, Journal *journal,
                        QObject *parent = nullptr);
     ~ProtocolController() override;
+
+    // A run's steps are experiments of that list, from now on.
+    void followExperiments(ExperimentList *experiments);
 
     ProtocolLibrary &library() { return *m_library; }
     ProtocolRunView &runView() { return *m_runView; }

@@ -250,8 +250,11 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
     for (const auto &[name, method] : observed)
         m_nc->addObserver(this, QLatin1StringView(name),
                           [this, method](const QVariant &) { (this->*method)(); });
-    m_nc->addObserver(this, Notifications::kWillTerminate,
-                      [this](const QVariant &) { storeReminders(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate, [this](const QVariant &) {
+        // Everything was saved as it changed; a store that nothing changed
+        // since is left as it is.
+        m_store.storeIfChanged();
+    });
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);

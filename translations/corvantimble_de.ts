@@ -55,6 +55,14 @@
         <source>The data folder could not be created.</source>
         <translation>Der Datenordner konnte nicht angelegt werden.</translation>
     </message>
+    <message>
+        <source>Web site</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026–2027 Corvantimble Developers</source>
+        <translation>Copyright © 2026–2027 Corvantimble-Entwickler</translation>
+    </message>
 </context>
 <context>
     <name>AlarmStatus</name>
@@ -495,6 +503,30 @@
     <message>
         <source>%1 entries were skipped (cancelled, undated or a changed instance).</source>
         <translation>%1 Einträge wurden übersprungen (abgesagt, ohne Datum oder ein geänderter Einzeltermin).</translation>
+    </message>
+    <message>
+        <source>1 event that is over was left out.</source>
+        <translation>1 vergangener Termin wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1 events that are over were left out.</source>
+        <translation>%1 vergangene Termine wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>1 repeating event leaves out later dates (EXDATE) that cannot be kept here; it repeats without those exceptions.</source>
+        <translation>1 wiederkehrender Termin lässt spätere Daten aus (EXDATE), die hier nicht gehalten werden können; er wiederholt sich ohne diese Ausnahmen.</translation>
+    </message>
+    <message>
+        <source>%1 repeating events leave out later dates (EXDATE) that cannot be kept here; they repeat without those exceptions.</source>
+        <translation>%1 wiederkehrende Termine lassen spätere Daten aus (EXDATE), die hier nicht gehalten werden können; sie wiederholen sich ohne diese Ausnahmen.</translation>
+    </message>
+    <message>
+        <source>1 priority was not a number and was read as Normal.</source>
+        <translation>1 Priorität war keine Zahl und wurde als Normal gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 priorities were not a number and were read as Normal.</source>
+        <translation>%1 Prioritäten waren keine Zahl und wurden als Normal gelesen.</translation>
     </message>
 </context>
 <context>
@@ -2880,6 +2912,10 @@
     <message>
         <source>The password could not be kept in the secret store: %1</source>
         <translation>Das Passwort konnte nicht im Schlüsselbund abgelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>No secret store is running, so the password cannot be kept (it is never written to a file). Start the desktop&apos;s secret store, GNOME Keyring (package gnome-keyring) or KWallet (package kwalletmanager), or log in to a desktop that runs one, and try again.</source>
+        <translation>Es läuft kein Schlüsselbund, daher kann das Passwort nicht aufbewahrt werden (in eine Datei wird es nie geschrieben). Starten Sie den Schlüsselbund des Desktops, GNOME Keyring (Paket gnome-keyring) oder KWallet (Paket kwalletmanager), oder melden Sie sich an einem Desktop an, der einen ausführt, und versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>

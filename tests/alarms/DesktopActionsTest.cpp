@@ -6,6 +6,7 @@
 #include "common/DesktopAttention.h"
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/ReminderController.h"
 
 #include <QAction>
@@ -133,7 +134,7 @@ protected:
     // An experiment of one minute that has just run out, its alarm rung.
     void finishExperiment(const QString &name, bool log)
     {
-        experiments().startExperiment(name, QString(), QStringLiteral("Cloning"), 60, log);
+        window->experimentList()->add({name, QString(), QStringLiteral("Cloning"), 60, log});
         clock().advance(61);
         experiments().updateExperiments();
     }

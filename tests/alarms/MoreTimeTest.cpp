@@ -5,10 +5,12 @@
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -54,7 +56,7 @@ protected:
     // A logged experiment of one minute, run out, its finished sheet answered by `button`.
     void answerFinishedSheetWith(const char *button)
     {
-        experiments().startExperiment(QStringLiteral("Gel"), QString(), QString(), 60, true);
+        window->experimentList()->add({QStringLiteral("Gel"), QString(), QString(), 60, true});
         clock().advance(90);
         experiments().updateExperiments();
         ASSERT_TRUE(experiments().sheetTimer()->isActive());
@@ -103,8 +105,8 @@ TEST_F(MoreTime, FinishedSheetRestartRunsTheSameLengthAgain)
 
 TEST_F(MoreTime, PageCommandsActOnTheSelectedExperimentAndKeepTheSelection)
 {
-    experiments().startExperiment(QStringLiteral("Long"), QString(), QString(), 3600, true);
-    experiments().startExperiment(QStringLiteral("Short"), QString(), QString(), 600, true);
+    window->experimentList()->add({QStringLiteral("Long"), QString(), QString(), 3600, true});
+    window->experimentList()->add({QStringLiteral("Short"), QString(), QString(), 600, true});
     clock().advance(100);
     table()->selectRow(1); // Long
     QAction *addFive = experiments().addFiveMinutesAction();
@@ -159,8 +161,8 @@ TEST_F(MoreTime, ItemTablesHaveContextMenusWithThePagesCommands)
     }
 
     // A right click selects the row under the pointer before the menu opens.
-    experiments().startExperiment(QStringLiteral("A"), QString(), QString(), 600, true);
-    experiments().startExperiment(QStringLiteral("B"), QString(), QString(), 1200, true);
+    window->experimentList()->add({QStringLiteral("A"), QString(), QString(), 600, true});
+    window->experimentList()->add({QStringLiteral("B"), QString(), QString(), 1200, true});
     window->show();
     table()->selectRow(0);
     const QRect second = table()->visualRect(table()->model()->index(1, 0));
@@ -169,6 +171,30 @@ TEST_F(MoreTime, ItemTablesHaveContextMenusWithThePagesCommands)
     auto *menu = table()->findChild<QMenu *>(QStringLiteral("experimentTableViewMenu"));
     ASSERT_TRUE(menu);
     menu->close();
+}
+
+// On another page the Experiments page's commands are off: they would act on a selection
+// that is not in sight.
+TEST_F(MoreTime, PageCommandsAreOffOnOtherPages)
+{
+    window->experimentList()->add({QStringLiteral("Gel"), QString(), QString(), 600, true});
+    table()->selectRow(0);
+    const CalendarDate key = window->experimentList()->keyAt(0);
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabView"));
+    for (int page = 1; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        SCOPED_TRACE(tabs->tabText(page).toStdString());
+        EXPECT_FALSE(experiments().addFiveMinutesAction()->isEnabled());
+        EXPECT_FALSE(experiments().restartAction()->isEnabled());
+        experiments().addFiveMinutesAction()->trigger();
+        experiments().restartAction()->trigger();
+        EXPECT_EQ(window->experimentList()->keyAt(0).compare(key), 0);
+        EXPECT_EQ(stopFromNow(only()), 600.0);
+    }
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(experiments().addFiveMinutesAction()->isEnabled());
+    experiments().addFiveMinutesAction()->trigger();
+    EXPECT_EQ(stopFromNow(only()), 900.0);
 }
 
 } // namespace

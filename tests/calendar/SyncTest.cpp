@@ -189,8 +189,11 @@ TEST_F(SyncTest, UpFromOneFolderAndDownIntoAnotherGivesTheSameItems)
     ASSERT_TRUE(ok) << message.toStdString();
     EXPECT_EQ(b->items(), a->items());
     EXPECT_EQ(b->items().size(), 4);
-    EXPECT_EQ(b->reminderNamed(QStringLiteral("Seminar"))->duedate().timeZone().id(),
-              QByteArray("Asia/Tokyo"));
+    // Made in Tokyo time there, shown in the user's zone here: the same instant.
+    const Reminder *seminar = b->reminderNamed(QStringLiteral("Seminar"));
+    EXPECT_EQ(seminar->duedate().timeZone().id(), QByteArray("Europe/Berlin"));
+    EXPECT_EQ(seminar->duedate().compare(a->reminderNamed(QStringLiteral("Seminar"))->duedate()),
+              0);
 
     // Nothing changes on a second round on either side, and nothing is duplicated.
     ASSERT_TRUE(a->run().first);

@@ -8,6 +8,8 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
+#include "protocols/ProtocolController.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
@@ -112,10 +114,10 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(
-            window->experimentController(), window->toDoController(), window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
+                                                window->reminderController());
         addScriptingCommands(commandLine, scripting.get());
-        addProtocolCommands(commandLine, window->protocolController());
+        addProtocolCommands(commandLine, &window->protocolController()->library());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
     }
     void TearDown() override
@@ -152,7 +154,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     CommandReply reply = run({"--start-experiment", "PCR <b>run</b>", "--minutes", "90",
                               "--project", "Cloning", "--description", "35 cycles", "--no-log"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto stored = storedRecords<Experiment>(ExperimentController::kStoreFileName);
+    auto stored = storedRecords<Experiment>(ExperimentList::kStoreFileName);
     ASSERT_EQ(stored.size(), 1u);
     const Experiment &e = *stored[0].second;
     EXPECT_EQ(e.name(), QStringLiteral("PCR <b>run</b>"));
@@ -203,8 +205,7 @@ TEST_F(ScriptedWindow, RemindersAreDueOnTheWholeSecondAskedFor)
              return run({"--set-reminder", "Minutes", "--minutes", "30"}).exitCode == 0;
          },
          std::floor(now) + 1800},
-        {"D-Bus seconds",
-         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).isEmpty(); },
+        {"D-Bus seconds", [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
          std::floor(now) + 60},
     };
     for (const auto &d : doors) {
@@ -246,7 +247,7 @@ TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves
 
     EXPECT_EQ(run({"--finish-experiment", "Gel"}).exitCode, 0);
     EXPECT_EQ(run({"--list"}).out, QStringLiteral("89\tSpin down\n"));
-    EXPECT_EQ(storedRecords<Experiment>(ExperimentController::kStoreFileName).size(), 1u);
+    EXPECT_EQ(storedRecords<Experiment>(ExperimentList::kStoreFileName).size(), 1u);
 
     // Past its stop an experiment is listed with no time left until it is answered.
     clock().advance(200);
@@ -266,7 +267,7 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
     EXPECT_EQ(experiments().experimentCount(), 0);
     EXPECT_EQ(window->toDoController()->store().count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentList::kStoreFileName)));
     EXPECT_FALSE(QFile::exists(dataFile(ToDoController::kStoreFileName)));
 }
 
