@@ -9,6 +9,7 @@
 #include "common/NotificationNames.h"
 #include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
+#include "common/ScreenFit.h"
 #include "common/Sheets.h"
 #include "common/SheetsQueue.h"
 #include "common/Sound.h"
@@ -249,8 +250,11 @@ ReminderController::ReminderController(const PageHost &host, ProjectList *projec
     for (const auto &[name, method] : observed)
         m_nc->addObserver(this, QLatin1StringView(name),
                           [this, method](const QVariant &) { (this->*method)(); });
-    m_nc->addObserver(this, Notifications::kWillTerminate,
-                      [this](const QVariant &) { storeReminders(); });
+    m_nc->addObserver(this, Notifications::kWillTerminate, [this](const QVariant &) {
+        // Everything was saved as it changed; a store that nothing changed
+        // since is left as it is.
+        m_store.storeIfChanged();
+    });
 
     m_ticker = new LoopTimer(this);
     m_sheetTimer = new LoopTimer(this);
@@ -559,9 +563,8 @@ void ReminderController::showCalendar()
         ReminderDateFields::check(dateTexts()) ? Clock::nowDate() : dateFromFields();
     m_reminderCalendar->setSelectedDate(
         QDate(day.yearOfCommonEra(), day.monthOfYear(), day.dayOfMonth()));
-    m_reminderCalendarPopUp->adjustSize();
-    m_reminderCalendarPopUp->move(
-        m_reminderCalendarButton->mapToGlobal(QPoint(0, m_reminderCalendarButton->height())));
+    // Below the button, or above it when the screen ends below.
+    ScreenFit::placePopUp(m_reminderCalendarPopUp, m_reminderCalendarButton);
     m_reminderCalendarPopUp->show();
     m_reminderCalendar->setFocus();
 }
@@ -788,6 +791,15 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     m_finishedLogging->setChecked(r->logging());
     m_finishedTitle->setText(r->name() + QLatin1Char('!'));
     m_finishedReminderName->setText(r->description());
+    // The whole name, wrapped, and the project: the sheet grows to show them, within the
+    // screen.
+    m_panelUi->finishedProject->setText(
+        r->project().isEmpty() ? QString() : tr("Project: %1").arg(r->project()));
+    m_panelUi->finishedProject->setVisible(!r->project().isEmpty());
+    m_reminderFinishedPanel->setMinimumWidth(
+        m_reminderFinishedPanel->fontMetrics().averageCharWidth() * 40);
+    m_reminderFinishedPanel->adjustSize();
+    ScreenFit::fitWindow(m_reminderFinishedPanel);
     m_finishedDuetime->setText(tr("Due at %1")
                                    .arg(QString::asprintf("%02d:%02d", r->duedate().hourOfDay(),
                                                           r->duedate().minuteOfHour())));

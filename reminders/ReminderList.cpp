@@ -24,7 +24,7 @@ ReminderList::ReminderList(Journal *journal, QObject *parent, ItemListUse use)
     if (use == ItemListUse::Offline)
         return;
     NotificationCenter::defaultCenter().addObserver(this, Notifications::kWillTerminate,
-                                                    [this](const QVariant &) { save(); });
+                                                    [this](const QVariant &) { saveIfChanged(); });
     m_ticker->start(kTickMsec, [this] { checkDue(); });
 }
 
