@@ -7,7 +7,7 @@
 #include "common/SettingsWrite.h"
 #include "experiments/ExperimentController.h"
 #include "formats/Clock.h"
-#include "reminders/ReminderController.h"
+#include "reminders/ReminderDueSheet.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -104,7 +104,7 @@ void AlarmStatus::setRepeatSeconds(int seconds)
 void AlarmStatus::tick()
 {
     ExperimentController *experiments = m_window->experimentController();
-    ReminderController *reminders = m_window->reminderController();
+    ReminderDueSheet *reminders = m_window->reminderDueSheet();
     const bool experimentWaits = experiments && experiments->isFinishedSheetOpen();
     const bool reminderWaits = reminders && reminders->isDueSheetOpen();
     const bool waiting = experimentWaits || reminderWaits;

@@ -3,8 +3,8 @@
 
 #include "experiments/ExperimentController.h"
 #include "formats/Clock.h"
-#include "reminders/ReminderController.h"
-#include "todos/ToDoController.h"
+#include "reminders/ReminderList.h"
+#include "todos/ToDoList.h"
 
 #include <cmath>
 
@@ -19,8 +19,8 @@ QString checkName(const QString &name, const char *what)
 
 } // namespace
 
-Scripting::Scripting(ExperimentController *experiments, ToDoController *toDos,
-                     ReminderController *reminders, QObject *parent)
+Scripting::Scripting(ExperimentController *experiments, ToDoList *toDos, ReminderList *reminders,
+                     QObject *parent)
     : QObject(parent), m_experiments(experiments), m_toDos(toDos), m_reminders(reminders)
 {
 }
@@ -71,8 +71,13 @@ QString Scripting::addToDo(const QString &name, const QString &priority, const Q
             .arg(priority, priorities().join(QLatin1Char('|')));
     if (!m_toDos)
         return QStringLiteral("The To Do List page is not available.");
-    m_toDos->addToDo(name, description, project, index, priorities().at(index));
-    return {};
+    ToDo values;
+    values.setName(name);
+    values.setDescription(description);
+    values.setProject(project);
+    values.setPriorityIndex(index);
+    values.setPriority(priorities().at(index));
+    return m_toDos->add(values).message;
 }
 
 QString Scripting::setReminder(const QString &name, qint64 dueSeconds, const QString &project,
@@ -101,8 +106,15 @@ QString Scripting::setReminderAt(const QString &name, const CalendarDate &due,
             .arg(maxExperimentSeconds());
     if (!m_reminders)
         return QStringLiteral("The Reminders page is not available.");
-    m_reminders->addReminder(name, description, project, due, log);
-    return {};
+    Reminder values;
+    values.setName(name);
+    values.setDescription(description);
+    values.setProject(project);
+    values.setRepeats(QStringLiteral("Never"));
+    values.setRepeatIndex(0);
+    values.setDuedate(due);
+    values.setLogging(log);
+    return m_reminders->add(values).message;
 }
 
 QString Scripting::finishExperiment(const QString &name)

@@ -10,8 +10,8 @@
 #include <vector>
 
 class ExperimentController;
-class ReminderController;
-class ToDoController;
+class ReminderList;
+class ToDoList;
 
 // What scripts may do with the running program, for the command line and the D-Bus
 // interface alike. Each call checks its arguments first and changes nothing when they are
@@ -21,8 +21,8 @@ class Scripting : public QObject
     Q_OBJECT
 
 public:
-    Scripting(ExperimentController *experiments, ToDoController *toDos,
-              ReminderController *reminders, QObject *parent = nullptr);
+    Scripting(ExperimentController *experiments, ToDoList *toDos, ReminderList *reminders,
+              QObject *parent = nullptr);
 
     // The priorities of a to-do, Highest first (their index is the record's priority index).
     static const QStringList &priorities();
@@ -60,6 +60,6 @@ public:
 
 private:
     ExperimentController *m_experiments;
-    ToDoController *m_toDos;
-    ReminderController *m_reminders;
+    ToDoList *m_toDos;
+    ReminderList *m_reminders;
 };

@@ -106,7 +106,10 @@ public:
             return {};
         m_store.sortKeys(m_order);
         emit rowsChanged();
-        if (!std::exchange(m_batchDirty, false) || !write)
+        const bool dirty = std::exchange(m_batchDirty, false);
+        if (dirty)
+            batchEnded();
+        if (!dirty || !write)
             return {};
         return save();
     }
@@ -185,6 +188,9 @@ protected:
     // time until due).
     virtual void settle(Record &) {}
     virtual void afterLoad() {}
+    // A batch that changed records has ended.
+    virtual void batchEnded() {}
+    bool inBatch() const { return m_batch > 0; }
 
     Record *mutableFind(const CalendarDate &key) { return m_store.recordOfKey(key); }
     ItemStore<Record> &store() { return m_store; }

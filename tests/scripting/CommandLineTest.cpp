@@ -8,8 +8,10 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
+#include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 
 #include <QFile>
 #include <QTableView>
@@ -109,8 +111,8 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(
-            window->experimentController(), window->toDoController(), window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentController(), window->toDoList(),
+                                                window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, window->protocolController());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
@@ -162,7 +164,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
 
     reply = run({"--add-todo", "Order tips", "--priority", "high", "--project", "Cloning"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto toDos = storedRecords<ToDo>(ToDoController::kStoreFileName);
+    auto toDos = storedRecords<ToDo>(ToDoList::kStoreFileName);
     ASSERT_EQ(toDos.size(), 1u);
     EXPECT_EQ(toDos[0].second->priority(), QStringLiteral("High"));
     EXPECT_EQ(toDos[0].second->priorityIndex(), 1);
@@ -261,10 +263,10 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
         EXPECT_FALSE(reply.err.isEmpty());
     }
     EXPECT_EQ(experiments().experimentCount(), 0);
-    EXPECT_EQ(window->toDoController()->store().count(), 0);
+    EXPECT_EQ((*window->toDoList()).count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
     EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
-    EXPECT_FALSE(QFile::exists(dataFile(ToDoController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ToDoList::kStoreFileName)));
 }
 
 // A script adding an item must not move the user's selection to another record.
@@ -286,7 +288,7 @@ TEST_F(ScriptedWindow, SelectionStaysOnItsRecord)
     ASSERT_EQ(run({"--add-todo", "Urgent", "--priority", "Highest"}).exitCode, 0);
     const int row = toDoTable->selectionModel()->selectedRows().value(0).row();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(window->toDoController()->store().recordAt(row)->name(), QStringLiteral("Low one"));
+    EXPECT_EQ((*window->toDoList()).at(row)->name(), QStringLiteral("Low one"));
 }
 
 // The Protocols page's commands: a file named relative to the caller's folder, then a run.
@@ -319,7 +321,7 @@ TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
     reply = run({"--import-calendar", "missing.ics"});
     EXPECT_EQ(reply.exitCode, kExitBadArguments);
     EXPECT_FALSE(reply.err.isEmpty());
-    EXPECT_EQ(window->toDoController()->store().count(), 1);
+    EXPECT_EQ((*window->toDoList()).count(), 1);
 }
 
 } // namespace
