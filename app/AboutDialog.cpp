@@ -2,6 +2,7 @@
 #include "app/AboutDialog.h"
 
 #include "app/DesktopIdentity.h"
+#include "app/VersionCheck.h"
 #include "common/StoreFile.h"
 
 #include <QDesktopServices>
@@ -51,11 +52,31 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
            "version. It comes with ABSOLUTELY NO WARRANTY."),
         this);
     licence->setObjectName(QStringLiteral("aboutLicence"));
+    auto *copyright = selectableLabel(tr("Copyright © 2026–2027 Corvantimble Developers"), this);
+    copyright->setObjectName(QStringLiteral("aboutCopyright"));
 
     auto *heading = new QVBoxLayout;
     heading->addWidget(name);
     heading->addWidget(version);
     heading->addWidget(summary);
+    heading->addWidget(copyright);
+    // The maker's web site, when one is set (Preferences): a link that opens in the browser.
+    const QUrl site = VersionCheck(VersionCheck::configuredHost()).homePageUrl();
+    if (site.isValid()) {
+        auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                    .arg(site.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                         site.toDisplayString().toHtmlEscaped()),
+                                this);
+        link->setObjectName(QStringLiteral("aboutWebSite"));
+        link->setTextFormat(Qt::RichText);
+        link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        link->setAccessibleName(tr("Web site"));
+        connect(link, &QLabel::linkActivated, this, [this](const QString &address) {
+            if (m_opener)
+                m_opener(QUrl(address));
+        });
+        heading->addWidget(link);
+    }
     auto *top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(heading, 1);

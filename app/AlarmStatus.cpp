@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "common/NotificationCenter.h"
 #include "common/SettingsWrite.h"
-#include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "reminders/ReminderDueSheet.h"
 
@@ -103,9 +103,11 @@ void AlarmStatus::setRepeatSeconds(int seconds)
 
 void AlarmStatus::tick()
 {
-    ExperimentController *experiments = m_window->experimentController();
+    ExperimentList *experiments = m_window->experimentList();
     ReminderDueSheet *reminders = m_window->reminderDueSheet();
-    const bool experimentWaits = experiments && experiments->isFinishedSheetOpen();
+    // An experiment that ran out waits for its answer until its sheet (or a notification, a
+    // command) has ended it.
+    const bool experimentWaits = experiments && experiments->isWaiting();
     const bool reminderWaits = reminders && reminders->isDueSheetOpen();
     const bool waiting = experimentWaits || reminderWaits;
     const double now = Clock::current().now();
@@ -119,8 +121,8 @@ void AlarmStatus::tick()
     if (!waiting || m_repeatSeconds <= 0 || now - m_lastSound < m_repeatSeconds)
         return;
     m_lastSound = now;
-    if (experimentWaits && experiments->soundAlarm)
-        experiments->soundAlarm();
+    if (experimentWaits)
+        m_window->soundExperimentAlarm();
     else if (reminderWaits && reminders->soundAlarm)
         reminders->soundAlarm();
 }

@@ -124,6 +124,23 @@ CommandLine::Checked CommandLine::checkWith(QCommandLineParser &parser,
     if (!parser.parse(withoutQtOptions(arguments)))
         return error(parser.errorText());
     result.background = parser.isSet(kBackground);
+    // An option given twice is refused before anything is done: which one was meant is
+    // anyone's guess, and doing the first or the last would be only half of what was asked.
+    {
+        QStringList seen;
+        for (const QString &given : parser.optionNames()) {
+            QString name = given;
+            for (const Command &c : m_commands)
+                if (c.option.names().contains(given))
+                    name = c.option.names().constFirst();
+            for (const QCommandLineOption &o : m_options)
+                if (o.names().contains(given))
+                    name = o.names().constFirst();
+            if (seen.contains(name))
+                return error(QStringLiteral("%1 is given more than once.").arg(dashed(name)));
+            seen << name;
+        }
+    }
     if (!parser.positionalArguments().isEmpty())
         return error(QStringLiteral("Unexpected argument \"%1\"; see --help.")
                          .arg(parser.positionalArguments().constFirst()));

@@ -2,13 +2,13 @@
 #include "app/CorvantimbleController.h"
 
 #include "app/VersionCheck.h"
-#include "formats/Clock.h"
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
 #include "common/NotificationCenter.h"
 #include "common/NotificationNames.h"
 #include "common/Sheets.h"
 #include "common/WindowActivation.h"
+#include "formats/Clock.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -188,8 +188,10 @@ void CorvantimbleController::buildDockMenu()
     m_dynamicDockMenu = std::make_unique<QMenu>();
     m_dynamicDockMenu->setObjectName(QStringLiteral("dynamicDockMenu"));
     // The entries have no action: apart from "Start..." they only show text.
+    // The blank lines are disabled: the keyboard passes over them and a screen reader does not
+    // offer them as items to choose.
     for (const char *title : kDockTitles)
-        m_dynamicDockMenu->addAction(tr(title));
+        m_dynamicDockMenu->addAction(tr(title))->setEnabled(*title != '\0');
     if (m_dockSubMenu)
         m_dynamicDockMenu->actions().constFirst()->setMenu(m_dockSubMenu);
 

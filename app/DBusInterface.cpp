@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DBusInterface.h"
 
+#include "app/DBusArgumentCheck.h"
 #include "app/Scripting.h"
 
 #include <QDBusConnection>
@@ -12,6 +13,8 @@ const QString DBusInterface::kPath = QStringLiteral("/Corvantimble");
 const QString DBusInterface::kInterface = QStringLiteral("org.corvantimble.Corvantimble");
 const QString DBusInterface::kInvalidArgs =
     QStringLiteral("org.corvantimble.Corvantimble.Error.InvalidArgs");
+const QString DBusInterface::kNotSaved =
+    QStringLiteral("org.corvantimble.Corvantimble.Error.NotSaved");
 
 QDBusArgument &operator<<(QDBusArgument &argument, const RunningExperiment &running)
 {
@@ -42,23 +45,34 @@ bool DBusInterface::registerOn(QDBusConnection bus)
         qInfo("Scripting interface not on D-Bus: no session bus");
         return false;
     }
-    if (!bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots)) {
+    // The interface object answers at a path of its own; at kPath a check answers a call
+    // with wrong arguments with InvalidArgs and hands every other call on to it.
+    const QString calls = kPath + QStringLiteral("/Calls");
+    auto *check = new DBusArgumentCheck(this, kInterface, calls, kInvalidArgs, this);
+    if (!bus.registerObject(calls, this, QDBusConnection::ExportScriptableSlots) ||
+        !bus.registerVirtualObject(kPath, check)) {
         qInfo("Scripting interface not on D-Bus: %s", qPrintable(bus.lastError().message()));
+        bus.unregisterObject(calls);
+        delete check;
         return false;
     }
+    check->takeIntrospection(bus);
     if (!bus.registerService(kService)) {
         qInfo("Scripting interface not on D-Bus: %s is taken (%s)", qPrintable(kService),
               qPrintable(bus.lastError().message()));
         bus.unregisterObject(kPath);
+        bus.unregisterObject(calls);
         return false;
     }
     return true;
 }
 
-void DBusInterface::answer(const QString &error)
+void DBusInterface::answer(const ScriptAnswer &answer)
 {
-    if (!error.isEmpty() && calledFromDBus())
-        sendErrorReply(kInvalidArgs, error);
+    if (answer.ok() || !calledFromDBus())
+        return;
+    sendErrorReply(answer.kind == ScriptAnswer::Kind::NotSaved ? kNotSaved : kInvalidArgs,
+                   answer.message);
 }
 
 void DBusInterface::StartExperiment(const QString &name, qint64 seconds, const QString &project,

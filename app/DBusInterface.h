@@ -9,6 +9,7 @@
 
 class QDBusConnection;
 class Scripting;
+struct ScriptAnswer;
 
 // One running experiment as D-Bus sends it: (remaining whole seconds, name), signature (xs).
 struct RunningExperiment
@@ -22,7 +23,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, RunningExperiment
 
 // The program's interface for scripts on the session bus: service org.corvantimble.Corvantimble,
 // object /Corvantimble, interface org.corvantimble.Corvantimble. Wrong arguments answer the
-// error org.corvantimble.Corvantimble.Error.InvalidArgs and change nothing.
+// error org.corvantimble.Corvantimble.Error.InvalidArgs and change nothing; a change whose
+// save failed answers org.corvantimble.Corvantimble.Error.NotSaved with the store's message.
 class DBusInterface : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     static const QString kPath;      // "/Corvantimble"
     static const QString kInterface; // "org.corvantimble.Corvantimble"
     static const QString kInvalidArgs;
+    static const QString kNotSaved;
 
     explicit DBusInterface(Scripting *scripting, QObject *parent = nullptr);
 
@@ -57,7 +60,7 @@ signals:
     void activateRequested();
 
 private:
-    void answer(const QString &error);
+    void answer(const ScriptAnswer &answer);
 
     Scripting *m_scripting;
 };

@@ -2,6 +2,7 @@
 #include "app/HelpWindow.h"
 
 #include "app/DesktopIdentity.h"
+#include "common/AccessibleWindow.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -39,6 +40,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(tr("Corvantimble Help"));
+    markAsAccessibleWindow(this);
     setWindowIcon(applicationIcon());
 
     m_pages = new QListWidget(this);

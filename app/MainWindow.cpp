@@ -4,8 +4,9 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
-#include "calendar/CalendarIntegration.h" // calendar export, import and sync
+#include "calendar/CalendarIntegration.h"   // calendar export, import and sync
 #include "calendar/CalendarStores.h"
+#include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "common/Drawer.h"
 #include "common/EditingKeys.h"
 #include "common/EditorKeys.h"
@@ -16,6 +17,8 @@
 #include "common/UserTextLabels.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "journal/LabjournalController.h"
 #include "projects/ProjectList.h"
@@ -67,7 +70,7 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
 {
     // The stores' decoding runs beside the building of the widgets; the pages take the
     // records as they load (common/StorePreload.h).
-    preloadStore<Experiment>(ExperimentController::kStoreFileName);
+    preloadStore<Experiment>(ExperimentList::kStoreFileName);
     preloadStore<ToDo>(ToDoList::kStoreFileName);
     preloadStore<Reminder>(ReminderList::kStoreFileName);
     m_ui->setupUi(this);
@@ -96,6 +99,18 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
          {"experimentTableView", "toDoTableView", "reminderTableView", "protocolTableView"})
         tables << findChild<QAbstractItemView *>(QLatin1StringView(name));
     installEditingKeys(this, m_ui->actionDeleteItem, tables, m_ui->itemDrawer);
+    // When the drawer closes with the focus in it (Start, Update, Cancel), the focus goes to
+    // the page's table, where the item just added or changed is selected.
+    connect(m_ui->itemDrawer, &Drawer::closedWithFocus, this, [this, tables] {
+        QWidget *page = m_ui->tabView->currentWidget();
+        for (QAbstractItemView *table : tables)
+            if (table && page && page->isAncestorOf(table) && table->isVisible()) {
+                table->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        if (page)
+            page->nextInFocusChain()->setFocus(Qt::OtherFocusReason);
+    });
     giveMenusMnemonics();
     restoreSizes();
 }
@@ -110,6 +125,7 @@ MainWindow::~MainWindow()
     m_labjournal.reset();
     m_protocols.reset();
     m_experiments.reset();
+    m_experimentList.reset();
     m_toDos.reset();
     m_reminders.reset();
     m_toDoList.reset();
@@ -128,6 +144,12 @@ ReminderDueSheet *MainWindow::reminderDueSheet() const
 Drawer *MainWindow::itemDrawer() const
 {
     return m_ui->itemDrawer;
+}
+
+void MainWindow::soundExperimentAlarm() const
+{
+    if (m_experiments && m_experiments->soundAlarm)
+        m_experiments->soundAlarm();
 }
 
 QDialog *MainWindow::experimentFinishedPanel() const
@@ -160,8 +182,9 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     m_projectList = std::make_unique<ProjectList>();
 
     // The pages, in tab order. Each builds its own widgets and loads its store.
+    m_experimentList = std::make_unique<ExperimentList>(m_journal.get());
     m_experiments =
-        std::make_unique<ExperimentController>(host, m_projectList.get(), m_journal.get());
+        std::make_unique<ExperimentController>(host, m_projectList.get(), m_experimentList.get());
     // The to-do and reminder lists: every door (the pages, the command line and D-Bus, the
     // calendar, the tray) goes through them.
     m_toDoList = std::make_unique<ToDoList>(m_journal.get());
@@ -170,6 +193,7 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     m_reminders =
         std::make_unique<ReminderController>(host, m_projectList.get(), m_reminderList.get());
     m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
+    m_protocols->followExperiments(m_experimentList.get());
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
     m_projectsWindow = new ProjectsWindow(m_projectList.get(), this);
 
@@ -244,6 +268,30 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     // calendar/; it changes the lists, and the pages follow them.
     installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
                     std::make_unique<ListCalendarStores>(*m_toDoList, *m_reminderList));
+
+    // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
+    // page, which runs and copies its protocols through the page.
+    LabLibraryPanel::Hooks library;
+    library.run = [p = m_protocols.get()](const LabProtocol &shared) {
+        // The run's record names the library's version of the protocol.
+        Protocol protocol = shared.protocol;
+        protocol.version = shared.revision;
+        UserMessage error;
+        if (p->library().startRun(protocol, QString(), 1, &error) == 0 && p->showStatus)
+            p->showStatus(error.shown());
+    };
+    library.copy = [p = m_protocols.get()](const Protocol &shared, QString *error) {
+        const ProtocolLibrary::Saved saved = p->library().add(shared);
+        if (!saved.saved && error)
+            *error = MainWindow::tr("The copy could not be saved.");
+        return saved.saved;
+    };
+    library.ownSelected = [p = m_protocols.get()]() -> std::optional<Protocol> {
+        const Protocol *own = p->library().at(p->selectedRow());
+        return own ? std::optional<Protocol>(*own) : std::nullopt;
+    };
+    installLabLibrary(this, m_ui->menuFile, m_ui->actionQuit, m_protocols->page(),
+                      std::move(library));
 }
 
 void MainWindow::connectShellActions()
@@ -358,8 +406,13 @@ void MainWindow::giveMenusMnemonics()
     QString taken;
     for (QAction *menu : menuBar()->actions()) {
         QString title = menu->text();
-        if (title.isEmpty() || title.contains(QLatin1Char('&')))
+        if (title.isEmpty())
             continue;
+        if (const qsizetype given = title.indexOf(QLatin1Char('&')); given >= 0) {
+            if (given + 1 < title.size())
+                taken.append(title.at(given + 1).toLower());
+            continue;
+        }
         for (int i = 0; i < title.size(); ++i) {
             const QChar letter = title.at(i).toLower();
             if (!letter.isLetter() || taken.contains(letter))

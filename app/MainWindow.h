@@ -8,6 +8,7 @@ class ApplicationLifecycle;
 class CorvantimbleController;
 class Drawer;
 class ExperimentController;
+class ExperimentList;
 class Journal;
 class LabjournalController;
 class ProjectController;
@@ -50,6 +51,11 @@ public:
     Journal *journal() const { return m_journal.get(); }
     ProjectList *projectList() const { return m_projectList.get(); }
 
+    // The running experiments, which every door changes.
+    ExperimentList *experimentList() const { return m_experimentList.get(); }
+    // The experiments' alarm, as the page sounds it when one runs out.
+    void soundExperimentAlarm() const;
+
     // The pages.
     ExperimentController *experimentController() const { return m_experiments.get(); }
     // The finished sheet of the Experiments page.
@@ -64,6 +70,10 @@ public:
     ProjectController *projectController() const;
     ProtocolController *protocolController() const { return m_protocols.get(); }
 
+    // Gives each menu of the bar that has none a mnemonic (Alt and a letter opens it); called
+    // again when a menu is added later.
+    void giveMenusMnemonics();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,7 +82,6 @@ private:
     // The window's size and place and the drawer's open width, kept between runs; a first
     // run opens wide enough for the widest table beside the open drawer.
     void restoreSizes();
-    void giveMenusMnemonics();
     void saveSizes() const;
     int m_drawerOpenWidth = 0;
     // Creates the pages over the shared journal and project list, puts their views in the tab
@@ -92,6 +101,7 @@ private:
     // Shared by the pages: pages add entries to the journal and file items under the list.
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<ProjectList> m_projectList;
+    std::unique_ptr<ExperimentList> m_experimentList;
     std::unique_ptr<ExperimentController> m_experiments;
     std::unique_ptr<ToDoList> m_toDoList;
     std::unique_ptr<ReminderList> m_reminderList;

@@ -129,9 +129,17 @@ QString oneLine(QString name)
     return name;
 }
 
-CommandReply answer(const QString &error)
+CommandReply answer(const ScriptAnswer &answer)
 {
-    return error.isEmpty() ? CommandReply::ok() : CommandReply::badArguments(error);
+    switch (answer.kind) {
+    case ScriptAnswer::Kind::Done:
+        return CommandReply::ok();
+    case ScriptAnswer::Kind::BadArguments:
+        return CommandReply::badArguments(answer.message);
+    case ScriptAnswer::Kind::NotSaved:
+        return CommandReply::failed(answer.message);
+    }
+    return CommandReply::ok();
 }
 
 } // namespace

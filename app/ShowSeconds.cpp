@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/SettingsWrite.h"
 #include "experiments/Experiment.h"
-#include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,6 +34,7 @@ ShowSeconds::ShowSeconds(MainWindow *window, const QString &settingsFile, QObjec
         if (auto *page = window->findChild<QMenu *>(QStringLiteral("menuPage")))
             before = page->menuAction();
         bar->insertMenu(bar->actions().contains(before) ? before : nullptr, view);
+        window->giveMenusMnemonics();
     }
     m_action = view->addAction(ShowSeconds::tr("Show Seconds"));
     m_action->setObjectName(QStringLiteral("actionShowSeconds"));
@@ -64,6 +65,6 @@ void ShowSeconds::setOn(bool on)
         return;
     Experiment::setShowSeconds(on);
     // At once, not at the next tick.
-    if (ExperimentController *experiments = m_window->experimentController())
-        experiments->updateExperiments();
+    if (ExperimentList *experiments = m_window->experimentList())
+        experiments->tick();
 }

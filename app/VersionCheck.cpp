@@ -64,7 +64,8 @@ bool VersionCheck::isValidHost(const QString &host)
 }
 
 VersionCheck::VersionCheck(const QString &host, QObject *parent)
-    : QObject(parent), m_host(host.trimmed())
+    : QObject(parent), m_host(host.trimmed()),
+      m_plainHttp(QSettings().value(plainHttpSettingsKey(), false).toBool())
 {
     m_oneShot = [this](int delayMs, std::function<void()> call) {
         QTimer::singleShot(delayMs, this, std::move(call));
@@ -84,7 +85,7 @@ QUrl VersionCheck::url(const QString &path) const
     if (!isValidHost(m_host))
         return QUrl();
     QUrl result;
-    result.setScheme(QStringLiteral("http"));
+    result.setScheme(m_plainHttp ? QStringLiteral("http") : QStringLiteral("https"));
     result.setAuthority(m_host);
     result.setPath(path);
     if (!result.isValid() || result.host().isEmpty())

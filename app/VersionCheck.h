@@ -14,10 +14,10 @@ class QSettings;
 // The start-up version check and the addresses of the maker's web site.
 //
 // checkForUpdatesAtStartup() fetches "/versionCorvantimble.txt", then
-// "/whatsnewCorvantimble.txt", from the configured host over plain HTTP. Both fetches run in
-// the background with a time-out, so the window never waits for the network. When both have
-// ended and the fetched version is newer than this one, reportNewVersion() is scheduled 3.0 s
-// later and emits reportReady(title, message) for the shell to show in its sheet.
+// "/whatsnewCorvantimble.txt", from the configured host over HTTPS (plain HTTP when set). Both
+// fetches run in the background with a time-out, so the window never waits for the network. When
+// both have ended and the fetched version is newer than this one, reportNewVersion() is
+// scheduled 3.0 s later and emits reportReady(title, message) for the shell to show in its sheet.
 //
 // With no host set, nothing is fetched and nothing is ever reported.
 class VersionCheck : public QObject
@@ -36,6 +36,9 @@ public:
     static QString hostSettingsKey() { return QStringLiteral("updates/host"); }
     // Whether the host is used at all: off keeps the host's name but checks and links nothing.
     static QString enabledSettingsKey() { return QStringLiteral("updates/enabled"); }
+    // The addresses are https; this setting, off unless set, makes them plain http (a local
+    // or institutional mirror without TLS).
+    static QString plainHttpSettingsKey() { return QStringLiteral("updates/plainHttp"); }
     // The host from the application's settings, or the one the build was given
     // (CORVANTIMBLE_DEFAULT_UPDATE_HOST), or empty; empty as well while the use is off.
     static QString configuredHost();
@@ -57,6 +60,7 @@ public:
     // A host set in Preferences while running: the web links use it from now on. The check at
     // start is not run again.
     void setHost(const QString &host) { m_host = host.trimmed(); }
+    void setPlainHttp(bool plain) { m_plainHttp = plain; }
     void setFetchTimeout(int ms) { m_fetchTimeoutMs = ms; }
     void setOneShot(OneShot oneShot) { m_oneShot = std::move(oneShot); }
 
@@ -103,6 +107,7 @@ private:
     void whatsNewFetched(std::optional<QString> text);
 
     QString m_host;
+    bool m_plainHttp = false;
     int m_fetchTimeoutMs = defaultFetchTimeoutMs;
     OneShot m_oneShot;
     bool m_started = false;

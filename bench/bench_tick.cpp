@@ -6,12 +6,13 @@
 // time text on screen changes.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
-#include "formats/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
 #include "common/PageHost.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
 
@@ -38,7 +39,7 @@ void writeStore(int n, double now)
         entries.emplace_back(e->startdate(), e.get());
         records.push_back(std::move(e));
     }
-    StoreFile(ExperimentController::kStoreFileName).write(encodeStore<Experiment>(entries));
+    StoreFile(ExperimentList::kStoreFileName).write(encodeStore<Experiment>(entries));
 }
 
 // step: how far the clock moves between ticks; a minute makes every time text change.
@@ -54,7 +55,8 @@ void runTicks(benchmark::State &state, double step)
     QWidget window;
     ProjectList projects;
     Journal journal;
-    ExperimentController controller(PageHost{&window, nullptr, nullptr}, &projects, &journal);
+    ExperimentList list(&journal);
+    ExperimentController controller(PageHost{&window, nullptr, nullptr}, &projects, &list);
     controller.ticker()->stop();
     // The page alone, shown as in the window.
     QWidget *page = controller.page();

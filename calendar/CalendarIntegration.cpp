@@ -5,11 +5,12 @@
 #include "calendar/CalendarSync.h"
 #include "calendar/CalendarSyncDialog.h"
 #include "calendar/CalendarTransfer.h"
+#include "calendar/ExperimentSync.h"
 #include "calendar/ICalendar.h"
 #include "calendar/SecretStore.h"
-#include "formats/Clock.h"
 #include "common/NotificationCenter.h"
 #include "common/StoreFile.h"
+#include "formats/Clock.h"
 
 #include <QAction>
 #include <QDir>
@@ -68,7 +69,31 @@ CalendarIntegration::~CalendarIntegration()
     NotificationCenter::defaultCenter().removeObserver(this);
     // Requests still in flight end now, unanswered: the window and the pages' stores may
     // already be gone.
+    m_experimentSync.reset();
+    m_experimentClient.shutDown();
     m_client.shutDown();
+}
+
+void CalendarIntegration::setExperimentSource(ExperimentCalendarSource *source)
+{
+    m_experimentSync.reset();
+    if (!source)
+        return;
+    m_experimentSync = std::make_unique<ExperimentSync>(*source, m_experimentClient);
+    connect(m_experimentSync.get(), &ExperimentSync::statusChanged, this,
+            [this](int waiting, const QString &error) {
+                if (waiting == 1 && !error.isEmpty())
+                    show(CalendarIntegration::tr(
+                             "1 experiment change waits for the calendar server: %1")
+                             .arg(error));
+                else if (waiting > 1 && !error.isEmpty())
+                    show(CalendarIntegration::tr(
+                             "%1 experiment changes wait for the calendar server: %2")
+                             .arg(waiting)
+                             .arg(error));
+            });
+    if (m_settings.isComplete())
+        QMetaObject::invokeMethod(this, &CalendarIntegration::syncNow, Qt::QueuedConnection);
 }
 
 void CalendarIntegration::applySettings(const CalendarSettings &settings)
@@ -230,6 +255,12 @@ void CalendarIntegration::syncNow()
             }
             self->m_client.setAccount({settings.server, settings.user, secret});
             self->m_sync->syncNow();
+            if (ExperimentSync *experiments = self->m_experimentSync.get()) {
+                self->m_experimentClient.setAccount({settings.server, settings.user, secret});
+                experiments->setCalendar(settings.experimentCollection,
+                                         settings.keepFinishedExperiments);
+                experiments->pull();
+            }
         });
 }
 

@@ -19,6 +19,8 @@ class QFileSystemWatcher;
 class QAction;
 class QMainWindow;
 class QMenu;
+class ExperimentCalendarSource;
+class ExperimentSync;
 class SecretStore;
 
 // The calendar commands of the main window: File > Export Calendar..., Import Calendar...,
@@ -55,6 +57,10 @@ public:
     CalendarSync &sync() { return *m_sync; }
     CalDavClient &client() { return m_client; }
     CalendarSyncDialog *openSettings();
+    // The running experiments, put into the calendar chosen for them (when one is); not
+    // owned, must outlive this object.
+    void setExperimentSource(ExperimentCalendarSource *source);
+    ExperimentSync *experimentSync() { return m_experimentSync.get(); }
     // Keeps the stores alive as long as this object; a change of the store files (the pages
     // write them after every edit) then starts a sync a few seconds later.
     void takeStores(std::unique_ptr<CalendarStores> stores);
@@ -84,6 +90,9 @@ private:
     CalendarLinks m_links;
     CalDavClient m_client;
     std::unique_ptr<CalendarSync> m_sync;
+    // Experiments go out on their own client, so that a sync's end does not cut them off.
+    CalDavClient m_experimentClient;
+    std::unique_ptr<ExperimentSync> m_experimentSync;
     CalendarSettings m_settings;
     QTimer m_periodic;
     QPointer<CalendarSyncDialog> m_dialog;

@@ -10,6 +10,8 @@ const char kServer[] = "calendar/server";
 const char kUser[] = "calendar/user";
 const char kReminders[] = "calendar/reminderCollection";
 const char kToDos[] = "calendar/toDoCollection";
+const char kExperiments[] = "calendar/experimentCollection";
+const char kKeepFinished[] = "calendar/keepFinishedExperiments";
 
 } // namespace
 
@@ -26,6 +28,8 @@ CalendarSettings CalendarSettings::load()
     c.user = s.value(QLatin1String(kUser)).toString();
     c.reminderCollection = s.value(QLatin1String(kReminders)).toString();
     c.toDoCollection = s.value(QLatin1String(kToDos)).toString();
+    c.experimentCollection = s.value(QLatin1String(kExperiments)).toString();
+    c.keepFinishedExperiments = s.value(QLatin1String(kKeepFinished), true).toBool();
     return c;
 }
 
@@ -36,4 +40,6 @@ void CalendarSettings::save() const
     s.setValue(QLatin1String(kUser), user);
     s.setValue(QLatin1String(kReminders), reminderCollection);
     s.setValue(QLatin1String(kToDos), toDoCollection);
+    s.setValue(QLatin1String(kExperiments), experimentCollection);
+    s.setValue(QLatin1String(kKeepFinished), keepFinishedExperiments);
 }

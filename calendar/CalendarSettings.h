@@ -12,11 +12,16 @@ struct CalendarSettings
     QString user;
     QString reminderCollection; // path on the server, e.g. "/scientist/reminders/"
     QString toDoCollection;
+    // Running experiments as events, so that other devices ring when they finish.
+    QString experimentCollection;
+    // A finished experiment stays in that calendar as a past event (else it is removed).
+    bool keepFinishedExperiments = true;
 
     bool isComplete() const
     {
         return server.isValid() && !server.host().isEmpty() && !user.isEmpty() &&
-               (!reminderCollection.isEmpty() || !toDoCollection.isEmpty());
+               (!reminderCollection.isEmpty() || !toDoCollection.isEmpty() ||
+                !experimentCollection.isEmpty());
     }
     QString secretKey() const;
 

@@ -3,6 +3,7 @@
 
 #include "calendar/SecretStore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,7 +17,11 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
     : QDialog(parent), m_secrets(secrets), m_client(this), m_server(new QLineEdit(this)),
       m_user(new QLineEdit(this)), m_password(new QLineEdit(this)),
       m_find(new QPushButton(CalendarSyncDialog::tr("Find Calendars"), this)),
-      m_reminders(new QComboBox(this)), m_toDos(new QComboBox(this)), m_status(new QLabel(this)),
+      m_reminders(new QComboBox(this)), m_toDos(new QComboBox(this)),
+      m_experiments(new QComboBox(this)),
+      m_keepFinished(
+          new QCheckBox(CalendarSyncDialog::tr("Keep finished experiments as past events"), this)),
+      m_status(new QLabel(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(CalendarSyncDialog::tr("Calendar Sync"));
@@ -30,17 +35,37 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
     m_find->setObjectName(QStringLiteral("findCalendars"));
     m_reminders->setObjectName(QStringLiteral("reminderCalendar"));
     m_toDos->setObjectName(QStringLiteral("toDoCalendar"));
+    m_experiments->setObjectName(QStringLiteral("experimentCalendar"));
+    m_keepFinished->setObjectName(QStringLiteral("keepFinishedExperiments"));
     m_status->setObjectName(QStringLiteral("calendarSyncStatus"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
 
+    // An address without encryption sends the password as it is typed.
+    auto *warning = new QLabel(
+        CalendarSyncDialog::tr("This address is not encrypted (http://): the password travels "
+                               "over the network in plain text. Use https:// if the server "
+                               "offers it."),
+        this);
+    warning->setObjectName(QStringLiteral("calendarServerWarning"));
+    warning->setTextFormat(Qt::PlainText);
+    warning->setWordWrap(true);
+    auto showWarning = [this, warning] {
+        warning->setVisible(
+            m_server->text().trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive));
+    };
+    connect(m_server, &QLineEdit::textChanged, this, showWarning);
+
     auto *form = new QFormLayout;
     form->addRow(CalendarSyncDialog::tr("Server:"), m_server);
+    form->addRow(QString(), warning);
     form->addRow(CalendarSyncDialog::tr("User name:"), m_user);
     form->addRow(CalendarSyncDialog::tr("Password:"), m_password);
     form->addRow(QString(), m_find);
     form->addRow(CalendarSyncDialog::tr("Reminders:"), m_reminders);
     form->addRow(CalendarSyncDialog::tr("To-dos:"), m_toDos);
+    form->addRow(CalendarSyncDialog::tr("Experiments:"), m_experiments);
+    form->addRow(QString(), m_keepFinished);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_status);
@@ -48,8 +73,9 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
 
     const CalendarSettings current = CalendarSettings::load();
     m_server->setText(current.server.toString());
+    showWarning();
     m_user->setText(current.user);
-    for (QComboBox *box : {m_reminders, m_toDos})
+    for (QComboBox *box : {m_reminders, m_toDos, m_experiments})
         box->addItem(CalendarSyncDialog::tr("(not synced)"), QString());
     if (!current.reminderCollection.isEmpty())
         m_reminders->addItem(current.reminderCollection, current.reminderCollection);
@@ -57,6 +83,10 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
         m_toDos->addItem(current.toDoCollection, current.toDoCollection);
     choose(m_reminders, current.reminderCollection);
     choose(m_toDos, current.toDoCollection);
+    if (!current.experimentCollection.isEmpty())
+        m_experiments->addItem(current.experimentCollection, current.experimentCollection);
+    choose(m_experiments, current.experimentCollection);
+    m_keepFinished->setChecked(current.keepFinishedExperiments);
     if (current.isComplete()) {
         QPointer<CalendarSyncDialog> self(this);
         m_secrets.read(current.secretKey(), [self](const QString &secret, const QString &error) {
@@ -86,6 +116,8 @@ CalendarSettings CalendarSyncDialog::settings() const
     s.user = m_user->text().trimmed();
     s.reminderCollection = m_reminders->currentData().toString();
     s.toDoCollection = m_toDos->currentData().toString();
+    s.experimentCollection = m_experiments->currentData().toString();
+    s.keepFinishedExperiments = m_keepFinished->isChecked();
     return s;
 }
 
@@ -123,14 +155,17 @@ void CalendarSyncDialog::fillChoices(const QList<CalDavClient::Collection> &foun
 {
     const QString reminders = m_reminders->currentData().toString();
     const QString toDos = m_toDos->currentData().toString();
-    for (QComboBox *box : {m_reminders, m_toDos}) {
+    const QString experiments = m_experiments->currentData().toString();
+    for (QComboBox *box : {m_reminders, m_toDos, m_experiments}) {
         box->clear();
         box->addItem(CalendarSyncDialog::tr("(not synced)"), QString());
     }
     for (const auto &c : found) {
         const QString title = c.displayName.isEmpty() ? c.href : c.displayName;
-        if (c.events)
+        if (c.events) {
             m_reminders->addItem(title, c.href);
+            m_experiments->addItem(title, c.href);
+        }
         if (c.toDos)
             m_toDos->addItem(title, c.href);
     }
@@ -141,6 +176,8 @@ void CalendarSyncDialog::fillChoices(const QList<CalDavClient::Collection> &foun
     choose(m_toDos, toDos);
     if (m_toDos->currentIndex() == 0 && m_toDos->count() > 1)
         m_toDos->setCurrentIndex(1);
+    // Experiments go to a calendar only when the user picks one.
+    choose(m_experiments, experiments);
 }
 
 void CalendarSyncDialog::save()

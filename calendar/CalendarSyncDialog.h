@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -43,6 +44,8 @@ private:
     QPushButton *m_find;
     QComboBox *m_reminders;
     QComboBox *m_toDos;
+    QComboBox *m_experiments;
+    QCheckBox *m_keepFinished;
     QLabel *m_status;
     QDialogButtonBox *m_buttons;
 };

@@ -4,10 +4,12 @@
 #include "calendar/CalendarLinks.h"
 #include "calendar/CalendarStores.h"
 #include "calendar/ICalendar.h"
+#include "formats/Clock.h"
 #include "formats/FileWrite.h"
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -142,6 +144,7 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
                        .arg(parsed.error)};
 
     int toDos = 0, reminders = 0, known = 0, completed = 0, completedReminders = 0, single = 0;
+    int past = 0, exceptionsLost = 0;
     for (auto &item : parsed.toDos) {
         if (!item.uid.isEmpty() && (links.keyOfUid(CalendarLinks::Kind::ToDo, item.uid) ||
                                     links.isFinishedUid(CalendarLinks::Kind::ToDo, item.uid))) {
@@ -170,6 +173,19 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
             ++completedReminders;
             continue;
         }
+        // What happened before the import does not ring now: a repeating event comes in at
+        // its next start, one that is over is left out.
+        const CalendarDate next = ical::nextOccurrence(item, Clock::nowDate());
+        if (next.isNull()) {
+            ++past;
+            continue;
+        }
+        item.record.setDuedate(next);
+        item.record.updateProgress();
+        if (item.record.repeatIndex() > 0 &&
+            std::any_of(item.exceptions.begin(), item.exceptions.end(),
+                        [&](double e) { return e > next.timeIntervalSinceReferenceDate(); }))
+            ++exceptionsLost;
         const CalendarDate key = stores.addReminder(std::make_unique<Reminder>(item.record));
         CalendarLinks::Link link = links.linkFor(CalendarLinks::Kind::Reminder, key);
         if (!item.uid.isEmpty()) {
@@ -216,6 +232,22 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
                    QT_TRANSLATE_NOOP("CalendarTransfer",
                                      "%1 events had a repeat that has no match here and were "
                                      "imported as single reminders."));
+    if (past)
+        message +=
+            blank +
+            plural(past,
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "1 event that is over was left out."),
+                   QT_TRANSLATE_NOOP("CalendarTransfer", "%1 events that are over were left out."));
+    if (exceptionsLost)
+        message +=
+            blank +
+            plural(exceptionsLost,
+                   QT_TRANSLATE_NOOP("CalendarTransfer",
+                                     "1 repeating event leaves out later dates (EXDATE) that "
+                                     "cannot be kept here; it repeats without those exceptions."),
+                   QT_TRANSLATE_NOOP("CalendarTransfer",
+                                     "%1 repeating events leave out later dates (EXDATE) that "
+                                     "cannot be kept here; they repeat without those exceptions."));
     if (parsed.skipped)
         message +=
             blank + plural(parsed.skipped,

@@ -101,11 +101,21 @@ void ExperimentSync::setDelays(int pushMs, int retryMs)
 void ExperimentSync::setCalendar(const QString &collectionHref, bool keepFinished)
 {
     m_keepFinished = keepFinished;
-    if (collectionHref == m_calendar)
+    QString calendar = collectionHref;
+    if (!calendar.isEmpty() && !calendar.endsWith(QLatin1Char('/')))
+        calendar += QLatin1Char('/');
+    if (!m_loadedCalendar.isEmpty() && calendar == m_loadedCalendar) {
+        // The calendar of the last session: what waited goes out now.
+        m_calendar = calendar;
+        m_loadedCalendar.clear();
+        if (!m_queue.isEmpty())
+            schedulePush(0);
         return;
-    m_calendar = collectionHref;
-    if (!m_calendar.isEmpty() && !m_calendar.endsWith(QLatin1Char('/')))
-        m_calendar += QLatin1Char('/');
+    }
+    m_loadedCalendar.clear();
+    if (calendar == m_calendar)
+        return;
+    m_calendar = calendar;
     // Another calendar: the events of the old one are not this one's. What runs here goes to
     // the new calendar; the old one keeps its events.
     const QHash<QString, Link> old = m_links;
@@ -155,8 +165,9 @@ void ExperimentSync::load()
         if (m_links.contains(change.uid))
             m_queue.append(change);
     }
-    if (!m_queue.isEmpty())
-        schedulePush(0);
+    // What waits goes out once the calendar is set (the account is known then).
+    m_loadedCalendar = m_calendar;
+    m_calendar.clear();
 }
 
 void ExperimentSync::save()

@@ -120,6 +120,7 @@ private:
     CalDavClient &m_client;
     StoreFile m_file;
     QString m_calendar;
+    QString m_loadedCalendar; // the last session's calendar, until setCalendar() confirms it
     bool m_keepFinished = true;
     QHash<QString, Link> m_links;       // by UID
     QHash<QString, QString> m_uidByKey; // the UID of each experiment here

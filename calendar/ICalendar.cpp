@@ -4,6 +4,7 @@
 #include "calendar/ICalendarNames.h"
 #include "formats/Clock.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QStringList>
 #include <cmath>
@@ -77,6 +78,10 @@ QTimeZone zoneForTzid(const QString &tzid)
     QTimeZone zone(tzid.toUtf8());
     if (zone.isValid())
         return zone;
+    // Windows names ("W. Europe Standard Time"), as programs on Windows write them.
+    const QByteArray windows = QTimeZone::windowsIdToDefaultIanaId(tzid.toUtf8());
+    if (!windows.isEmpty() && QTimeZone(windows).isValid())
+        return QTimeZone(windows);
     // Some writers prefix the zone name with a path of their own: try its tails.
     const QStringList parts = tzid.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int i = 1; i < parts.size(); ++i) {
@@ -87,10 +92,9 @@ QTimeZone zoneForTzid(const QString &tzid)
     return {};
 }
 
-// The instant and zone of a DATE-TIME property, or a null date.
-CalendarDate dateOf(icalcomponent *c, icalproperty_kind kind)
+// The instant of a DATE-TIME property in the zone it was written in, or a null date.
+CalendarDate writtenDateOf(icalcomponent *c, icalproperty *p)
 {
-    icalproperty *p = icalcomponent_get_first_property(c, kind);
     if (!p)
         return {};
     icalvalue *value = icalproperty_get_value(p);
@@ -109,13 +113,12 @@ CalendarDate dateOf(icalcomponent *c, icalproperty_kind kind)
     if (isUtc && !zone.isValid())
         zone = utc;
     if (!zone.isValid() && tzid && !t.is_date) {
-        // A zone known only by its VTIMEZONE: let libical convert, keep the system zone.
+        // A zone known only by its VTIMEZONE: let libical convert.
         t = icaltime_convert_to_zone(icalproperty_get_datetime_with_component(p, c),
                                      icaltimezone_get_utc_timezone());
-        zone = Clock::current().systemTimeZone();
         const QDateTime at(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), utc);
         return CalendarDate(double(at.toSecsSinceEpoch()) - CalendarDate::kReferenceToUnixEpoch,
-                            zone);
+                            Clock::current().systemTimeZone());
     }
     if (!zone.isValid())
         zone = Clock::current().systemTimeZone();
@@ -125,6 +128,14 @@ CalendarDate dateOf(icalcomponent *c, icalproperty_kind kind)
                        isUtc ? utc : zone);
     const double unix = double(at.toSecsSinceEpoch());
     return CalendarDate(unix - CalendarDate::kReferenceToUnixEpoch, zone);
+}
+
+// The instant of the first property of `kind`, in the user's zone: a 09:00 in New York is
+// 15:00 in Berlin, and shows so.
+CalendarDate dateOf(icalcomponent *c, icalproperty_kind kind)
+{
+    const CalendarDate written = writtenDateOf(c, icalcomponent_get_first_property(c, kind));
+    return written.isNull() ? written : written.withTimeZone(Clock::current().systemTimeZone());
 }
 
 bool noBy(const short *array)
@@ -148,7 +159,9 @@ int repeatIndexOf(const icalrecurrencetype &r, const CalendarDate &start)
             return 0;
     }
     if (!noBy(r.by_month_day)) {
-        if (r.freq != ICAL_MONTHLY_RECURRENCE || r.by_month_day[1] != ICAL_RECURRENCE_ARRAY_MAX ||
+        // Yearly rules say their day too (BYMONTH=3;BYMONTHDAY=18), as most programs write them.
+        if ((r.freq != ICAL_MONTHLY_RECURRENCE && r.freq != ICAL_YEARLY_RECURRENCE) ||
+            r.by_month_day[1] != ICAL_RECURRENCE_ARRAY_MAX ||
             r.by_month_day[0] != start.dayOfMonth())
             return 0;
     }
@@ -184,6 +197,26 @@ void forListValues(icalcomponent *c, bool attach)
         forListValues(child, attach);
 }
 
+// A UID for an entry written without one, the same at every import of the same entry: made
+// from its text, leaving out the stamps a program renews at every export.
+QString derivedUid(icalcomponent *c)
+{
+    icalcomponent *copy = icalcomponent_new_clone(c);
+    for (icalproperty_kind kind :
+         {ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY, ICAL_SEQUENCE_PROPERTY}) {
+        while (icalproperty *p = icalcomponent_get_first_property(copy, kind)) {
+            icalcomponent_remove_property(copy, p);
+            icalproperty_free(p);
+        }
+    }
+    char *written = icalcomponent_as_ical_string_r(copy);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray(written), QCryptographicHash::Sha1).toHex();
+    icalmemory_free_buffer(written);
+    icalcomponent_free(copy);
+    return QString::fromLatin1(hash) + QStringLiteral("@derived.corvantimble");
+}
+
 } // namespace
 
 QByteArray calendarText(icalcomponent *calendar)
@@ -216,9 +249,14 @@ int priorityForIndex(int priorityIndex)
 
 int indexForPriority(int icalPriority)
 {
-    if (icalPriority <= 0 || icalPriority > 9)
+    // RFC 5545 3.8.1.9: 1-4 high, 5 medium, 6-9 low; the ends are the extremes.
+    if (icalPriority <= 0 || icalPriority > 9 || icalPriority == 5)
         return 2;
-    return std::clamp(int(std::lround((icalPriority - 1) / 2.0)), 0, 4);
+    if (icalPriority == 1)
+        return 0;
+    if (icalPriority == 9)
+        return 4;
+    return icalPriority < 5 ? 1 : 3;
 }
 
 struct Writer::Private
@@ -455,7 +493,9 @@ Parsed parse(const QByteArray &input)
                 ++out.skipped;
                 continue;
             }
-            const QString uid = firstText(c, ICAL_UID_PROPERTY);
+            QString uid = firstText(c, ICAL_UID_PROPERTY);
+            if (uid.isEmpty())
+                uid = derivedUid(c);
             const QString name = firstText(c, ICAL_SUMMARY_PROPERTY);
             const QString description = firstText(c, ICAL_DESCRIPTION_PROPERTY);
             const QString project = firstText(c, ICAL_CATEGORIES_PROPERTY);
@@ -483,7 +523,11 @@ Parsed parse(const QByteArray &input)
                 out.toDos.push_back(std::move(item));
                 continue;
             }
-            const CalendarDate start = dateOf(c, ICAL_DTSTART_PROPERTY);
+            icalproperty *dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+            const CalendarDate written = writtenDateOf(c, dtstart);
+            const CalendarDate start =
+                written.isNull() ? written
+                                 : written.withTimeZone(Clock::current().systemTimeZone());
             if (start.isNull() || st == ICAL_STATUS_CANCELLED) {
                 ++out.skipped;
                 continue;
@@ -497,8 +541,18 @@ Parsed parse(const QByteArray &input)
             item.record.setDuedate(start);
             int repeat = 0;
             icalproperty *rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+            item.writtenStart = written;
+            for (icalproperty *ex = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); ex;
+                 ex = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+                const CalendarDate except = writtenDateOf(c, ex);
+                if (!except.isNull())
+                    item.exceptions.push_back(except.timeIntervalSinceReferenceDate());
+            }
             if (rrule) {
-                repeat = repeatIndexOf(icalproperty_get_rrule(rrule), start);
+                // The rule's weekday and day are those of the start where it was written.
+                icalrecurrencetype asWritten = icalproperty_get_rrule(rrule);
+                item.rule = QByteArray(icalrecurrencetype_as_string(&asWritten));
+                repeat = repeatIndexOf(icalproperty_get_rrule(rrule), written);
                 if (repeat == 0 || icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY) ||
                     icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) {
                     repeat = 0;
@@ -522,6 +576,54 @@ Parsed parse(const QByteArray &input)
     icalcomponent_free(root);
     out.ok = true;
     return out;
+}
+
+} // namespace ical
+
+namespace ical {
+
+CalendarDate nextOccurrence(const ImportedReminder &event, const CalendarDate &after)
+{
+    const CalendarDate &start = event.writtenStart;
+    if (start.isNull())
+        return {};
+    auto excepted = [&](double at) {
+        return std::any_of(event.exceptions.begin(), event.exceptions.end(),
+                           [at](double e) { return std::abs(e - at) < 1.0; });
+    };
+    const double limit = after.timeIntervalSinceReferenceDate();
+    if (event.rule.isEmpty()) {
+        const double at = start.timeIntervalSinceReferenceDate();
+        return at > limit && !excepted(at) ? start.withTimeZone(Clock::current().systemTimeZone())
+                                           : CalendarDate();
+    }
+    // Iterated in the zone it was written in, so that 09:00 stays 09:00 across its DST changes.
+    const QByteArray id = start.timeZone().id();
+    icaltimezone *zone = id == "UTC" || id.isEmpty()
+                             ? icaltimezone_get_utc_timezone()
+                             : icaltimezone_get_builtin_timezone(id.constData());
+    if (!zone)
+        zone = icaltimezone_get_utc_timezone();
+    const icaltimetype first = icaltime_from_timet_with_zone(unixTime(start), 0, zone);
+    icalrecurrencetype rule = icalrecurrencetype_from_string(event.rule.constData());
+    icalrecur_iterator *it = icalrecur_iterator_new(rule, first);
+    if (!it)
+        return {};
+    CalendarDate found;
+    // Bounded: a minutely rule from decades ago is not walked to its end.
+    for (int i = 0; i < 200000; ++i) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(t))
+            break;
+        const double at =
+            double(icaltime_as_timet_with_zone(t, zone)) - CalendarDate::kReferenceToUnixEpoch;
+        if (at > limit && !excepted(at)) {
+            found = CalendarDate(at, Clock::current().systemTimeZone());
+            break;
+        }
+    }
+    icalrecur_iterator_free(it);
+    return found;
 }
 
 } // namespace ical

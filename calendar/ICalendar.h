@@ -61,7 +61,17 @@ struct ImportedReminder
     Reminder record;
     bool repeatDropped = false; // its RRULE maps to no repeat interval: a single reminder
     bool completed = false;     // STATUS:COMPLETED: it fell due and was done
+    // What the next occurrence is found from: the start in the zone it was written in, the
+    // repeat rule as written (empty for none), and the excepted starts (EXDATE).
+    CalendarDate writtenStart;
+    QByteArray rule;
+    std::vector<double> exceptions; // seconds since the reference date
 };
+
+// The first start of an event after `after`, following its rule as written and leaving out
+// its exceptions; a null date when there is none (a single event, or a rule that ended). The
+// date is in the user's zone.
+CalendarDate nextOccurrence(const ImportedReminder &event, const CalendarDate &after);
 
 struct Parsed
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/Drawer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QStackedWidget>
 
@@ -22,8 +23,12 @@ void Drawer::open()
 
 void Drawer::close()
 {
+    const QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = focus && isAncestorOf(focus);
     m_open = false;
     hide();
+    if (hadFocus)
+        emit closedWithFocus();
 }
 
 QStackedWidget *Drawer::stack() const

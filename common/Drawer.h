@@ -33,6 +33,9 @@ public:
 signals:
     // After open(), once the drawer shows.
     void opened();
+    // After close() hid the drawer while the keyboard focus was inside it: the window gives
+    // the focus a visible place.
+    void closedWithFocus();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

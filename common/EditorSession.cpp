@@ -74,12 +74,14 @@ void EditorSession::cancel()
         if (startButton)
             startButton->setText(m_texts.newButton);
     }
-    if (drawer)
-        drawer->close();
     if (clearFields)
         clearFields();
     if (startButton)
         startButton->setEnabled(false);
+    // Closed after the fields are cleared, which puts the focus on the name field: the window
+    // then gives the focus to the page.
+    if (drawer)
+        drawer->close();
     m_editing = false;
     if (forgetItem)
         forgetItem();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/ItemStore.h"
+#include "common/SaveResult.h"
 #include "formats/CalendarDate.h"
 
 #include <QObject>
@@ -31,6 +32,11 @@ struct ItemSave
     CalendarDate key; // the record's key (for an add, the new one)
 
     explicit operator bool() const { return found && saved; }
+    // Whether it reached the disk, as the doors report it.
+    SaveResult saveResult() const
+    {
+        return saved ? SaveResult::ok() : SaveResult::failed(UserMessage(message));
+    }
     static ItemSave missing(const CalendarDate &key) { return {false, true, QString(), key}; }
 };
 

@@ -4,6 +4,7 @@
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
+#include "common/UserMessage.h"
 #include "formats/CalendarDate.h"
 
 #include <algorithm>

@@ -198,6 +198,8 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     model->setColumns(view->property("columnIdentifiers").toStringList(),
                       view->property("columnTitles").toStringList());
     view->setModel(model);
+    // Tab leaves the table for the next control; the arrows move in it.
+    view->setTabKeyNavigation(false);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, model, [model] {
         if (model->m_reloading || !model->m_rowIdentity || !model->m_view)
             return;

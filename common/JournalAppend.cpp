@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/JournalAppend.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextList>
 
 namespace {
 
@@ -30,10 +32,19 @@ QTextCursor appendJournalEntry(QTextDocument *journal, const QStringList &pieces
     QTextCursor cursor(journal);
     cursor.setPosition(journalInsertionPosition(journal));
     cursor.beginEditBlock();
+    const int firstBlock = cursor.blockNumber();
     if (!endsWithBreak(journal, journal->characterCount() - 1))
         cursor.insertText(QStringLiteral("\r"));
     for (const QString &piece : pieces)
         cursor.insertText(piece);
+    // The paragraphs the entry starts are plain ones, whatever the journal ended in (a list
+    // item, an indented or centred paragraph).
+    for (QTextBlock block = journal->findBlockByNumber(firstBlock + 1);
+         block.isValid() && block.blockNumber() <= cursor.blockNumber(); block = block.next()) {
+        if (QTextList *list = block.textList())
+            list->remove(block);
+        QTextCursor(block).setBlockFormat(QTextBlockFormat());
+    }
     cursor.endEditBlock();
     return cursor;
 }

@@ -19,6 +19,8 @@ class QTextEdit;
 //    takes the character format in force at the insertion point (Qt's typing rule: the
 //    format of the character before, or of the first character at the start of a non-empty
 //    paragraph). A '\r' in a piece is the journal's line break and becomes a paragraph break.
+//    The paragraphs the entry starts are plain: no list item, no indent or alignment taken
+//    over from the journal's last paragraph.
 // The journal's text cursor is left after the last piece, where the user goes on typing.
 // The whole entry is one undo step. Saving is the caller's business: the item controllers
 // post "saveLabjournal" afterwards; the quick entry does not.

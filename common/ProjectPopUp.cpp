@@ -31,11 +31,11 @@ void removeExtra(QComboBox *popUp)
     }
 }
 
-// Notes the selection as the one to keep across refills.
+// Notes the selection as the one to keep across refills; no selection is kept as such (a
+// null title), so that a refill never picks a project for an item that has none.
 void noteChoice(QComboBox *popUp)
 {
-    popUp->setProperty(kChosenProperty,
-                       popUp->currentIndex() >= 0 ? QVariant(selectedTitle(popUp)) : QVariant());
+    popUp->setProperty(kChosenProperty, QVariant(selectedTitle(popUp)));
 }
 
 void watch(QComboBox *popUp)
@@ -81,6 +81,8 @@ void refill(QComboBox *popUp, const QAbstractItemModel *projects)
         popUp->addItem(projects->index(row, 0).data().toString());
     if (chosen.isValid())
         selectTitle(popUp, chosen.toString());
+    else
+        popUp->setCurrentIndex(-1);
 }
 
 } // namespace

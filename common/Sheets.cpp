@@ -101,7 +101,10 @@ protected:
         const Qt::WindowModality oldModality = panel->windowModality();
         if (!panel->isWindow())
             panel->setWindowFlags(panel->windowFlags() | Qt::Dialog);
-        panel->setWindowModality(Qt::ApplicationModal);
+        // Modal to its window only: the tray icon's tooltip and menu, and every other window,
+        // stay usable while the panel waits (the alarm says so there). A panel of no window
+        // blocks the whole application.
+        panel->setWindowModality(panel->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
         panel->show();
         panel->raise();
         panel->activateWindow();

@@ -45,10 +45,10 @@ public:
                             const QString &alternateButton, const QString &otherButton,
                             const QString &message, AlertCallback didEnd) = 0;
 
-    // Shows the panel application-modal and returns when stopModal() is called (or the
-    // panel is closed), hiding the panel again. Returns StoppedReturn, ClosedReturn when the
-    // panel was closed without stopModal() (Escape, the close box, reject()), or
-    // RefusedReturn without showing anything while another panel runs.
+    // Shows the panel modal to its window (application-modal when it has none) and returns when
+    // stopModal() is called (or the panel is closed), hiding the panel again. Returns
+    // StoppedReturn, ClosedReturn when the panel was closed without stopModal() (Escape, the close
+    // box, reject()), or RefusedReturn without showing anything while another panel runs.
     int runModal(QWidget *panel);
     // Ends the running modal panel; nothing when none runs.
     void stopModal();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiments/Experiment.h"
 
-#include "formats/Clock.h"
 #include "common/StoreArchive.h"
 #include "common/TextNumbers.h"
+#include "formats/Clock.h"
 
 #include <charconv>
 #include <cmath>

@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
@@ -151,8 +153,20 @@ inline const QByteArray &samplePicture()
     return png;
 }
 
-// RTF text as the journal reads it, then written back.
-inline void rtfText(const QByteArray &data)
+// Lays a document out as the journal's view does, at a usual width, in full. Returns the
+// milliseconds it took.
+inline qint64 layOut(QTextDocument &doc)
+{
+    QElapsedTimer timer;
+    timer.start();
+    doc.setPageSize(QSizeF(640, -1));
+    (void)doc.documentLayout()->documentSize();
+    return timer.elapsed();
+}
+
+// RTF text as the journal reads it, laid out, then written back. Returns the milliseconds the
+// layout took, for the fuzz target's time limit.
+inline qint64 rtfText(const QByteArray &data)
 {
     QTextDocument doc;
     const rtf::AttachmentLoader loader = [](const QString &name,
@@ -174,6 +188,7 @@ inline void rtfText(const QByteArray &data)
     QTextDocument again;
     if (!rtf::readRtf(written, &again).ok)
         fail("RTF written from a read document does not read back");
+    return layOut(doc);
 }
 
 // An RTFD bundle. The input is split into files: the first part is TXT.rtf, each further part

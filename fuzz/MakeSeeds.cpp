@@ -5,6 +5,7 @@
 //
 //   fuzz_make_seeds OUTDIR   writes OUTDIR/typedstream, OUTDIR/rtf and OUTDIR/rtfd
 #include "common/StoreArchive.h"
+#include "bench/JournalShapes.h"
 #include "formats/rtf/RtfAttachment.h"
 #include "formats/rtf/RtfWriter.h"
 #include "formats/typedstream/Foundation.h"
@@ -212,6 +213,16 @@ void rtfSeeds()
         "{\\rtf1 " + QByteArray(40, '{') + "deep" + QByteArray(40, '}') + "}",
         "{\\rtf1 unclosed {\\b group",
     };
+    // Shapes whose layout once grew much faster than their size, small enough for a run.
+    const QList<QPair<QString, QByteArray>> shapes = {
+        {QStringLiteral("shape-nested"), journalshapes::nestedTables(40)},
+        {QStringLiteral("shape-tabs"), journalshapes::manyTabs(6000)},
+        {QStringLiteral("shape-long"), journalshapes::longJournal(45000)},
+    };
+    for (const auto &[name, text] : shapes) {
+        save(QStringLiteral("rtf"), name, text);
+        save(QStringLiteral("rtfd"), name, QByteArray(1, '\0') + text);
+    }
     for (int i = 0; i < texts.size(); ++i) {
         save(QStringLiteral("rtf"), QStringLiteral("dialect-%1").arg(i), texts[i]);
         save(QStringLiteral("rtfd"), QStringLiteral("dialect-%1").arg(i),

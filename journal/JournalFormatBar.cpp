@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -110,6 +111,9 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
     sizeBox->setObjectName(QStringLiteral("journalFontSize"));
     sizeBox->setEditable(true);
     sizeBox->setFocusPolicy(Qt::ClickFocus);
+    sizeBox->setAccessibleName(JournalFormatBar::tr("Font size"));
+    sizeBox->setToolTip(JournalFormatBar::tr("Font size"));
+    sizeBox->lineEdit()->setAccessibleName(JournalFormatBar::tr("Font size"));
     for (int pt : {8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48})
         sizeBox->addItem(QString::number(pt));
     addWidget(sizeBox);
@@ -138,6 +142,11 @@ JournalFormatBar::JournalFormatBar(QTextEdit *journal, QWidget *parent)
     redoAction =
         addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), JournalFormatBar::tr("Redo"));
     redoAction->setObjectName(QStringLiteral("journalRedo"));
+    // The button that shows the commands a narrow window has no room for.
+    if (auto *more = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(JournalFormatBar::tr("More Formatting"));
+        more->setToolTip(JournalFormatBar::tr("More Formatting"));
+    }
 
     connect(boldAction, &QAction::triggered, this, [this](bool on) {
         QTextCharFormat f;
@@ -227,6 +236,24 @@ void JournalFormatBar::chooseTextColor()
     mergeFormat(f);
 }
 
+namespace {
+
+bool isBulleted(QTextListFormat::Style style)
+{
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+           style == QTextListFormat::ListSquare;
+}
+
+// The marker of a new level of a list: discs, then circles; numbers, then letters.
+QTextListFormat::Style styleForLevel(QTextListFormat::Style style, int level)
+{
+    if (isBulleted(style))
+        return level == 1 ? QTextListFormat::ListDisc : QTextListFormat::ListCircle;
+    return level == 1 ? QTextListFormat::ListDecimal : QTextListFormat::ListLowerAlpha;
+}
+
+} // namespace
+
 void JournalFormatBar::toggleList(int style)
 {
     if (!m_journal)
@@ -234,8 +261,9 @@ void JournalFormatBar::toggleList(int style)
     QTextCursor cursor = m_journal->textCursor();
     cursor.beginEditBlock();
     QTextList *list = cursor.currentList();
-    if (list && list->format().style() == QTextListFormat::Style(style)) {
-        // The same button again ends the list for these paragraphs.
+    if (list && isBulleted(list->format().style()) == isBulleted(QTextListFormat::Style(style))) {
+        // The same button again ends the list for these paragraphs, at any level: the
+        // bullets of an indented item are the same button's.
         QTextBlock block = m_journal->document()->findBlock(cursor.selectionStart());
         const QTextBlock last = m_journal->document()->findBlock(cursor.selectionEnd());
         while (block.isValid()) {
@@ -270,16 +298,29 @@ void JournalFormatBar::indent(int steps)
     QTextCursor cursor = m_journal->textCursor();
     cursor.beginEditBlock();
     if (QTextList *list = cursor.currentList()) {
-        // A list item goes one level deeper (or back) as a list of its own at that level.
+        // A list item moves between the levels of one list: it joins the items of its new
+        // level just before it (continuing their numbering), else starts that level.
         QTextListFormat lf = list->format();
         const int level = std::clamp(lf.indent() + steps, 1, 9);
         if (level != lf.indent()) {
-            lf.setIndent(level);
-            if (steps > 0 && lf.style() == QTextListFormat::ListDisc)
-                lf.setStyle(QTextListFormat::ListCircle);
-            else if (steps > 0 && lf.style() == QTextListFormat::ListDecimal)
-                lf.setStyle(QTextListFormat::ListLowerAlpha);
-            cursor.createList(lf);
+            QTextBlock block = cursor.block();
+            QTextList *join = nullptr;
+            for (QTextBlock b = block.previous(); b.isValid(); b = b.previous()) {
+                QTextList *l = b.textList();
+                if (!l || l->format().indent() < level)
+                    break; // out of the list, or up at a parent above the new level
+                if (l->format().indent() == level) {
+                    join = l;
+                    break;
+                }
+            }
+            if (join) {
+                join->add(block);
+            } else {
+                lf.setIndent(level);
+                lf.setStyle(styleForLevel(lf.style(), level));
+                cursor.createList(lf);
+            }
         }
     } else {
         QTextBlockFormat bf = cursor.blockFormat();

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QUrl>
 
 namespace {
@@ -108,6 +110,61 @@ void JournalTextView::setJournalDocument(QTextDocument *doc)
     if (doc && !m_everShown)
         doc->setLayoutEnabled(false);
     setDocument(doc);
+}
+
+void JournalTextView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    QTextCursor cursor = textCursor();
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && mods == 0 &&
+        !isReadOnly()) {
+        if (QTextTable *table = cursor.currentTable()) {
+            const bool back =
+                event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+            const QTextTableCell cell = table->cellAt(cursor);
+            int index = cell.row() * table->columns() + cell.column();
+            // Past the cell's own span, to the next cell that starts there.
+            index = back ? index - 1 : index + cell.columnSpan();
+            if (index >= table->rows() * table->columns()) {
+                if (back)
+                    return;
+                table->appendRows(1);
+            }
+            if (index < 0) {
+                event->accept();
+                return;
+            }
+            const QTextTableCell next =
+                table->cellAt(index / table->columns(), index % table->columns());
+            QTextCursor to = next.firstCursorPosition();
+            to.setPosition(next.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            setTextCursor(to);
+            event->accept();
+            return;
+        }
+    }
+    if (!event->text().isEmpty() && event->text().at(0).isPrint() && !cursor.hasSelection()) {
+        const QTextCharFormat at = cursor.charFormat();
+        if (at.isAnchor() && !cursor.atBlockStart()) {
+            // At the link's end when the next character is no part of the same link.
+            QTextCursor next(cursor);
+            const bool atEnd =
+                cursor.atBlockEnd() || (next.movePosition(QTextCursor::NextCharacter),
+                                        next.charFormat().anchorHref() != at.anchorHref());
+            if (atEnd) {
+                QTextCharFormat plain = at;
+                plain.setAnchor(false);
+                plain.clearProperty(QTextFormat::AnchorHref);
+                plain.clearProperty(QTextFormat::AnchorName);
+                plain.clearProperty(QTextFormat::ForegroundBrush);
+                plain.clearProperty(QTextFormat::TextUnderlineStyle);
+                plain.clearProperty(QTextFormat::FontUnderline);
+                setCurrentCharFormat(plain);
+            }
+        }
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 void JournalTextView::showEvent(QShowEvent *event)

@@ -27,6 +27,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab in a table go from cell to cell (Tab in the last cell adds a row);
+    // typing right after a link types plain text, not more of the link.
+    void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;

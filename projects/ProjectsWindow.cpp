@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "projects/ProjectsWindow.h"
 
+#include "common/AccessibleWindow.h"
 #include "projects/ProjectController.h"
 #include "ui_ProjectsWindow.h"
 
@@ -11,6 +12,7 @@ ProjectsWindow::ProjectsWindow(ProjectList *projects, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::ProjectsWindow>())
 {
     m_ui->setupUi(this);
+    markAsAccessibleWindow(this);
     m_controller =
         new ProjectController(projects, m_ui->projectTableView, m_ui->projectDeleteButton, this);
     ProjectController *controller = m_controller;

@@ -12,6 +12,7 @@
 #include "journal/Journal.h"
 #include "protocols/ProtocolEditor.h"
 #include "protocols/ProtocolExperimentLink.h"
+#include "protocols/ProtocolItemMenu.h"
 #include "protocols/ProtocolLibrary.h"
 #include "protocols/ProtocolRunDialog.h"
 #include "protocols/ProtocolRunView.h"
@@ -67,7 +68,6 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     m_library = new ProtocolLibrary(this);
     m_journal = journal;
     nc = &NotificationCenter::defaultCenter();
-    m_link = std::make_unique<ProtocolExperimentLink>(m_library, nc);
     chooseFileToOpen = [this](const QString &title) {
         return QFileDialog::getOpenFileName(
             m_mainWindow, title, QString(),
@@ -99,6 +99,15 @@ ProtocolController::ProtocolController(const PageHost &host, ProjectList *projec
     };
     buildInterface(host.window);
     observe();
+    m_itemMenu = std::make_unique<ProtocolItemMenu>(
+        m_mainWindow ? m_mainWindow->findChild<QMenu *>(QStringLiteral("menuItem")) : nullptr,
+        host.tabView, m_pageView, [this] { return m_library && m_library->at(selectedRow()); });
+}
+
+void ProtocolController::followExperiments(ExperimentList *experiments)
+{
+    m_link =
+        experiments ? std::make_unique<ProtocolExperimentLink>(m_library, experiments) : nullptr;
 }
 
 ProtocolController::~ProtocolController()
@@ -154,6 +163,9 @@ void ProtocolController::buildInterface(QWidget *mainWindow)
                                           ProtocolController::tr("Length"),
                                           ProtocolController::tr("Amounts")});
     m_preview->horizontalHeader()->setStretchLastSection(true);
+    m_preview->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_preview->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_preview->setWordWrap(false);
     m_preview->verticalHeader()->hide();
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
@@ -317,6 +329,8 @@ void ProtocolController::showSelected()
     m_page->protocolExportButton->setEnabled(selected);
     m_deleteButton->setEnabled(selected);
     m_exportAction->setEnabled(selected);
+    if (m_itemMenu)
+        m_itemMenu->update();
     m_preview->setRowCount(p ? int(p->steps.size()) : 0);
     if (!p) {
         m_total->setText(ProtocolController::tr("No protocol selected."));

@@ -16,7 +16,9 @@ class Journal;
 class LoopTimer;
 class ProjectList;
 class ProtocolEditor;
+class ExperimentList;
 class ProtocolExperimentLink;
+class ProtocolItemMenu;
 class ProtocolRunView;
 struct PageHost;
 class NotificationCenter;
@@ -36,7 +38,7 @@ class ProtocolsPage;
 // "Run Protocol" menu. It is a view over the ProtocolLibrary, which it creates.
 //
 // It meets the rest of the program through notifications only: the shell's item commands
-// ("newItemProtocol" ...), and the Experiments page through the experiment link.
+// ("newItemProtocol" ...), and the experiment list through the experiment link.
 class ProtocolController : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     ProtocolController(const PageHost &host, ProjectList *projects, Journal *journal,
                        QObject *parent = nullptr);
     ~ProtocolController() override;
+
+    // A run's steps are experiments of that list, from now on.
+    void followExperiments(ExperimentList *experiments);
 
     ProtocolLibrary &library() { return *m_library; }
     ProtocolRunView &runView() { return *m_runView; }
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<ProtocolExperimentLink> m_link;
     std::unique_ptr<ProtocolEditor> m_editor;
     std::unique_ptr<ProtocolRunView> m_runView;
+    std::unique_ptr<ProtocolItemMenu> m_itemMenu; // the Item menu while this page is shown
     NotificationCenter *nc = nullptr;
     std::unique_ptr<Ui::ProtocolsPage> m_page;
     QPointer<QWidget> m_pageView;

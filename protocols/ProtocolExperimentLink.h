@@ -1,33 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "formats/CalendarDate.h"
-
 #include <QObject>
-#include <optional>
 
-class NotificationCenter;
+class ExperimentList;
 class ProtocolLibrary;
 
-// How a run follows its step's experiment: it asks the Experiments page to start one
-// ("startExperimentForProtocol", answered during the post by "experimentStartedForProtocol"
-// with the new experiment's key) and hears when that experiment's finished sheet was closed
-// ("experimentFinishedSheetClosed") or the experiment deleted ("experimentDeleted"). This is
-// the one place that knows how experiments end; the library only hears which one did.
+// How a run follows its step's experiment: the step is added to the experiment list, and the
+// list's signals say how it ended, whatever door ended it (its finished sheet, Add 5 Minutes
+// then OK, a command, D-Bus, a notification's button): finished moves the run on; restarted,
+// the run follows it under its new key; deleted, the run stops. This is the one place that
+// knows how experiments end; the library only hears which one did.
 class ProtocolExperimentLink : public QObject
 {
     Q_OBJECT
 
 public:
-    ProtocolExperimentLink(ProtocolLibrary *library, NotificationCenter *center,
+    ProtocolExperimentLink(ProtocolLibrary *library, ExperimentList *experiments,
                            QObject *parent = nullptr);
     ~ProtocolExperimentLink() override;
 
 private:
     ProtocolLibrary *m_library;
-    NotificationCenter *m_center;
-    // The reply to a start request arrives during the post that asked for it.
-    int m_requestCounter = 0;
-    int m_pendingRequest = 0;
-    std::optional<CalendarDate> m_startedKey;
 };

@@ -359,6 +359,15 @@ void ProtocolLibrary::experimentGone(const CalendarDate &key)
     }
 }
 
+void ProtocolLibrary::experimentRefiled(const CalendarDate &key, const CalendarDate &newKey)
+{
+    if (ProtocolRun *run = findByExperiment(key)) {
+        run->experimentKey = newKey;
+        saveRuns();
+        emit runChanged(run->id);
+    }
+}
+
 bool ProtocolLibrary::saveRuns()
 {
     // Nothing under way and nothing on disk: no file to create.

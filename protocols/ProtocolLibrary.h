@@ -99,10 +99,12 @@ public:
     // How a timed step's experiment is started: its key, or nullopt when none could be.
     std::function<std::optional<CalendarDate>(const ProtocolRun::ExperimentRequest &)>
         startExperiment;
-    // The experiment filed under `key` ended (its finished sheet was closed): its run moves on.
+    // The experiment filed under `key` ended (by any door): its run moves on.
     void experimentEnded(const CalendarDate &key);
     // The experiment filed under `key` is gone without ending: its run stops.
     void experimentGone(const CalendarDate &key);
+    // The experiment filed under `key` was restarted under `newKey`: its run follows it.
+    void experimentRefiled(const CalendarDate &key, const CalendarDate &newKey);
 
     bool saveRuns();
 

@@ -84,6 +84,7 @@ void ProtocolRun::stop(const CalendarDate &now)
     if ((state == State::Running || state == State::Checklist) && ended[size_t(current)].isNull())
         ended[size_t(current)] = now;
     experimentKey = CalendarDate();
+    stoppedWaiting = state == State::Waiting;
     state = State::Stopped;
     stoppedAt = now;
 }

@@ -44,6 +44,7 @@ public:
     std::vector<CalendarDate> ended;   // per step; null until it ends (a tick ends its step)
     std::vector<QString> notes;        // per step, the user's
     CalendarDate stoppedAt;
+    bool stoppedWaiting = false; // stopped while it waited after the current step
 
     int stepCount() const { return int(protocol.steps.size()); }
     bool isOver() const { return state == State::Finished || state == State::Stopped; }

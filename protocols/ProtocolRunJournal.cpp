@@ -76,7 +76,10 @@ QStringList ProtocolRun::journalPieces(const CalendarDate &now) const
     }
     if (state == State::Stopped) {
         const CalendarDate at = stoppedAt.isNull() ? now : stoppedAt;
-        pieces << QStringLiteral("Stopped:\t\t at step %1 of %2 (\"%3\"), after %4, %5")
+        pieces << (stoppedWaiting
+                       ? QStringLiteral("Stopped:\t\t waiting after step %1 of %2 (\"%3\"), "
+                                        "after %4, %5")
+                       : QStringLiteral("Stopped:\t\t at step %1 of %2 (\"%3\"), after %4, %5"))
                           .arg(current + 1)
                           .arg(stepCount())
                           .arg(protocol.steps[size_t(current)].name,

@@ -58,9 +58,9 @@ ProtocolRunView::ProtocolRunView(ProtocolLibrary *library, QTableWidget *runs, Q
     runs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     runs->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     runs->verticalHeader()->hide();
-    // About four runs high in the table's own font and style, header and frame included.
+    // About three runs high in the table's own font and style, header and frame included.
     runs->setMaximumHeight(runs->horizontalHeader()->sizeHint().height() +
-                           4 * runs->verticalHeader()->defaultSectionSize() +
+                           3 * runs->verticalHeader()->defaultSectionSize() +
                            2 * runs->frameWidth());
 
     // The selected run's steps, its progress and next step, below the runs.
@@ -75,7 +75,14 @@ ProtocolRunView::ProtocolRunView(ProtocolLibrary *library, QTableWidget *runs, Q
                                         ProtocolRunView::tr("End"), ProtocolRunView::tr("Length"),
                                         ProtocolRunView::tr("Note")});
     m_steps->horizontalHeader()->setStretchLastSection(true);
+    for (int c = StepName; c < StepNote; ++c)
+        m_steps->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_steps->setWordWrap(false);
     m_steps->verticalHeader()->hide();
+    // Room for a few steps under the runs.
+    m_steps->setMinimumHeight(m_steps->horizontalHeader()->sizeHint().height() +
+                              4 * m_steps->verticalHeader()->defaultSectionSize() +
+                              2 * m_steps->frameWidth());
     m_steps->setSelectionMode(QAbstractItemView::SingleSelection);
     m_steps->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
@@ -89,7 +96,8 @@ ProtocolRunView::ProtocolRunView(ProtocolLibrary *library, QTableWidget *runs, Q
     m_tick->setToolTip(ProtocolRunView::tr("Tick off the checklist step of the selected run"));
     if (layout) {
         const int at = layout->indexOf(runs);
-        layout->insertWidget(at + 1, m_steps, 1);
+        layout->setStretchFactor(runs, 0);
+        layout->insertWidget(at + 1, m_steps, 3);
         auto *row = new QHBoxLayout;
         row->addWidget(m_next, 1);
         row->addWidget(m_progress);

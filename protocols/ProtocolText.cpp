@@ -101,6 +101,19 @@ LineResult readStepLine(const QString &input)
 {
     LineResult result;
     const QString line = foldControls(input).simplified();
+    // "Incubate 1-2 h" is a range, not a length: which end is meant is the user's to say.
+    static const QRegularExpression range(QStringLiteral(
+        "(?<![\\w.,:])\\d{1,9}(?:[.,]\\d{1,6})?\\s*[-\u2013]\\s*\\d{1,9}(?:[.,]\\d{1,6})?\\s*"
+        "([A-Za-z]+)(?![\\w:])"));
+    for (auto ranges = range.globalMatch(line); ranges.hasNext();) {
+        const auto m = ranges.next();
+        if (ProtocolLength::parse(QStringLiteral("1 ") + m.captured(1)) > 0) {
+            result.error = userMessage("ProtocolText",
+                                       "\"%1\" is a range: write the one length the step takes.")
+                               .arg(m.captured(0));
+            return result;
+        }
+    }
     const std::vector<LengthAt> lengths = lengthsIn(line);
     if (lengths.size() > 1) {
         result.error =
@@ -128,8 +141,12 @@ LineResult readStepLine(const QString &input)
             return result;
         }
         step.seconds = seconds;
-        name = (line.left(lengths[0].start) + QLatin1Char(' ') + line.mid(lengths[0].end))
-                   .simplified();
+        // "Lyse 5 min, invert" is "Lyse, invert": punctuation after the length stays with
+        // the word before it.
+        const QString before = line.left(lengths[0].start).trimmed();
+        const QString after = line.mid(lengths[0].end).trimmed();
+        const bool joined = after.isEmpty() || after.front().isPunct();
+        name = (before + (joined ? QString() : QStringLiteral(" ")) + after).simplified();
     }
     if (name.isEmpty()) {
         result.error = userMessage("ProtocolText", "it has no step name.");

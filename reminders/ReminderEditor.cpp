@@ -275,8 +275,10 @@ void ReminderEditor::buildCalendarPopUp()
     m_reminderDateProblem->setWordWrap(true);
     m_reminderDateProblem->hide();
     if (row) {
-        // Before the spacer that ends the row.
+        // Before the spacer that ends the row, and after the minute field in the Tab order.
         row->insertWidget(row->count() - 1, m_reminderCalendarButton);
+        if (m_editorUi->reminderDueTimeMinute)
+            QWidget::setTabOrder(m_editorUi->reminderDueTimeMinute, m_reminderCalendarButton);
         if (QGridLayout *grid = m_editorUi->reminderEditorLayout) {
             int index = grid->indexOf(row);
             int r = 0, c = 0, rs = 0, cs = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/Inspect.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -29,7 +29,17 @@ int help()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reading a journal may draw (a placeholder for a picture that cannot be shown), which
+    // needs the fonts of a GUI application; the tool opens no window, so it never needs a
+    // display either.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tool reports on stderr itself: Qt's own notes about the session (a missing
+    // XDG_RUNTIME_DIR and the like) would only clutter that one line.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            QTextStream(stderr) << "corvantimble-inspect: " << msg << '\n';
+    });
+    QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage();

@@ -55,6 +55,14 @@
         <source>The data folder could not be created.</source>
         <translation>Der Datenordner konnte nicht angelegt werden.</translation>
     </message>
+    <message>
+        <source>Web site</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026–2027 Corvantimble Developers</source>
+        <translation>Copyright © 2026–2027 Corvantimble-Entwickler</translation>
+    </message>
 </context>
 <context>
     <name>AlarmStatus</name>
@@ -176,6 +184,34 @@
         <source>changed on the server meanwhile</source>
         <translation>inzwischen auf dem Server geändert</translation>
     </message>
+    <message>
+        <source>The address answers with a web page, not as a calendar server (a network login page, or the wrong address?).</source>
+        <translation>Die Adresse antwortet mit einer Webseite, nicht als Kalenderserver (eine Anmeldeseite des Netzwerks oder die falsche Adresse?).</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read (%1).</source>
+        <translation>Die Antwort des Servers konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>The calendar %1 is not on the server.</source>
+        <translation>Den Kalender %1 gibt es auf dem Server nicht.</translation>
+    </message>
+    <message>
+        <source>the server did not answer for %1 (%2)</source>
+        <translation>der Server gab für %1 keine Antwort (%2)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing carries no sync token</source>
+        <translation>die Liste des Servers trägt kein Sync-Token</translation>
+    </message>
+    <message>
+        <source>the server cut its listing short (507)</source>
+        <translation>der Server hat seine Liste gekürzt (507)</translation>
+    </message>
+    <message>
+        <source>the server&apos;s listing does not list the calendar itself</source>
+        <translation>die Liste des Servers enthält den Kalender selbst nicht</translation>
+    </message>
 </context>
 <context>
     <name>CalendarIntegration</name>
@@ -227,6 +263,14 @@
         <source>iCalendar files (*.ics *.ical *.ifb);;All files (*)</source>
         <translation>iCalendar-Dateien (*.ics *.ical *.ifb);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>1 experiment change waits for the calendar server: %1</source>
+        <translation>1 Änderung an Experimenten wartet auf den Kalenderserver: %1</translation>
+    </message>
+    <message>
+        <source>%1 experiment changes wait for the calendar server: %2</source>
+        <translation>%1 Änderungen an Experimenten warten auf den Kalenderserver: %2</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSync</name>
@@ -261,6 +305,42 @@
     <message>
         <source>%1 changes</source>
         <translation>%1 Änderungen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing of %1 is not complete (%2): nothing was deleted here.</source>
+        <translation>Die Liste des Servers für %1 ist nicht vollständig (%2): hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>1 item was uploaded to the newly chosen calendar.</source>
+        <translation>1 Eintrag wurde in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>%1 items were uploaded to the newly chosen calendar.</source>
+        <translation>%1 Einträge wurden in den neu gewählten Kalender hochgeladen.</translation>
+    </message>
+    <message>
+        <source>A calendar on the server was made anew; %1 uploaded to it again, nothing was deleted here.</source>
+        <translation>Ein Kalender auf dem Server wurde neu angelegt; %1 erneut dorthin hochgeladen, hier wurde nichts gelöscht.</translation>
+    </message>
+    <message>
+        <source>“%1” on the server cannot be read by this program and was left as it is, there and here; it is tried again at every sync.</source>
+        <translation>„%1“ auf dem Server kann dieses Programm nicht lesen; der Eintrag blieb dort und hier, wie er ist, und wird bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 items on the server cannot be read by this program (%2) and were left as they are, there and here; they are tried again at every sync.</source>
+        <translation>%1 Einträge auf dem Server kann dieses Programm nicht lesen (%2); sie blieben dort und hier, wie sie sind, und werden bei jedem Abgleich erneut versucht.</translation>
+    </message>
+    <message>
+        <source>%1 changed on the server meanwhile and will be compared again.</source>
+        <translation>Inzwischen auf dem Server geändert, wird erneut verglichen: %1.</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 Einträge</translation>
     </message>
 </context>
 <context>
@@ -312,6 +392,18 @@
     <message>
         <source>Found %1 calendars.</source>
         <translation>%1 Kalender gefunden.</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http://): the password travels over the network in plain text. Use https:// if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http://): das Passwort geht im Klartext über das Netz. Verwenden Sie https://, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Keep finished experiments as past events</source>
+        <translation>Abgeschlossene Experimente als vergangene Termine behalten</translation>
+    </message>
+    <message>
+        <source>Experiments:</source>
+        <translation>Experimente:</translation>
     </message>
 </context>
 <context>
@@ -411,6 +503,22 @@
     <message>
         <source>%1 entries were skipped (cancelled, undated or a changed instance).</source>
         <translation>%1 Einträge wurden übersprungen (abgesagt, ohne Datum oder ein geänderter Einzeltermin).</translation>
+    </message>
+    <message>
+        <source>1 event that is over was left out.</source>
+        <translation>1 vergangener Termin wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1 events that are over were left out.</source>
+        <translation>%1 vergangene Termine wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>1 repeating event leaves out later dates (EXDATE) that cannot be kept here; it repeats without those exceptions.</source>
+        <translation>1 wiederkehrender Termin lässt spätere Daten aus (EXDATE), die hier nicht gehalten werden können; er wiederholt sich ohne diese Ausnahmen.</translation>
+    </message>
+    <message>
+        <source>%1 repeating events leave out later dates (EXDATE) that cannot be kept here; they repeat without those exceptions.</source>
+        <translation>%1 wiederkehrende Termine lassen spätere Daten aus (EXDATE), die hier nicht gehalten werden können; sie wiederholen sich ohne diese Ausnahmen.</translation>
     </message>
 </context>
 <context>
@@ -1123,6 +1231,14 @@
         <source>&quot;%1&quot; could not be read: %2</source>
         <translation>„%1“ konnte nicht gelesen werden: %2</translation>
     </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>More Formatting</source>
+        <translation>Weitere Formatierungen</translation>
+    </message>
 </context>
 <context>
     <name>LabLibrary</name>
@@ -1133,6 +1249,163 @@
     <message>
         <source>changed on the server meanwhile</source>
         <translation>inzwischen auf dem Server geändert</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryDialog</name>
+    <message>
+        <source>Protocol Library</source>
+        <translation>Protokollbibliothek</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>The lab&apos;s shared protocols: a WebDAV folder of protocol files, such as a Nextcloud share. They are shown on the Protocols page beside your own, also without network.</source>
+        <translation>Die gemeinsamen Protokolle des Labors: ein WebDAV-Ordner mit Protokolldateien, etwa eine Nextcloud-Freigabe. Sie erscheinen auf der Seite Protokolle neben Ihren eigenen, auch ohne Netzwerk.</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>This address is not encrypted (http): the password travels readable by anyone on the network. Use https if the server offers it.</source>
+        <translation>Diese Adresse ist nicht verschlüsselt (http): Das Passwort ist für jeden im Netzwerk lesbar. Verwenden Sie https, wenn der Server es anbietet.</translation>
+    </message>
+    <message>
+        <source>Give the folder&apos;s address (https://...) and your user name, or leave the folder empty to turn the library off.</source>
+        <translation>Geben Sie die Adresse des Ordners (https://…) und Ihren Benutzernamen an, oder lassen Sie den Ordner leer, um die Bibliothek auszuschalten.</translation>
+    </message>
+    <message>
+        <source>The password could not be kept: %1</source>
+        <translation>Das Passwort konnte nicht gespeichert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryIntegration</name>
+    <message>
+        <source>Protocol Library...</source>
+        <translation>Protokollbibliothek …</translation>
+    </message>
+    <message>
+        <source>The lab library&apos;s password could not be read: %1</source>
+        <translation>Das Passwort der Laborbibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabLibraryPanel</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Ausführen</translation>
+    </message>
+    <message>
+        <source>Copy to My Protocols</source>
+        <translation>In meine Protokolle kopieren</translation>
+    </message>
+    <message>
+        <source>Publish Selected Protocol</source>
+        <translation>Gewähltes Protokoll veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Lab library</source>
+        <translation>Laborbibliothek</translation>
+    </message>
+    <message>
+        <source>Lab Library</source>
+        <translation>Laborbibliothek</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Published by</source>
+        <translation>Veröffentlicht von</translation>
+    </message>
+    <message>
+        <source>Run library protocol</source>
+        <translation>Protokoll der Bibliothek ausführen</translation>
+    </message>
+    <message>
+        <source>Refresh lab library</source>
+        <translation>Laborbibliothek aktualisieren</translation>
+    </message>
+    <message>
+        <source>The lab library could not be read: %1</source>
+        <translation>Die Laborbibliothek konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; published as version %2.</source>
+        <translation>„%1“ als Version %2 veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not published: %2</source>
+        <translation>„%1“ wurde nicht veröffentlicht: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; copied to your protocols.</source>
+        <translation>„%1“ in Ihre Protokolle kopiert.</translation>
+    </message>
+    <message>
+        <source>Offline: the lab library as last read.</source>
+        <translation>Offline: die Laborbibliothek, wie sie zuletzt gelesen wurde.</translation>
+    </message>
+    <message>
+        <source>Select one of your protocols to publish it.</source>
+        <translation>Wählen Sie eines Ihrer Protokolle, um es zu veröffentlichen.</translation>
+    </message>
+    <message>
+        <source>Publishing &quot;%1&quot;...</source>
+        <translation>„%1“ wird veröffentlicht …</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not published.</source>
+        <translation>„%1“ wurde nicht veröffentlicht.</translation>
+    </message>
+    <message>
+        <source>someone else</source>
+        <translation>jemand anderem</translation>
+    </message>
+    <message>
+        <source>Published Meanwhile</source>
+        <translation>Inzwischen veröffentlicht</translation>
+    </message>
+    <message>
+        <source>Keep Theirs</source>
+        <translation>Deren Fassung behalten</translation>
+    </message>
+    <message>
+        <source>Publish Mine as Next Version</source>
+        <translation>Meine als nächste Version veröffentlichen</translation>
+    </message>
+    <message>
+        <source>Version %1 of &quot;%2&quot; was published by %3 while you worked on it. Yours was not published, and nothing was overwritten.</source>
+        <translation>Version %1 von „%2“ wurde von %3 veröffentlicht, während Sie daran gearbeitet haben. Ihre Fassung wurde nicht veröffentlicht, und nichts wurde überschrieben.</translation>
     </message>
 </context>
 <context>
@@ -1366,6 +1639,10 @@
         <source>Corvantimble Web Site</source>
         <translation>Website von Corvantimble</translation>
     </message>
+    <message>
+        <source>The copy could not be saved.</source>
+        <translation>Die Kopie konnte nicht gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -1574,11 +1851,11 @@
     </message>
     <message>
         <source>Import Protocol...</source>
-        <translation>Protokoll importieren...</translation>
+        <translation>Protokoll importieren …</translation>
     </message>
     <message>
         <source>Export Protocol...</source>
-        <translation>Protokoll exportieren...</translation>
+        <translation>Protokoll exportieren …</translation>
     </message>
     <message>
         <source>Steps of the selected protocol</source>
@@ -1590,7 +1867,7 @@
     </message>
     <message>
         <source>Delete...</source>
-        <translation>Löschen...</translation>
+        <translation>Löschen …</translation>
     </message>
     <message>
         <source>No protocol selected.</source>
@@ -1678,6 +1955,26 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Add Step</source>
+        <translation>Schritt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove Step</source>
+        <translation>Schritt entfernen</translation>
+    </message>
+    <message>
+        <source>Move Step Up</source>
+        <translation>Schritt nach oben</translation>
+    </message>
+    <message>
+        <source>Move Step Down</source>
+        <translation>Schritt nach unten</translation>
+    </message>
+    <message>
+        <source>Duplicate Step</source>
+        <translation>Schritt duplizieren</translation>
     </message>
     <message>
         <source>Edit protocol:</source>
@@ -2147,6 +2444,10 @@
     <message>
         <source>, then wait for me</source>
         <translation>, dann auf mich warten</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a range: write the one length the step takes.</source>
+        <translation>„%1“ ist eine Spanne: schreiben Sie die eine Dauer, die der Schritt braucht.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,9 @@
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 #include "projects/ProjectsWindow.h"
+#include "protocols/ProtocolController.h"
+#include "protocols/ProtocolLibrary.h"
+#include "protocols/ProtocolText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +35,32 @@ void settle()
 }
 
 using testsupport::darkPalette;
+
+bool showProtocolRun(MainWindow &window)
+{
+    ProtocolController *page = window.protocolController();
+    if (!page)
+        return false;
+    ProtocolLibrary &library = page->library();
+    const auto parsed = ProtocolText::parseFile(QStringLiteral("Miniprep\n"
+                                                               "Resuspend the pellet\n"
+                                                               "- P1 buffer 250 µl\n"
+                                                               "Lyse 5 min, invert 6 times\n"
+                                                               "- P2 buffer 250 µl\n"
+                                                               "Neutralise\n"
+                                                               "- N3 buffer 350 µl\n"
+                                                               "Spin 10 min at 13000 g\n"
+                                                               "Wash 1 min\n")
+                                                    .toUtf8());
+    if (!parsed.ok())
+        return false;
+    const ProtocolLibrary::Saved saved = library.add(parsed.protocol);
+    const int id = library.startRun(saved.key, QStringLiteral("clones 3–6"), 4);
+    if (id == 0 || !library.tick(id))
+        return false;
+    page->selectRow(library.rowOfKey(saved.key));
+    return true;
+}
 
 } // namespace
 
@@ -74,8 +103,15 @@ int main(int argc, char *argv[])
             if (!window.grab().save(folder + "/overview.png"))
                 return 2;
         }
-        if (QAction *newItem = window.findChild<QAction *>(QStringLiteral("actionNewItem")))
+        if (index == 3) {
+            // The Protocols page with a run under way: a checklist step ticked off, a timed
+            // step running, amounts scaled for four samples.
+            if (!showProtocolRun(window))
+                return 2;
+        } else if (QAction *newItem =
+                       window.findChild<QAction *>(QStringLiteral("actionNewItem"))) {
             newItem->trigger();
+        }
         settle();
         const QString file = folder + QLatin1Char('/') + QLatin1String(pages[index]) + ".png";
         if (!window.grab().save(file)) {

@@ -1221,11 +1221,11 @@ void Parser::finishNeXTGraphic()
     QString problem;
     if (m_loader)
         bytes = m_loader(name, &problem);
-    if (!problem.isEmpty()) {
+    // A file that was refused (a link, too large, unreadable) keeps its place in the text, as
+    // a missing one does: it is left where it is and written back as a reference.
+    if (!problem.isEmpty())
         m_result.warnings << problem;
-        return;
-    }
-    if (!bytes)
+    else if (!bytes)
         m_result.warnings << QStringLiteral("attachment \"%1\" is missing").arg(name);
     m_usedNames.insert(name.toLower());
     // The attachment takes the look of the group around it, not of the inner group.

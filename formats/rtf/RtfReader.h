@@ -32,7 +32,7 @@ inline constexpr int maxGroupDepth = 250000;
 // maxTabsWithStops tabs is shown at the default tab stops (explicit stops make the layout
 // quadratic in its tabs); its own stops are kept in HeldTabStopsProperty (positions in
 // points) and written back.
-inline constexpr int maxTableNesting = 4;
+inline constexpr int maxTableNesting = 3;
 inline constexpr int maxTabsWithStops = 64;
 // Cell edges, paddings and default tab widths are kept within this many twips.
 inline constexpr int maxCellEdge = 1000000;

@@ -115,6 +115,29 @@ bool linkUnchanged(const QString &oldFile, const QString &newFile, const QByteAr
            0;
 }
 
+// Puts what the old bundle holds under a name into the new one: a symbolic link as the same
+// link (never followed), a plain file as a hard link to it. False when there is none or it
+// could not be made: the reference is written all the same.
+bool carryOver(const QString &oldFile, const QString &newFile)
+{
+    const QByteArray from = QFile::encodeName(oldFile);
+    const QByteArray to = QFile::encodeName(newFile);
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(from.constData(), target.data(), size_t(target.size()));
+        if (n > 0 && n < target.size()) {
+            target.truncate(n);
+            return ::symlink(target.constData(), to.constData()) == 0;
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        return ::link(from.constData(), to.constData()) == 0;
+    }
+    return false;
+}
+
 bool exchange(const QString &a, const QString &b)
 {
 #ifdef RENAME_EXCHANGE
@@ -237,8 +260,14 @@ BundleResult writeSnapshot(const BundleSnapshot &snapshot, const QString &givenP
     };
     QString error;
     for (const WrittenAttachment &a : std::as_const(files)) {
-        if (a.missing)
+        if (a.missing) {
+            // Referenced only (absent, a link not followed, refused): whatever the bundle
+            // holds under its name stays there.
+            if (isSafeAttachmentName(a.fileName))
+                carryOver(path + QLatin1Char('/') + a.fileName,
+                          tmp + QLatin1Char('/') + a.fileName);
             continue;
+        }
         if (!isSafeAttachmentName(a.fileName))
             return failWith(QStringLiteral("refusing attachment name \"%1\"").arg(a.fileName));
         const QString target = tmp + QLatin1Char('/') + a.fileName;

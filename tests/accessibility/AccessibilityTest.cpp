@@ -178,8 +178,8 @@ TEST_F(AccessibilityTest, TabFollowsTheEditorsFields)
         {"drawerReminder",
          {"reminderName", "reminderDescription", "reminderProject", "reminderDueTimeDay",
           "reminderDueTimeMonth", "reminderDueTimeYear", "reminderDueTimeHour",
-          "reminderDueTimeMinute", "reminderRepeat", "reminderLogSwitch", "reminderStartButton",
-          "reminderCancelButton"}},
+          "reminderDueTimeMinute", "reminderCalendarButton", "reminderRepeat", "reminderLogSwitch",
+          "reminderStartButton", "reminderCancelButton"}},
     };
     MainWindow window;
     for (const Editor &editor : editors) {

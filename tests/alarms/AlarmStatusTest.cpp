@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "reminders/ReminderDueSheet.h"
@@ -67,7 +68,7 @@ protected:
 
     void openFinishedSheet()
     {
-        experiments().startExperiment(QStringLiteral("Gel"), QString(), QString(), 60, true);
+        window->experimentList()->add({QStringLiteral("Gel"), QString(), QString(), 60, true});
         clock().advance(61);
         experiments().updateExperiments();
         experiments().sheetTimer()->fire();
@@ -149,8 +150,8 @@ TEST_F(AlarmStatusTest, TooltipNamesTheNextExperimentAndItsTimeLeft)
               QStringLiteral("Corvantimble\nAn alarm waits for your answer\n"
                              "Next to finish: PCR (1:05 left)"));
 
-    experiments().startExperiment(QStringLiteral("Digest"), QString(), QString(), 3600, true);
-    experiments().startExperiment(QStringLiteral("Spin"), QString(), QString(), 600, true);
+    window->experimentList()->add({QStringLiteral("Digest"), QString(), QString(), 3600, true});
+    window->experimentList()->add({QStringLiteral("Spin"), QString(), QString(), 600, true});
     clock().advance(60);
     experiments().updateExperiments();
     const QString tip = status->toolTip();

@@ -7,6 +7,7 @@
 #include "common/DesktopAttention.h"
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "reminders/ReminderDueSheet.h"
@@ -137,7 +138,7 @@ protected:
     // An experiment of one minute that has just run out, its alarm rung.
     void finishExperiment(const QString &name, bool log)
     {
-        experiments().startExperiment(name, QString(), QStringLiteral("Cloning"), 60, log);
+        window->experimentList()->add({name, QString(), QStringLiteral("Cloning"), 60, log});
         clock().advance(61);
         experiments().updateExperiments();
     }

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,7 +55,7 @@ protected:
     // A logged experiment of one minute, run out, its finished sheet answered by `button`.
     void answerFinishedSheetWith(const char *button)
     {
-        experiments().startExperiment(QStringLiteral("Gel"), QString(), QString(), 60, true);
+        window->experimentList()->add({QStringLiteral("Gel"), QString(), QString(), 60, true});
         clock().advance(90);
         experiments().updateExperiments();
         ASSERT_TRUE(experiments().sheetTimer()->isActive());
@@ -103,8 +104,8 @@ TEST_F(MoreTime, FinishedSheetRestartRunsTheSameLengthAgain)
 
 TEST_F(MoreTime, PageCommandsActOnTheSelectedExperimentAndKeepTheSelection)
 {
-    experiments().startExperiment(QStringLiteral("Long"), QString(), QString(), 3600, true);
-    experiments().startExperiment(QStringLiteral("Short"), QString(), QString(), 600, true);
+    window->experimentList()->add({QStringLiteral("Long"), QString(), QString(), 3600, true});
+    window->experimentList()->add({QStringLiteral("Short"), QString(), QString(), 600, true});
     clock().advance(100);
     table()->selectRow(1); // Long
     QAction *addFive = experiments().addFiveMinutesAction();
@@ -159,8 +160,8 @@ TEST_F(MoreTime, ItemTablesHaveContextMenusWithThePagesCommands)
     }
 
     // A right click selects the row under the pointer before the menu opens.
-    experiments().startExperiment(QStringLiteral("A"), QString(), QString(), 600, true);
-    experiments().startExperiment(QStringLiteral("B"), QString(), QString(), 1200, true);
+    window->experimentList()->add({QStringLiteral("A"), QString(), QString(), 600, true});
+    window->experimentList()->add({QStringLiteral("B"), QString(), QString(), 1200, true});
     window->show();
     table()->selectRow(0);
     const QRect second = table()->visualRect(table()->model()->index(1, 0));

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAction>
 #include <QLabel>
@@ -75,7 +76,7 @@ TEST_F(ShowSecondsTest, ViewMenuSwitchesTheTimesToSecondsAndBack)
     EXPECT_EQ(show->text(), QStringLiteral("Show Seconds"));
     EXPECT_FALSE(show->isChecked()); // off by default: the texts as they were
 
-    experiments().startExperiment(QStringLiteral("Spin"), QString(), QString(), 600, true);
+    window->experimentList()->add({QStringLiteral("Spin"), QString(), QString(), 600, true});
     window->findChild<QTableView *>(QStringLiteral("experimentTableView"))->selectRow(0);
     clock().advance(5.5);
     experiments().updateExperiments();

@@ -5,6 +5,7 @@
 #include "common/StoreArchive.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -58,7 +59,7 @@ class QuitWritesStoreTest : public LifecycleTest, public ::testing::WithParamInt
 
 TEST_P(QuitWritesStoreTest, TheExperimentStoreIsWritten)
 {
-    const QString path = dataFile(ExperimentController::kStoreFileName);
+    const QString path = dataFile(ExperimentList::kStoreFileName);
     ASSERT_FALSE(QFile::exists(path));
     if (GetParam()) {
         trigger("actionQuit");
@@ -134,7 +135,7 @@ TEST_P(ProgramSignalTest, TheProgramEndsNormallyOnTheSignal)
     running.setStartdate(CalendarDate(SystemClock().now(), QTimeZone("Europe/Berlin")));
     running.setName(QStringLiteral("overnight digest"));
     running.setTime(86400);
-    StoreFile store(ExperimentController::kStoreFileName);
+    StoreFile store(ExperimentList::kStoreFileName);
     ASSERT_TRUE(store.write(encodeStore<Experiment>({{running.startdate(), &running}})));
 
     process.start(program, {});

@@ -3,6 +3,7 @@
 #include "app/ApplicationLifecycle.h"
 #include "common/StoreFile.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,7 +84,7 @@ protected:
     int quits = 0;
 };
 
-const QString experiments = ExperimentController::kStoreFileName;
+const QString experiments = ExperimentList::kStoreFileName;
 
 TEST_F(SaveAtQuitTest, RetryAfterTheCauseIsFixedSavesEverythingAndQuitsNormally)
 {

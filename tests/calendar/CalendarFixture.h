@@ -68,7 +68,10 @@ inline QStringList describeStores(const CalendarStores &stores)
         out << QStringLiteral("reminder|%1|%2|%3|%4|%5|%6|%7")
                    .arg(r->name(), r->description(), r->project())
                    .arg(r->duedate().timeIntervalSinceReferenceDate(), 0, 'f', 0)
-                   .arg(QString::fromUtf8(r->duedate().timeZone().id()))
+                   // The due minute as the user sees it, whatever zone the record keeps.
+                   .arg(r->duedate()
+                            .withTimeZone(Clock::current().systemTimeZone())
+                            .format(QStringLiteral("%Y-%m-%d %H:%M")))
                    .arg(r->repeatIndex())
                    .arg(r->logging());
     out.sort();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CalendarFixture.h"
+#include "MemorySecretStore.h"
 #include "RadicaleServer.h"
 #include "app/MainWindow.h"
 #include "calendar/CalendarIntegration.h"
@@ -28,28 +29,6 @@
 using namespace calendartest;
 
 namespace {
-
-// Stands in for the desktop's secret service, which CI machines do not run.
-class MemorySecretStore : public SecretStore
-{
-public:
-    void read(const QString &key, ReadDone done) override
-    {
-        QMetaObject::invokeMethod(
-            &context, [this, key, done] { done(secrets.value(key), failure); },
-            Qt::QueuedConnection);
-    }
-    void write(const QString &key, const QString &secret, WriteDone done) override
-    {
-        if (failure.isEmpty())
-            secrets.insert(key, secret);
-        QMetaObject::invokeMethod(
-            &context, [this, done] { done(failure); }, Qt::QueuedConnection);
-    }
-    QObject context; // answers still queued when the store goes are dropped with it
-    QHash<QString, QString> secrets;
-    QString failure;
-};
 
 class CalendarWindowTest : public testsupport::AppTest
 {
@@ -152,7 +131,14 @@ TEST_F(CalendarWindowTest, TheSettingsDialogFindsCalendarsAndKeepsThePasswordOut
     auto *reminderBox = dialog->findChild<QComboBox *>(QStringLiteral("reminderCalendar"));
     auto *toDoBox = dialog->findChild<QComboBox *>(QStringLiteral("toDoCalendar"));
     auto *status = dialog->findChild<QLabel *>(QStringLiteral("calendarSyncStatus"));
+    auto *warning = dialog->findChild<QLabel *>(QStringLiteral("calendarServerWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(serverField->placeholderText().startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(warning->isHidden());
+    // The test server is plain http: the dialog says what that means for the password.
     QTest::keyClicks(serverField, server.url().toString());
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_TRUE(warning->text().contains(QLatin1String("plain text")));
     QTest::keyClicks(user, QString::fromLatin1(RadicaleServer::kUser));
     QTest::keyClicks(password, QStringLiteral("not the password"));
     QTest::mouseClick(find, Qt::LeftButton);

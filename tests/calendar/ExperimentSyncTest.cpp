@@ -205,6 +205,7 @@ TEST_F(ExperimentSyncTest, ChangesMadeWhileTheServerIsDownGoOutInOrderWhenItIsBa
     lab.sync = std::make_unique<ExperimentSync>(lab.experiments, lab.client);
     lab.sync->setDelays(0, 60000);
     EXPECT_EQ(lab.sync->waiting(), 2);
+    lab.sync->setCalendar(calendar, true);
 
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     ASSERT_TRUE(lab.settle());

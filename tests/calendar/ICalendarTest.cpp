@@ -78,7 +78,8 @@ TEST_F(ICalendarTest, EveryRepeatIntervalRoundTripsWithItsZone)
         EXPECT_EQ(back.description(), r->description());
         EXPECT_EQ(back.project(), QStringLiteral("Lab"));
         EXPECT_EQ(back.duedate().compare(due), 0);
-        EXPECT_EQ(back.duedate().timeZone().id(), QByteArray("America/New_York"));
+        // Written in its zone, read in the user's: the same instant, shown as a Berlin time.
+        EXPECT_EQ(back.duedate().timeZone().id(), QByteArray("Europe/Berlin"));
         EXPECT_EQ(back.repeatIndex(), c.repeat);
         EXPECT_EQ(back.repeats(), ical::repeatTitle(c.repeat));
         EXPECT_EQ(back.logging(), r->logging());
@@ -167,7 +168,9 @@ TEST_F(ICalendarTest, PrioritiesMapBothWaysToTheNearest)
         EXPECT_EQ(parsed.toDos[0].record.entrydate().compare(t->entrydate()), 0);
         EXPECT_FALSE(parsed.toDos[0].completed);
     }
-    const int nearest[][2] = {{0, 2}, {1, 0}, {2, 1}, {4, 2}, {6, 3}, {8, 4}, {9, 4}, {12, 2}};
+    // 1-4 are high (1 the highest), 5 medium, 6-9 low (9 the lowest); 0 is undefined.
+    const int nearest[][2] = {{0, 2}, {1, 0}, {2, 1}, {4, 1},  {5, 2},
+                              {6, 3}, {8, 3}, {9, 4}, {12, 2}, {-1, 2}};
     for (const auto &[ical, index] : nearest)
         EXPECT_EQ(ical::indexForPriority(ical), index) << ical;
 }
@@ -346,6 +349,146 @@ TEST_F(ICalendarTest, ImportCountsWhatItCouldNotTakeAsItWas)
     CalendarLinks links;
     EXPECT_TRUE(links.keyOfUid(CalendarLinks::Kind::Reminder, QStringLiteral("a")).has_value());
     EXPECT_TRUE(links.keyOfUid(CalendarLinks::Kind::ToDo, QStringLiteral("d")).has_value());
+}
+
+TEST_F(ICalendarTest, EntriesWithoutUidAreRecognisedAtTheNextImport)
+{
+    // As some programs export: no UID, and a stamp renewed at every export.
+    auto file = [](const char *stamp) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                          "BEGIN:VTODO\r\nDTSTAMP:") +
+               stamp +
+               "\r\nSUMMARY:Order gloves\r\nPRIORITY:2\r\nEND:VTODO\r\n"
+               "BEGIN:VTODO\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Order tips\r\n"
+               "END:VTODO\r\nEND:VCALENDAR\r\n";
+    };
+    TransferResult result =
+        importCalendarFile(writeFile(QStringLiteral("a.ics"), file("20240101T000000Z")));
+    ASSERT_EQ(result.exitCode, 0) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QLatin1String("2 to-dos"))) << result.message.toStdString();
+    result = importCalendarFile(writeFile(QStringLiteral("b.ics"), file("20240301T120000Z")));
+    EXPECT_TRUE(result.message.contains(QLatin1String("2 items were already here")))
+        << result.message.toStdString();
+    EXPECT_EQ(FileCalendarStores().toDos().size(), 2u);
+}
+
+// In the shapes other calendar programs export: a zone under its Windows name with its own
+// VTIMEZONE, folded lines, rules with BYDAY, BYMONTH+BYMONTHDAY, COUNT and EXDATE, a whole-day
+// event, a task with DUE and PERCENT-COMPLETE, text that is not ASCII.
+const char kOtherPrograms[] = R"(BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//Some Vendor//Calendar 16.0//EN
+BEGIN:VTIMEZONE
+TZID:Eastern Standard Time
+BEGIN:STANDARD
+DTSTART:16011104T020000
+RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11
+TZOFFSETFROM:-0400
+TZOFFSETTO:-0500
+END:STANDARD
+BEGIN:DAYLIGHT
+DTSTART:16010311T020000
+RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3
+TZOFFSETFROM:-0500
+TZOFFSETTO:-0400
+END:DAYLIGHT
+END:VTIMEZONE
+BEGIN:VEVENT
+UID:040000008200E00074C5B7101A82E00800000000
+DTSTAMP:20240101T000000Z
+SUMMARY:Lab meeting (New York)
+DTSTART;TZID=Eastern Standard Time:20231002T090000
+DTEND;TZID=Eastern Standard Time:20231002T100000
+RRULE:FREQ=WEEKLY;BYDAY=MO
+EXDATE;TZID=Eastern Standard Time:20240318T090000
+DESCRIPTION:Room 4.12\, bring the plate reader results\; and the
+  Übersicht.
+END:VEVENT
+BEGIN:VEVENT
+UID:birthday-ana@example.org
+DTSTAMP:20240101T000000Z
+SUMMARY:Ana's birthday
+DTSTART;VALUE=DATE:19900704
+DTEND;VALUE=DATE:19900705
+RRULE:FREQ=YEARLY;BYMONTH=7;BYMONTHDAY=4
+END:VEVENT
+BEGIN:VEVENT
+UID:past-seminar@example.org
+DTSTAMP:20240101T000000Z
+SUMMARY:Seminar that was
+DTSTART:20240110T130000Z
+END:VEVENT
+BEGIN:VEVENT
+UID:course@example.org
+DTSTAMP:20240101T000000Z
+SUMMARY:Safety course
+DTSTART;TZID=Europe/Berlin:20240301T100000
+RRULE:FREQ=WEEKLY;COUNT=3
+END:VEVENT
+BEGIN:VEVENT
+UID:feeding@example.org
+DTSTAMP:20240101T000000Z
+SUMMARY:Feed the fish
+DTSTART;TZID=Europe/Berlin:20240318T080000
+RRULE:FREQ=WEEKLY
+EXDATE;TZID=Europe/Berlin:20240401T080000
+END:VEVENT
+BEGIN:VTODO
+UID:order@example.org
+DTSTAMP:20240101T000000Z
+SUMMARY:Bestellung: Pipettenspitzen – 1000 Stück
+DUE;VALUE=DATE:20240320
+PERCENT-COMPLETE:40
+PRIORITY:2
+STATUS:IN-PROCESS
+END:VTODO
+END:VCALENDAR
+)";
+
+TEST_F(ICalendarTest, FilesOfOtherProgramsComeInAtTheirNextDateInTheUsersZone)
+{
+    const QByteArray text = QString::fromUtf8(kOtherPrograms).toUtf8().replace("\n", "\r\n");
+    const TransferResult result = importCalendarFile(writeFile(QStringLiteral("o.ics"), text));
+    ASSERT_EQ(result.exitCode, 0) << result.message.toStdString();
+    const QString m = result.message;
+    EXPECT_TRUE(m.contains(QLatin1String("Imported 3 reminders and 1 to-do"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QLatin1String("2 events that are over were left out")))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains(QLatin1String("1 repeating event leaves out later dates")))
+        << m.toStdString();
+    EXPECT_FALSE(m.contains(QLatin1String("single"))) << m.toStdString();
+
+    FileCalendarStores stores;
+    QHash<QString, const Reminder *> byName;
+    for (const Reminder *r : stores.reminders())
+        byName.insert(r->name(), r);
+    const struct
+    {
+        const char *name;
+        CalendarDate due; // in the user's zone
+        int repeat;
+    } expected[] = {
+        // Mondays 09:00 in New York, the 18th left out: 14:00 in Berlin (before its DST).
+        {"Lab meeting (New York)", berlin(2024, 3, 25, 14, 0), 3},
+        {"Ana's birthday", berlin(2024, 7, 4, 0, 0), 11},
+        {"Feed the fish", berlin(2024, 3, 18, 8, 0), 3},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.name);
+        const Reminder *r = byName.value(QString::fromUtf8(e.name));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->duedate().compare(e.due), 0)
+            << r->duedate().format(QStringLiteral("%Y-%m-%d %H:%M %z")).toStdString();
+        EXPECT_EQ(r->duedate().timeZone().id(), QByteArray("Europe/Berlin"));
+        EXPECT_EQ(r->repeatIndex(), e.repeat);
+        EXPECT_GT(r->secondsTillDue(), 0);
+    }
+    EXPECT_EQ(byName.value(QStringLiteral("Lab meeting (New York)"))->description(),
+              QStringLiteral("Room 4.12, bring the plate reader results; and the \u00dcbersicht."));
+    ASSERT_EQ(stores.toDos().size(), 1u);
+    EXPECT_EQ(stores.toDos()[0]->name(),
+              QStringLiteral("Bestellung: Pipettenspitzen \u2013 1000 St\u00fcck"));
+    EXPECT_EQ(stores.toDos()[0]->priorityIndex(), 1);
 }
 
 TEST_F(ICalendarTest, ExportToAnUnwritablePlaceFails)

@@ -87,6 +87,11 @@ void RadicaleServer::stop()
     m_process.reset();
 }
 
+QString RadicaleServer::storageFolder(const QString &collectionPath) const
+{
+    return m_dir.path() + QStringLiteral("/collections/collection-root") + collectionPath;
+}
+
 QString RadicaleServer::makeCalendar(const QString &name, const QString &components)
 {
     const QString path = QStringLiteral("/%1/%2/").arg(QLatin1String(kUser), name);

@@ -28,6 +28,9 @@ public:
     QUrl url() const;
     // Creates a calendar collection under the user's home; returns its path ("/scientist/x/").
     QString makeCalendar(const QString &name, const QString &components);
+    // The folder in which the server keeps the items of a collection made by makeCalendar():
+    // a file written there is an item of the collection, as another client would have put it.
+    QString storageFolder(const QString &collectionPath) const;
 
 private:
     QTemporaryDir m_dir;

@@ -189,8 +189,11 @@ TEST_F(SyncTest, UpFromOneFolderAndDownIntoAnotherGivesTheSameItems)
     ASSERT_TRUE(ok) << message.toStdString();
     EXPECT_EQ(b->items(), a->items());
     EXPECT_EQ(b->items().size(), 4);
-    EXPECT_EQ(b->reminderNamed(QStringLiteral("Seminar"))->duedate().timeZone().id(),
-              QByteArray("Asia/Tokyo"));
+    // Made in Tokyo time there, shown in the user's zone here: the same instant.
+    const Reminder *seminar = b->reminderNamed(QStringLiteral("Seminar"));
+    EXPECT_EQ(seminar->duedate().timeZone().id(), QByteArray("Europe/Berlin"));
+    EXPECT_EQ(seminar->duedate().compare(a->reminderNamed(QStringLiteral("Seminar"))->duedate()),
+              0);
 
     // Nothing changes on a second round on either side, and nothing is duplicated.
     ASSERT_TRUE(a->run().first);
@@ -281,6 +284,38 @@ TEST_F(SyncTest, EditsAndRemovalsOnEachSideSyncBothWays)
     // What sync wrote is on disk, not only in memory.
     a->use();
     EXPECT_EQ(describeStores(FileCalendarStores()), a->items());
+}
+
+TEST_F(SyncTest, ChoosingAnotherCalendarUploadsTheItemsAndDeletesNothing)
+{
+    auto a = device();
+    fill(*a);
+    ASSERT_TRUE(a->run().first);
+    const QStringList before = a->items();
+    const QString otherReminders =
+        server.makeCalendar(QStringLiteral("lab-reminders"), QStringLiteral("VEVENT"));
+    const QString otherToDos =
+        server.makeCalendar(QStringLiteral("lab-todos"), QStringLiteral("VTODO"));
+    a->sync->setCollections(otherReminders, otherToDos);
+    auto [ok, message] = a->run();
+    ASSERT_TRUE(ok) << message.toStdString();
+    EXPECT_TRUE(
+        message.contains(QLatin1String("4 items were uploaded to the newly chosen calendar")))
+        << message.toStdString();
+    EXPECT_EQ(a->items(), before);
+    a->use();
+    EXPECT_EQ(describeStores(FileCalendarStores()), before);
+    // Both calendars hold the items now: the old one kept them.
+    for (const auto &[r, t] :
+         {std::pair{reminders, toDos}, std::pair{otherReminders, otherToDos}}) {
+        auto b = std::make_unique<Device>(server.url(), r, t);
+        ASSERT_TRUE(b->run().first);
+        EXPECT_EQ(b->items(), before);
+    }
+    // And back again: nothing doubles.
+    a->sync->setCollections(reminders, toDos);
+    ASSERT_TRUE(a->run().first);
+    EXPECT_EQ(a->items(), before);
 }
 
 TEST_F(SyncTest, AConflictKeepsBothVersions)

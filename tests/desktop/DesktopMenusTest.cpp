@@ -98,7 +98,7 @@ TEST_F(DesktopMenusTest, WebLinksNeedAHostAndSayWhy)
     QList<QUrl> opened;
     window->corvantimbleController()->openUrl = [&opened](const QUrl &url) { opened << url; };
     links.at(0)->trigger();
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://lab.example.org/corvantimble"))});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://lab.example.org/corvantimble"))});
 }
 
 TEST_F(DesktopMenusTest, HostFromSettingsEnablesTheLinksAtStart)
@@ -193,6 +193,34 @@ TEST_F(AboutTest, ShowsVersionLicenceAndWhereThingsLive)
     EXPECT_EQ(about.findChild<QLabel *>(QStringLiteral("aboutSettingsFile"))->text(),
               QDir::toNativeSeparators(QSettings().fileName()));
     EXPECT_TRUE(QSettings().fileName().startsWith(home()));
+    EXPECT_TRUE(about.findChild<QLabel *>(QStringLiteral("aboutCopyright"))
+                    ->text()
+                    .startsWith(QString::fromUtf8("Copyright © ")));
+    // No web site is set: no link to one.
+    EXPECT_EQ(about.findChild<QLabel *>(QStringLiteral("aboutWebSite")), nullptr);
+}
+
+// With a web site set, About links to it (over https) and opens it in the browser; with its
+// use switched off, there is no link.
+TEST_F(AboutTest, LinksTheWebSiteWhenOneIsSet)
+{
+    setHost(QStringLiteral("lab.example.org"));
+    {
+        AboutDialog about;
+        QList<QUrl> opened;
+        about.setOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        auto *link = about.findChild<QLabel *>(QStringLiteral("aboutWebSite"));
+        ASSERT_TRUE(link);
+        EXPECT_TRUE(link->text().contains(QStringLiteral("https://lab.example.org")));
+        emit link->linkActivated(QStringLiteral("https://lab.example.org"));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://lab.example.org"))});
+    }
+    setHost(QStringLiteral("lab.example.org"), false);
+    AboutDialog off;
+    EXPECT_EQ(off.findChild<QLabel *>(QStringLiteral("aboutWebSite")), nullptr);
 }
 
 TEST_F(AboutTest, OpenDataFolderCreatesItFirst)

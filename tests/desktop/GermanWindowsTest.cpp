@@ -11,6 +11,7 @@
 #include "calendar/CalendarSyncDialog.h"
 #include "common/Drawer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "projects/ProjectsWindow.h"
 #include "protocols/ProtocolController.h"
 #include "protocols/ProtocolLibrary.h"
@@ -494,7 +495,7 @@ TEST_F(GermanWindowsTest, EveryWindowIsGerman)
     addEveryWindow(walk, window);
 
     // One item on every page: the tables show what the records hold.
-    window.experimentController()->startExperiment(QStringLiteral("Lysis"), {}, {}, 600, true);
+    window.experimentList()->add({QStringLiteral("Lysis"), {}, {}, 600, true});
     addToDo(window);
     Drawer *drawer = window.itemDrawer();
     window.findChild<QAction *>(QStringLiteral("actionNewReminder"))->trigger();

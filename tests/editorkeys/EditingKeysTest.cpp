@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "common/Drawer.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,8 +29,7 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->experimentController()->startExperiment(QStringLiteral("Digest"), {}, {}, 600,
-                                                        false);
+        window->experimentList()->add({QStringLiteral("Digest"), {}, {}, 600, false});
         table()->selectRow(0);
     }
     void TearDown() override

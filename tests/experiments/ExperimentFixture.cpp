@@ -107,7 +107,7 @@ void ExperimentsTest::startExperiment(const QString &name, int days, int hours, 
 std::vector<std::unique_ptr<Experiment>> ExperimentsTest::storedExperiments()
 {
     std::vector<std::unique_ptr<Experiment>> out;
-    const QByteArray bytes = testsupport::readFile(dataFile(ExperimentController::kStoreFileName));
+    const QByteArray bytes = testsupport::readFile(dataFile(ExperimentList::kStoreFileName));
     QString error;
     auto entries = decodeStore<Experiment>(bytes, &error);
     EXPECT_TRUE(entries) << error.toStdString();
@@ -126,7 +126,7 @@ void ExperimentsTest::writeStore(const std::vector<std::pair<CalendarDate, Exper
 {
     std::vector<std::pair<CalendarDate, const Experiment *>> entries(records.begin(),
                                                                      records.end());
-    StoreFile file(ExperimentController::kStoreFileName);
+    StoreFile file(ExperimentList::kStoreFileName);
     ASSERT_TRUE(file.write(encodeStore<Experiment>(entries)));
 }
 

@@ -12,6 +12,8 @@
 #include "common/NotificationCenter.h"
 #include "experiments/Experiment.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentLength.h"
+#include "experiments/ExperimentList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

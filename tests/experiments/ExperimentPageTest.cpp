@@ -13,7 +13,7 @@ using ExperimentPage = ExperimentsTest;
 
 TEST_F(ExperimentPage, StartPutsTheSelectedRowInTheTableAndTheRecordInTheFile)
 {
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentList::kStoreFileName)));
     clock().set(at(15, 10, 0, 0));
     startExperiment(QStringLiteral("PCR run"), 0, 1, 30);
 
@@ -430,7 +430,7 @@ TEST_F(ExperimentPage, ARenamedProjectLeavesTheExperimentUnderItsOldName)
     // The row and the stored record keep the text they were filed under.
     controller().updateExperiments();
     EXPECT_EQ(cell(0, 2), QStringLiteral("General"));
-    controller().storeExperiments();
+    controller().list()->store();
     const auto stored = storedExperiments();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->project(), QStringLiteral("General"));

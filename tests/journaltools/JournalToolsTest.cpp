@@ -5,11 +5,13 @@
 
 #include "TestSupport.h"
 #include "formats/rtf/RtfAttachment.h"
+#include "formats/rtf/RtfReader.h"
 #include "formats/rtf/RtfdBundle.h"
 #include "journal/JournalAutosave.h"
 #include "journal/JournalExport.h"
 #include "journal/JournalFindBar.h"
 #include "journal/JournalFormatBar.h"
+#include "journal/JournalTextView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +43,7 @@ struct Page
 {
     QTabWidget tabs;
     QWidget *page = new QWidget;
-    QTextEdit *journal = new QTextEdit(page);
+    QTextEdit *journal = new JournalTextView(page);
     int saves = 0;
     bool saveWorks = true;
     JournalTools tools;
@@ -225,6 +227,85 @@ TEST_F(JournalToolsTest, ListsIndentPictureTableAndLinkFromTheBar)
     QTextDocument back;
     ASSERT_TRUE(rtf::readRtfd(bundle, &back).ok);
     EXPECT_EQ(back.toPlainText(), p.journal->document()->toPlainText());
+}
+
+// The list markers as the user sees them, one line per paragraph.
+QStringList markedLines(const QTextDocument *doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        lines << (list ? list->itemText(b) + QLatin1Char(' ') : QString()) + b.text();
+    }
+    return lines;
+}
+
+TEST_F(JournalToolsTest, ListLevelsTableTabsAndLinksWorkAsInAWordProcessor)
+{
+    Page p;
+    JournalFormatBar *bar = p.tools.formatBar;
+    // Outdent brings an item back to its parent level, numbered on from there.
+    bar->numberAction->trigger();
+    QTest::keyClicks(p.journal, "n1");
+    QTest::keyClick(p.journal, Qt::Key_Return);
+    QTest::keyClicks(p.journal, "n2");
+    QTest::keyClick(p.journal, Qt::Key_Return);
+    bar->indentAction->trigger();
+    QTest::keyClicks(p.journal, "n2a");
+    QTest::keyClick(p.journal, Qt::Key_Return);
+    bar->outdentAction->trigger();
+    QTest::keyClicks(p.journal, "n3");
+    EXPECT_EQ(markedLines(p.journal->document()),
+              QStringList({"1. n1", "2. n2", "a. n2a", "3. n3"}));
+    // Indent again joins the sub-items before it.
+    bar->indentAction->trigger();
+    EXPECT_EQ(markedLines(p.journal->document()).last(), "b. n3");
+
+    // Bulleted List ends an indented bulleted list at the first click.
+    p.journal->clear();
+    bar->bulletAction->trigger();
+    QTest::keyClicks(p.journal, "top");
+    QTest::keyClick(p.journal, Qt::Key_Return);
+    bar->indentAction->trigger();
+    QTest::keyClicks(p.journal, "sub");
+    ASSERT_NE(p.journal->textCursor().currentList(), nullptr);
+    bar->bulletAction->trigger();
+    EXPECT_EQ(p.journal->textCursor().currentList(), nullptr);
+
+    // Tab goes from cell to cell, adds a row in the last one; Shift+Tab goes back.
+    p.journal->clear();
+    bar->askTableSize = [](QWidget *) { return QSize(2, 1); };
+    bar->tableAction->trigger();
+    QTextTable *table = p.journal->textCursor().currentTable();
+    ASSERT_NE(table, nullptr);
+    QTest::keyClicks(p.journal, "a");
+    QTest::keyClick(p.journal, Qt::Key_Tab);
+    QTest::keyClicks(p.journal, "b");
+    QTest::keyClick(p.journal, Qt::Key_Tab);
+    EXPECT_EQ(table->rows(), 2);
+    QTest::keyClicks(p.journal, "c");
+    QTest::keyClick(p.journal, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(table->cellAt(p.journal->textCursor()).column(), 1);
+    EXPECT_EQ(table->cellAt(p.journal->textCursor()).row(), 0);
+    EXPECT_EQ(p.journal->textCursor().selectedText(), "b");
+    EXPECT_EQ(table->cellAt(1, 0).firstCursorPosition().block().text(), "c");
+    EXPECT_FALSE(p.journal->toPlainText().contains('\t'));
+
+    // Typing right after a link (here one read from a file) is plain text.
+    ASSERT_TRUE(rtf::readRtf("{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"https://faq.example\"}}"
+                             "{\\fldrslt \\ul FAQ}}}",
+                             p.journal->document())
+                    .ok);
+    p.journal->moveCursor(QTextCursor::End);
+    QTest::keyClicks(p.journal, " Zebrafisch");
+    const QTextBlock line = p.journal->document()->firstBlock();
+    ASSERT_EQ(line.text(), "FAQ Zebrafisch");
+    QTextCursor at(line);
+    at.setPosition(line.position() + 2);
+    EXPECT_TRUE(at.charFormat().isAnchor());
+    at.setPosition(line.position() + 5);
+    EXPECT_FALSE(at.charFormat().isAnchor());
+    EXPECT_FALSE(at.charFormat().fontUnderline());
 }
 
 TEST_F(JournalToolsTest, FindHighlightsGoesBothWaysAndReplaces)

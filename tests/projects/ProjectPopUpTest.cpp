@@ -6,6 +6,7 @@
 #include "experiments/Experiment.h"
 
 #include <QComboBox>
+#include <QStringListModel>
 
 namespace {
 
@@ -74,6 +75,28 @@ TEST(ProjectPopUpContract, NewItemTakesTheFirstProjectOrNoneWhenTheListIsEmpty)
 // An experiment filed under "General" keeps that text in its record and in the store file when
 // the project is renamed; opened again it shows "General" set apart, and an update keeps it
 // there unless the user picks a listed project.
+// A project added to the list while an editor shows an item without one does not become
+// that item's project; an item's own project stays selected the same way.
+TEST(ProjectPopUpContract, ARefillKeepsNoProjectAsNoProject)
+{
+    for (const QStringList &before : {QStringList{}, QStringList{QStringLiteral("Lab")}}) {
+        for (const QString &title : {QString(), QStringLiteral("Lab")}) {
+            if (before.isEmpty() && !title.isNull())
+                continue;
+            SCOPED_TRACE(before.join(',').toStdString() + " / " + title.toStdString());
+            QStringListModel projects(before);
+            QComboBox popUp;
+            ProjectPopUp::bind(&popUp, &projects);
+            ProjectPopUp::selectTitle(&popUp, title);
+            projects.insertRows(0, 1);
+            projects.setData(projects.index(0), QStringLiteral("Added"));
+            const QString stored = ProjectPopUp::selectedTitle(&popUp);
+            EXPECT_EQ(stored, title);
+            EXPECT_EQ(stored.isNull(), title.isNull());
+        }
+    }
+}
+
 TEST_F(ProjectTest, RenamedProjectLeavesFiledExperimentsAlone)
 {
     writeStoredList({QStringLiteral("General"), QStringLiteral("Lab")});

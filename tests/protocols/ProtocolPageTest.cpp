@@ -349,6 +349,23 @@ TEST_F(ProtocolPageTest, HeaderClicksSortAndTheSelectionIsKeptAcrossRestarts)
     for (const char *name : {"protocolRunButton", "protocolExportButton", "protocolDeleteButton"})
         EXPECT_FALSE(widget<QPushButton>(name)->isEnabled()) << name;
     EXPECT_FALSE(page().exportAction()->isEnabled());
+    // The Item menu holds the item commands only, Delete off without a selection.
+    auto visibleItemEntries = [this] {
+        QStringList names;
+        for (QAction *a : widget<QMenu>("menuItem")->actions())
+            if (a->isVisible() && !a->isSeparator())
+                names << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral(" off"));
+        return names;
+    };
+    EXPECT_EQ(visibleItemEntries(),
+              (QStringList{"actionEditItem off", "actionDeleteItem off", "actionFinishItem off",
+                           "actionNextItem", "actionPreviousItem", "actionQuickLabjournalEntry"}))
+        << visibleItemEntries().join(' ').toStdString();
+    page().selectRow(0);
+    EXPECT_TRUE(widget<QAction>("actionDeleteItem")->isEnabled());
+    window->findChild<QTabWidget *>(QStringLiteral("tabView"))->setCurrentIndex(0);
+    EXPECT_TRUE(visibleItemEntries().contains(QStringLiteral("actionAddFiveMinutes")))
+        << visibleItemEntries().join(' ').toStdString();
     // Import, Export and Run Protocol stand in the menu bar too.
     QStringList menuBar;
     for (QAction *menu : window->menuBar()->actions())

@@ -140,6 +140,17 @@ TEST_F(ProtocolRunTest, AStoppedRunSaysWhereAndAfterHowLongAndTwoRunsGoSideBySid
     library->experimentGone(keys.back());
     EXPECT_TRUE(library->runs().empty());
     EXPECT_EQ(entries.size(), 2);
+
+    // A run stopped while it waits for the user stopped after its step, not in it.
+    const int third = library->startRun(threeSteps());
+    endLast(600);
+    endLast(300);
+    ASSERT_EQ(library->run(third)->state, ProtocolRun::State::Waiting);
+    library->stopRun(third);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_TRUE(entries[2].endsWith(QStringLiteral(
+        "Stopped:\t\t waiting after step 2 of 3 (\"Spin\"), after 15 min, 10:56 \r")))
+        << entries[2].toStdString();
 }
 
 TEST_F(ProtocolRunTest, ChecklistStepsWaitForTheTickAndAmountsAreScaled)

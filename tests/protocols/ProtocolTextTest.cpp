@@ -87,6 +87,9 @@ TEST(ProtocolText, StepLinesAreReadOneWayOrRefused)
         {"Incubate 999999 h", nullptr, 0, "too long: a step lasts at most 24855 d 3 h 14 min"},
         {"Spin 0 min", nullptr, 0, "\"0 min\" is no length"},
         {"10 min", nullptr, 0, "no step name"},
+        {"Incubate 1-2 h", nullptr, 0, "\"1-2 h\" is a range"},
+        {"Dry 5–10 min", nullptr, 0, "\"5–10 min\" is a range"},
+        {"Store at -20 C", "Store at -20 C", 0, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

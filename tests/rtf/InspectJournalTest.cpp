@@ -5,6 +5,7 @@
 #include "formats/rtf/RtfAttachment.h"
 #include "formats/rtf/RtfdBundle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,10 @@ struct ToolRun
 ToolRun inspect(const QStringList &args)
 {
     QProcess p;
+    // As from a terminal: no platform asked for, whatever the tests run on.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(CORVANTIMBLE_BINARY_DIR "/corvantimble-inspect"), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -75,6 +80,40 @@ TEST(InspectJournal, PrintsListItemsWithMarkersAndTablesCellByCell)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), "Samples\n\u2022\tbuffer\n1.\tthaw\n2.\tspin\ntube\nOD\n600\nA\n"
                                    "0.4\nend\n--- attachments ---\n");
+}
+
+TEST(InspectJournal, CopiesJournalsWhosePicturesCannotBeShown)
+{
+    QTemporaryDir dir;
+    const QByteArray notJpeg("\xff\xd8\xff\xe0 not really a picture");
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"undecodable", "{\\rtf1 a{{\\NeXTGraphic p.jpg \\width0 \\height0\n}\xac}b}"},
+        {"unclosed", "{\\rtf1 a{{\\NeXTGraphic p.jpg \n"},
+        {"absurd size", "{\\rtf1 a{{\\NeXTGraphic p.jpg \\width99999999 \\height2\n}\xac}b}"},
+        {"damaged words", "{\\rtf1 \\fs2147483647 a\\up-99999999 b{{\\NeXTGraphic p.jpg "
+                          "\\width-5 \\height\n}\xac}\\li2147483647\\ls99999 c}"},
+    };
+    for (const auto &c : cases) {
+        const QString bundle = dir.filePath(QString::fromLatin1(c.name) + ".rtfd");
+        QDir().mkpath(bundle);
+        QFile pic(bundle + "/p.jpg");
+        ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+        pic.write(notJpeg);
+        pic.close();
+        QFile txt(bundle + "/TXT.rtf");
+        ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+        txt.write(c.text);
+        txt.close();
+        const QString copy = bundle + ".copy";
+        const ToolRun r = inspect({"journal-copy", bundle, copy});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(testsupport::readFile(copy + "/p.jpg"), notJpeg) << c.name;
+        EXPECT_EQ(inspect({"journal", copy}).exitCode, 0) << c.name;
+    }
 }
 
 TEST(InspectJournal, BadInputIsOneLineOnStderrAndExitTwo)

@@ -5,7 +5,11 @@
 #include "RtfTestUtil.h"
 #include "TestSupport.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextList>
 
 namespace {
 
@@ -28,6 +32,32 @@ TEST(JournalAppend, EntriesGoInFrontOfTheFinalCarriageReturn)
     // The user goes on typing on the line after the second stamp.
     EXPECT_EQ(journal.textCursor().position(), expected.size() - 1);
     EXPECT_FALSE(journal.textCursor().hasSelection());
+}
+
+TEST(JournalAppend, AnEntryAfterAListItemOrACentredLineStartsPlainParagraphs)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Logbook \r"));
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centred);
+    c.insertText(QStringLiteral("title\r"));
+    c.setBlockFormat(QTextBlockFormat());
+    c.createList(QTextListFormat::ListDisc);
+    c.insertText(QStringLiteral("item\r"));
+    const int items = c.currentList()->count();
+    const int before = doc.blockCount();
+    appendJournalEntry(&doc, {"\r\r", "Mon 06 March 2006 14:05", "\r"});
+    EXPECT_EQ(doc.blockCount(), before + 3);
+    QTextBlock item = doc.findBlockByNumber(2);
+    ASSERT_EQ(item.text(), QStringLiteral("item"));
+    ASSERT_NE(item.textList(), nullptr);
+    EXPECT_EQ(item.textList()->count(), items); // the entry added no item
+    for (QTextBlock b = item.next(); b.blockNumber() <= before + 1; b = b.next()) {
+        EXPECT_EQ(b.textList(), nullptr) << b.text().toStdString();
+        EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHCenter, 0);
+    }
 }
 
 TEST(JournalAppend, EmptyJournalInsertsAtTheStart)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -151,8 +152,18 @@ TEST(RtfdBundle, AttachmentNamesNeverLeaveTheBundle)
     QTextDocument read;
     const rtf::BundleResult r = rtf::readRtfd(evil, &read);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(rtftest::journalText(read), "abcd");
+    // The link is not followed, but keeps its place like a missing picture, and stays a link
+    // when the bundle is written again.
+    EXPECT_EQ(rtftest::journalText(read),
+              QStringLiteral("abc") + QChar::ObjectReplacementCharacter + "d");
     EXPECT_EQ(r.warnings.size(), 3) << r.warnings.join("; ").toStdString();
+    ASSERT_EQ(rtf::attachments(&read).size(), 1);
+    EXPECT_TRUE(rtf::attachments(&read)[0].missing);
+    EXPECT_TRUE(rtf::attachments(&read)[0].bytes.isEmpty());
+    ASSERT_TRUE(rtf::writeRtfd(&read, evil).ok);
+    EXPECT_EQ(QFileInfo(evil + "/link.png").symLinkTarget(), dir.filePath("secret.png"));
+    EXPECT_TRUE(testsupport::readFile(evil + "/TXT.rtf").contains("\\NeXTGraphic link.png "));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("secret.png")), png);
 }
 
 TEST(RtfdBundle, MissingAttachmentStaysReferenced)

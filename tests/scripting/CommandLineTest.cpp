@@ -8,6 +8,7 @@
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
@@ -49,6 +50,9 @@ TEST(CommandLineCheck, BadArgumentsAreRefusedBeforeAnythingRuns)
         {{"--add-todo"}, "Missing value"},
         {{"--add-todo", "Order tips", "--priority", "urgent"}, "urgent"},
         {{"--add-todo", "A", "--list"}, "Only one command"},
+        {{"--add-todo", "a", "--add-todo", "b"}, "--add-todo is given more than once"},
+        {{"--start-experiment", "PCR", "--minutes", "5", "--minutes", "6"}, "--minutes is given"},
+        {{"--start-experiment", "PCR", "--minutes", "5", "--no-log", "--no-log"}, "--no-log is"},
         {{"--set-reminder", "Feed cells"}, "--at"},
         {{"--set-reminder", "Feed cells", "--at", "31/2/2027"}, "not a date"},
         {{"--list", "--project", "P"}, "does not go"},
@@ -111,7 +115,7 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(window->experimentController(), window->toDoList(),
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
                                                 window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, window->protocolController());
@@ -151,7 +155,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
     CommandReply reply = run({"--start-experiment", "PCR <b>run</b>", "--minutes", "90",
                               "--project", "Cloning", "--description", "35 cycles", "--no-log"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto stored = storedRecords<Experiment>(ExperimentController::kStoreFileName);
+    auto stored = storedRecords<Experiment>(ExperimentList::kStoreFileName);
     ASSERT_EQ(stored.size(), 1u);
     const Experiment &e = *stored[0].second;
     EXPECT_EQ(e.name(), QStringLiteral("PCR <b>run</b>"));
@@ -203,7 +207,7 @@ TEST_F(ScriptedWindow, RemindersAreDueOnTheWholeSecondAskedFor)
          },
          std::floor(now) + 1800},
         {"D-Bus seconds",
-         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).isEmpty(); },
+         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
          std::floor(now) + 60},
     };
     for (const auto &d : doors) {
@@ -245,7 +249,7 @@ TEST_F(ScriptedWindow, ListGivesRemainingWholeSecondsInStopOrderAndFinishRemoves
 
     EXPECT_EQ(run({"--finish-experiment", "Gel"}).exitCode, 0);
     EXPECT_EQ(run({"--list"}).out, QStringLiteral("89\tSpin down\n"));
-    EXPECT_EQ(storedRecords<Experiment>(ExperimentController::kStoreFileName).size(), 1u);
+    EXPECT_EQ(storedRecords<Experiment>(ExperimentList::kStoreFileName).size(), 1u);
 
     // Past its stop an experiment is listed with no time left until it is answered.
     clock().advance(200);
@@ -265,7 +269,7 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
     EXPECT_EQ(experiments().experimentCount(), 0);
     EXPECT_EQ((*window->toDoList()).count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
-    EXPECT_FALSE(QFile::exists(dataFile(ExperimentController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ExperimentList::kStoreFileName)));
     EXPECT_FALSE(QFile::exists(dataFile(ToDoList::kStoreFileName)));
 }
 
@@ -315,7 +319,14 @@ TEST_F(ScriptedWindow, ProtocolImportedAndRunFromTheCommandLine)
 TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
 {
     ASSERT_EQ(run({"--add-todo", "Order tips"}).exitCode, 0);
-    CommandReply reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
+    // An export that cannot be written changes nothing, the calendar links included.
+    const QString links = dataFile(QStringLiteral("Calendar Links.json"));
+    ASSERT_FALSE(QFile::exists(links));
+    CommandReply reply = run({"--export-calendar", "no such folder/lab.ics"});
+    EXPECT_NE(reply.exitCode, 0);
+    EXPECT_TRUE(reply.err.contains(QStringLiteral("Could not write"))) << reply.err.toStdString();
+    EXPECT_FALSE(QFile::exists(links));
+    reply = run({"--export-calendar", "lab.ics"}); // cwd: the test's HOME
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
     EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/lab.ics")));
     reply = run({"--import-calendar", "missing.ics"});

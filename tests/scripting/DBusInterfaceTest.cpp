@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(m_script->isConnected());
 
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(window->experimentController(), window->toDoList(),
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
                                                 window->reminderList());
         interface = std::make_unique<DBusInterface>(scripting.get());
         ASSERT_TRUE(interface->registerOn(*m_program));
@@ -77,6 +77,7 @@ protected:
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<Scripting> scripting;
     std::unique_ptr<DBusInterface> interface;
+    QDBusConnection *scriptConnection() { return m_script.get(); }
 
 private:
     testsupport::PrivateBus m_bus;
@@ -143,6 +144,11 @@ TEST_F(DBusScripting, WrongArgumentsAnswerAnErrorAndChangeNothing)
         {"SetReminder", {QStringLiteral("Plates"), qint64(-5), QString(), QString(), true}},
         {"FinishExperiment", {QStringLiteral("Nothing runs")}},
         {"RunProtocol", {QStringLiteral("Miniprep")}},
+        // The wrong signature: an int32 for the seconds, a missing or an extra argument.
+        {"StartExperiment", {QStringLiteral("PCR"), 60, QString(), QString(), true}},
+        {"SetReminder", {QStringLiteral("Plates"), qint64(60), QString(), QString()}},
+        {"AddToDo", {QStringLiteral("Order"), QStringLiteral("High"), QString(), QString(), 1}},
+        {"FinishExperiment", {}},
     };
     for (const auto &c : bad) {
         const QDBusMessage reply = call(QLatin1StringView(c.method), c.arguments);
@@ -153,6 +159,22 @@ TEST_F(DBusScripting, WrongArgumentsAnswerAnErrorAndChangeNothing)
     EXPECT_EQ(window->experimentController()->experimentCount(), 0);
     EXPECT_EQ((*window->toDoList()).count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
+}
+
+// The interface is seen at its path as it always was.
+TEST_F(DBusScripting, IntrospectionShowsTheMethodsAndAnUnknownOneIsUnknown)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        DBusInterface::kService, DBusInterface::kPath,
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    const QDBusMessage xml = scriptConnection()->call(ask, QDBus::BlockWithGui, 10000);
+    ASSERT_EQ(xml.type(), QDBusMessage::ReplyMessage) << xml.errorMessage().toStdString();
+    const QString text = xml.arguments().value(0).toString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<interface name=\"org.corvantimble.Corvantimble\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<method name=\"StartExperiment\">")));
+    const QDBusMessage unknown = call(QStringLiteral("Frobnicate"));
+    EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
 }
 
 TEST_F(DBusScripting, RunProtocolReachesTheRunnerWhenOneIsSet)

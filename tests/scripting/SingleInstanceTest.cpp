@@ -224,7 +224,8 @@ TEST_F(TwoProcesses, BadArgumentsStartNothingAndChangeNothing)
 {
     for (const QStringList &arguments :
          {QStringList{"--add-todo", "Order tips", "--priority", "urgent"},
-          QStringList{"--start-experiment", "PCR"}, QStringList{"--bogus"}}) {
+          QStringList{"--start-experiment", "PCR"}, QStringList{"--bogus"},
+          QStringList{"--add-todo", "a", "--add-todo", "b"}}) {
         const Result bad = runProgram(arguments);
         EXPECT_EQ(bad.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(bad.err.startsWith(QStringLiteral("corvantimble: "))) << bad.err.toStdString();

@@ -48,6 +48,21 @@ QString sharedFormatsDir();
 // Reads a whole file, failing the test when it cannot.
 QByteArray readFile(const QString &path);
 
+// While it lives, no file of this process can grow past `bytes` (as on a full disk): writes
+// beyond it fail with "File too large" instead of ending the process. Works as root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    unsigned long long m_old;
+    void (*m_oldHandler)(int);
+};
+
 } // namespace testsupport
 
 #define SKIP_WITHOUT_SAMPLES()                                                                     \

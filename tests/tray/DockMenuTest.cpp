@@ -75,6 +75,7 @@ TEST_F(TrayTest, DockMenuBuiltAtWakeUpAndShownInTheWindow)
     EXPECT_EQ(titles(dock), wakeUpTitles + QStringList{QStringLiteral("Run Protocol")});
     for (const QAction *a : dock->actions()) {
         EXPECT_FALSE(a->isSeparator()) << a->text().toStdString(); // blank lines, not rules
+        EXPECT_EQ(a->isEnabled(), !a->text().isEmpty()) << a->text().toStdString();
         EXPECT_TRUE(a->shortcut().isEmpty());
     }
     auto *sub = window->findChild<QMenu *>(QStringLiteral("dockSubMenu"));

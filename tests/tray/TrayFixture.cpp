@@ -63,6 +63,8 @@ void TrayTest::openWindow(const QString &host)
         settings.remove(VersionCheck::hostSettingsKey());
     else
         settings.setValue(VersionCheck::hostSettingsKey(), host);
+    // The test's own server speaks plain HTTP.
+    settings.setValue(VersionCheck::plainHttpSettingsKey(), true);
     settings.sync();
     window.reset();
     window = std::make_unique<MainWindow>();

@@ -345,7 +345,8 @@ TEST_F(TypedStreamReader, ClassAnswersHoldForEveryClassAndName)
             for (size_t inner = 0; inner < n; ++inner) {
                 const size_t i = pass == 0 ? outer : (inner * 7 + outer) % n;
                 const char *name = names[pass == 0 ? (inner * 7 + outer) % n : outer].c_str();
-                EXPECT_EQ((*items)[i].isClass(name), (*items)[i].className() == QByteArrayView(name))
+                EXPECT_EQ((*items)[i].isClass(name),
+                          (*items)[i].className() == QByteArrayView(name))
                     << i << " " << name << " pass " << pass;
             }
 }
@@ -554,6 +555,27 @@ TEST_F(TypedStreamReader, BigEndianAndOldStreamerVersion)
     ASSERT_TRUE(again.ok()) << again.error.toStdString();
     EXPECT_FALSE(again.archive.bigEndian);
     EXPECT_EQ(ts::readString(again.root()), QString(300, QLatin1Char('x')));
+}
+
+TEST_F(TypedStreamReader, TypeStringsThatReferBackAreWrittenBackAsReferences)
+{
+    // Big-endian: an object holding two "i" groups, the second one's type string a reference
+    // to the first's, and a "ii" group whose type string refers back the same way later.
+    const QByteArray data = hex("040b") + "typedstream" + hex("8103e8") + hex("840140") +
+                            hex("848484") + hex("08") + "NSObject" + hex("0085") + hex("84016905") +
+                            hex("9407") + hex("840269690102") + hex("95090a") + hex("86");
+    const Read r(data);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    {
+        const QByteArray written = ts::rewriteArchive(r.archive);
+        const Read again(written);
+        ASSERT_TRUE(again.ok()) << again.error.toStdString() << " in "
+                                << written.toHex().constData();
+        EXPECT_EQ(again.archive.values.size(), r.archive.values.size());
+        EXPECT_EQ(ts::rewriteArchive(again.archive), written);
+        // The repeated type strings are references, not new strings.
+        EXPECT_EQ(written.count(QByteArray::fromHex("840169")), 1) << written.toHex().constData();
+    }
 }
 
 TEST_F(TypedStreamReader, TimeZoneVersionsAndWrongShapes)

@@ -62,16 +62,18 @@ TEST(VersionCheckRules, AddressesOnTheHost)
 {
     VersionCheck check(QStringLiteral("lab.example.org"));
     EXPECT_EQ(check.productPageUrl().toString(),
-              QStringLiteral("http://lab.example.org/corvantimble"));
+              QStringLiteral("https://lab.example.org/corvantimble"));
     EXPECT_EQ(check.feedbackPageUrl().toString(),
-              QStringLiteral("http://lab.example.org/corvantimble/feedback"));
-    EXPECT_EQ(check.homePageUrl().toString(), QStringLiteral("http://lab.example.org"));
+              QStringLiteral("https://lab.example.org/corvantimble/feedback"));
+    EXPECT_EQ(check.homePageUrl().toString(), QStringLiteral("https://lab.example.org"));
     EXPECT_EQ(check.versionTextUrl().toString(),
-              QStringLiteral("http://lab.example.org/versionCorvantimble.txt"));
+              QStringLiteral("https://lab.example.org/versionCorvantimble.txt"));
     EXPECT_EQ(check.whatsNewTextUrl().toString(),
-              QStringLiteral("http://lab.example.org/whatsnewCorvantimble.txt"));
+              QStringLiteral("https://lab.example.org/whatsnewCorvantimble.txt"));
 
+    // Plain HTTP only when asked for.
     VersionCheck withPort(QStringLiteral("127.0.0.1:8080"));
+    withPort.setPlainHttp(true);
     EXPECT_EQ(withPort.productPageUrl().toString(),
               QStringLiteral("http://127.0.0.1:8080/corvantimble"));
 
@@ -194,6 +196,7 @@ protected:
     std::unique_ptr<VersionCheck> start(int timeoutMs = 3000)
     {
         auto check = std::make_unique<VersionCheck>(site.host());
+        check->setPlainHttp(true); // the fake site speaks plain HTTP
         check->setFetchTimeout(timeoutMs);
         check->setOneShot([this](int delayMs, std::function<void()> call) {
             scheduledDelays << delayMs;

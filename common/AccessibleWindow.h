@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QWidget;
+
+// Makes a top-level window built on a plain QWidget read to screen readers as a window with
+// its title (Qt presents such a widget as an anonymous filler). Call from its constructor.
+void markAsAccessibleWindow(QWidget *window);
