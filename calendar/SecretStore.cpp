@@ -2,12 +2,48 @@
 #include "calendar/SecretStore.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <qt6keychain/keychain.h>
 
 const QString KeychainSecretStore::kService = QStringLiteral("Corvantimble");
 
+namespace {
+
+QString noStoreMessage()
+{
+    return QCoreApplication::translate(
+        "SecretStore",
+        "No secret store is running, so the password cannot be kept (it is never written to a "
+        "file). Start the desktop's secret store, GNOME Keyring (package gnome-keyring) or "
+        "KWallet (package kwalletmanager), or log in to a desktop that runs one, and try again.");
+}
+
+} // namespace
+
+KeychainSecretStore::KeychainSecretStore(const QDBusConnection &bus) : m_bus(bus) {}
+
+QString KeychainSecretStore::missingStore(const QDBusConnection &bus)
+{
+    if (!bus.isConnected() || !bus.interface())
+        return noStoreMessage();
+    const QStringList names{
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+        QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
+    const QDBusReply<QStringList> startable = bus.interface()->activatableServiceNames();
+    for (const QString &name : names) {
+        if (bus.interface()->isServiceRegistered(name).value())
+            return {};
+        if (startable.isValid() && startable.value().contains(name))
+            return {};
+    }
+    return noStoreMessage();
+}
+
 void KeychainSecretStore::read(const QString &key, ReadDone done)
 {
+    if (const QString missing = missingStore(m_bus); !missing.isEmpty())
+        return done({}, missing);
     auto *job = new QKeychain::ReadPasswordJob(kService);
     job->setAutoDelete(true);
     job->setKey(key);
@@ -17,6 +53,8 @@ void KeychainSecretStore::read(const QString &key, ReadDone done)
             done(read->textData(), {});
         else if (read->error() == QKeychain::EntryNotFound)
             done({}, {});
+        else if (read->error() == QKeychain::NoBackendAvailable)
+            done({}, noStoreMessage());
         else
             done({}, QCoreApplication::translate(
                          "SecretStore", "The password could not be read from the secret store: %1")
@@ -27,6 +65,8 @@ void KeychainSecretStore::read(const QString &key, ReadDone done)
 
 void KeychainSecretStore::write(const QString &key, const QString &secret, WriteDone done)
 {
+    if (const QString missing = missingStore(m_bus); !missing.isEmpty())
+        return done(missing);
     auto *job = new QKeychain::WritePasswordJob(kService);
     job->setAutoDelete(true);
     job->setKey(key);
@@ -34,6 +74,8 @@ void KeychainSecretStore::write(const QString &key, const QString &secret, Write
     QObject::connect(job, &QKeychain::Job::finished, [done](QKeychain::Job *finished) {
         if (finished->error() == QKeychain::NoError)
             done({});
+        else if (finished->error() == QKeychain::NoBackendAvailable)
+            done(noStoreMessage());
         else
             done(QCoreApplication::translate(
                      "SecretStore", "The password could not be kept in the secret store: %1")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <functional>
 
@@ -17,11 +18,21 @@ public:
     virtual void write(const QString &key, const QString &secret, WriteDone done) = 0;
 };
 
-// The secret service through QtKeychain.
+// The secret service through QtKeychain. Before every request it looks on the session bus for
+// a secret store (the Secret Service of GNOME Keyring and others, or KWallet), running or
+// startable: one started later is found then, without a restart. Without one the request
+// fails at once with a message that says so; the password is never kept anywhere else.
 class KeychainSecretStore : public SecretStore
 {
 public:
     static const QString kService; // "Corvantimble"
+    explicit KeychainSecretStore(const QDBusConnection &bus = QDBusConnection::sessionBus());
     void read(const QString &key, ReadDone done) override;
     void write(const QString &key, const QString &secret, WriteDone done) override;
+
+    // Empty when the bus offers a secret store; else what to tell the user.
+    static QString missingStore(const QDBusConnection &bus);
+
+private:
+    QDBusConnection m_bus;
 };

@@ -209,14 +209,21 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The name takes the spare width (a short column such as Duration would otherwise take
-    // it, while the names wrap); a table without a name column stretches its last one.
+    // The other columns are as wide as their titles and cells in the font of the desktop, so
+    // a larger font never cuts a date or a length. The name takes the spare width (a short
+    // column such as Duration would otherwise take it, while the names wrap); a table without
+    // a name column stretches its last one.
+    QHeaderView *header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measured on the rows on screen only: a ticker's reload stays as cheap as the cells it
+    // repaints, however long the list.
+    header->setResizeContentsPrecision(0);
     const int nameColumn = model->columnWithIdentifier(QStringLiteral("name"));
     if (nameColumn >= 0) {
-        view->horizontalHeader()->setStretchLastSection(false);
-        view->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     } else {
-        view->horizontalHeader()->setStretchLastSection(true);
+        header->setStretchLastSection(true);
     }
     view->verticalHeader()->hide();
     return model;

@@ -4,7 +4,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextList>
 
 namespace {
@@ -47,9 +46,4 @@ QTextCursor appendJournalEntry(QTextDocument *journal, const QStringList &pieces
     }
     cursor.endEditBlock();
     return cursor;
-}
-
-void appendJournalEntry(QTextEdit *journal, const QStringList &pieces)
-{
-    journal->setTextCursor(appendJournalEntry(journal->document(), pieces));
 }

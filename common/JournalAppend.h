@@ -5,10 +5,10 @@
 
 class QTextCursor;
 class QTextDocument;
-class QTextEdit;
 
 // The one way entries go into the lab journal. Every writer of entries (quick entry,
-// finished experiments, to-dos and reminders) calls appendJournalEntry:
+// finished experiments, to-dos and reminders) goes through the Journal, which calls
+// appendJournalEntry on its document:
 //  - the insertion point goes one before the end of the journal text, or to 0 when the
 //    journal is empty, so that the journal's final carriage return stays last; when the
 //    journal does not end with a carriage return (files written elsewhere often don't), it
@@ -21,12 +21,9 @@ class QTextEdit;
 //    paragraph). A '\r' in a piece is the journal's line break and becomes a paragraph break.
 //    The paragraphs the entry starts are plain: no list item, no indent or alignment taken
 //    over from the journal's last paragraph.
-// The journal's text cursor is left after the last piece, where the user goes on typing.
 // The whole entry is one undo step. Saving is the caller's business: the item controllers
 // post "saveLabjournal" afterwards; the quick entry does not.
-void appendJournalEntry(QTextEdit *journal, const QStringList &pieces);
-// The same on the journal's document alone (the Journal, which no view owns); the cursor
-// after the last piece is returned for the view that shows it.
+// The cursor after the last piece is returned for the view that shows the document.
 QTextCursor appendJournalEntry(QTextDocument *journal, const QStringList &pieces);
 
 // The position described above, counting characters as the journal does (a paragraph break

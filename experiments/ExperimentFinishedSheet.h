@@ -5,13 +5,14 @@
 #include "experiments/ExperimentList.h"
 #include "formats/CalendarDate.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 class LoopTimer;
-class QDialog;
+
 class QWidget;
 class SheetsQueue;
 

@@ -113,6 +113,8 @@ void ProtocolEditor::buildInterface()
     steps->setHorizontalHeaderLabels({ProtocolEditor::tr("Step"), ProtocolEditor::tr("Length"),
                                       ProtocolEditor::tr("Amounts"), ProtocolEditor::tr("Note"),
                                       ProtocolEditor::tr("Wait for me")});
+    // The columns fit their titles and steps in any font; the note takes the rest.
+    steps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     steps->horizontalHeader()->setSectionResizeMode(StepNote, QHeaderView::Stretch);
     steps->verticalHeader()->hide();
     steps->horizontalHeaderItem(StepLength)

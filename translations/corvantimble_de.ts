@@ -2916,6 +2916,10 @@
         <source>The password could not be kept in the secret store: %1</source>
         <translation>Das Passwort konnte nicht im Schlüsselbund abgelegt werden: %1</translation>
     </message>
+    <message>
+        <source>No secret store is running, so the password cannot be kept (it is never written to a file). Start the desktop&apos;s secret store, GNOME Keyring (package gnome-keyring) or KWallet (package kwalletmanager), or log in to a desktop that runs one, and try again.</source>
+        <translation>Es läuft kein Schlüsselbund, daher kann das Passwort nicht aufbewahrt werden (in eine Datei wird es nie geschrieben). Starten Sie den Schlüsselbund des Desktops, GNOME Keyring (Paket gnome-keyring) oder KWallet (Paket kwalletmanager), oder melden Sie sich an einem Desktop an, der einen ausführt, und versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWrite</name>

@@ -1657,7 +1657,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param)
         break;
     case Kw::Fs:
         if (hasParam && param > 0)
-            s.fontSize = std::min(param, 3276);
+            s.fontSize = std::min(param, maxFontHalfPoints);
         break;
     case Kw::Cf:
         s.fg = param;

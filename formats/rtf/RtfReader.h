@@ -34,6 +34,9 @@ inline constexpr int maxGroupDepth = 250000;
 // points) and written back.
 inline constexpr int maxTableNesting = 3;
 inline constexpr int maxTabsWithStops = 64;
+// Font sizes (\fs, in half points) are kept to 500 pt: a long text in a larger font lays out
+// taller than Qt's layout can count, and the layout then never ends.
+inline constexpr int maxFontHalfPoints = 1000;
 // Cell edges, paddings and default tab widths are kept within this many twips.
 inline constexpr int maxCellEdge = 1000000;
 inline constexpr int HeldTabStopsProperty = QTextFormat::UserProperty + 0x5210;

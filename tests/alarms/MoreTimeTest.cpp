@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -170,6 +171,30 @@ TEST_F(MoreTime, ItemTablesHaveContextMenusWithThePagesCommands)
     auto *menu = table()->findChild<QMenu *>(QStringLiteral("experimentTableViewMenu"));
     ASSERT_TRUE(menu);
     menu->close();
+}
+
+// On another page the Experiments page's commands are off: they would act on a selection
+// that is not in sight.
+TEST_F(MoreTime, PageCommandsAreOffOnOtherPages)
+{
+    window->experimentList()->add({QStringLiteral("Gel"), QString(), QString(), 600, true});
+    table()->selectRow(0);
+    const CalendarDate key = window->experimentList()->keyAt(0);
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabView"));
+    for (int page = 1; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        SCOPED_TRACE(tabs->tabText(page).toStdString());
+        EXPECT_FALSE(experiments().addFiveMinutesAction()->isEnabled());
+        EXPECT_FALSE(experiments().restartAction()->isEnabled());
+        experiments().addFiveMinutesAction()->trigger();
+        experiments().restartAction()->trigger();
+        EXPECT_EQ(window->experimentList()->keyAt(0).compare(key), 0);
+        EXPECT_EQ(stopFromNow(only()), 600.0);
+    }
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(experiments().addFiveMinutesAction()->isEnabled());
+    experiments().addFiveMinutesAction()->trigger();
+    EXPECT_EQ(stopFromNow(only()), 900.0);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -190,6 +193,33 @@ QStringList unreadableTexts(QWidget *root)
     return found;
 }
 
+// The columns of a table whose title or cells are wider than the column: what a cut column
+// hides. The column that takes the spare width (the name) may elide a long name, as labels of
+// typed text do; it is not asked to hold more than the table has room for.
+QStringList cutColumns(QTableView *table)
+{
+    QStringList found;
+    QHeaderView *header = table->horizontalHeader();
+    const QAbstractItemModel *model = table->model();
+    if (!model || !header->isVisible())
+        return found;
+    const int margin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionResizeMode(c) == QHeaderView::Stretch)
+            continue;
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        const int titleNeeds = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+        const int cellsNeed = static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c);
+        const int needed = std::max(titleNeeds, cellsNeed);
+        if (header->sectionSize(c) < needed)
+            found << describe(table) + QStringLiteral(" column \"%1\" %2 wide, needs %3")
+                                           .arg(title)
+                                           .arg(header->sectionSize(c))
+                                           .arg(needed);
+    }
+    return found;
+}
+
 // Every shown text that does not fit its widget, and every picture drawn for fewer pixels
 // than the screen has.
 QStringList cutTextsAndBlurredPictures(QWidget *root)
@@ -234,6 +264,8 @@ QStringList cutTextsAndBlurredPictures(QWidget *root)
                                            .arg(button->text())
                                            .arg(button->width())
                                            .arg(button->sizeHint().width());
+        } else if (auto *table = qobject_cast<QTableView *>(w)) {
+            found << cutColumns(table);
         } else if (auto *field = qobject_cast<QLineEdit *>(w)) {
             // The field's text, its margins of 2 and the frame on each side.
             const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
@@ -282,8 +314,48 @@ void PrintTo(const View &view, std::ostream *os)
     *os << view.name;
 }
 
+// Types into a field of the drawer as the user would.
+void type(Drawer *drawer, const char *field, const QString &text)
+{
+    if (auto *line = drawer->findChild<QLineEdit *>(QLatin1StringView(field))) {
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+}
+
+// One item on each item page, added through the editors, with texts of a usual length.
+void fillPages(MainWindow &window)
+{
+    Drawer *drawer = window.itemDrawer();
+    const struct
+    {
+        const char *action, *name, *description, *start;
+    } items[] = {
+        {"actionNewExperiment", "experimentName", "experimentDescription", "experimentStartButton"},
+        {"actionNewToDo", "toDoName", "toDoDescription", "toDoStartButton"},
+        {"actionNewReminder", "reminderName", "reminderDescription", "reminderStartButton"},
+    };
+    for (const auto &item : items) {
+        if (QAction *action = window.findChild<QAction *>(QLatin1StringView(item.action)))
+            action->trigger();
+        type(drawer, item.name, QStringLiteral("Digest pUC19"));
+        type(drawer, item.description, QStringLiteral("EcoRI and HindIII, 37 °C"));
+        if (QLatin1StringView(item.name) == QLatin1String("experimentName")) {
+            type(drawer, "experimentHourDuration", QStringLiteral("1"));
+            type(drawer, "experimentMinuteDuration", QStringLiteral("30"));
+        }
+        if (QLatin1StringView(item.name) == QLatin1String("reminderName")) {
+            if (auto *repeat = drawer->findChild<QComboBox *>(QStringLiteral("reminderRepeat")))
+                repeat->setCurrentIndex(3);
+        }
+        if (auto *start = drawer->findChild<QAbstractButton *>(QLatin1StringView(item.start)))
+            start->click();
+    }
+}
+
 QWidget *showTab(Scene &scene, int index)
 {
+    fillPages(scene.window);
     scene.window.show();
     auto *tabs = scene.window.findChild<QTabWidget *>(QStringLiteral("tabView"));
     if (!tabs || index >= tabs->count())

@@ -271,6 +271,35 @@ TEST_F(SyncSafetyTest, AnUnreadableEntryIsToldOnceAndTriedAgain)
     EXPECT_EQ(describeStores(*stores), before);
 }
 
+TEST_F(SyncSafetyTest, ACompletedEntryIsFetchedOnceUntilItChanges)
+{
+    // A server without sync tokens lists everything each time; the completed to-do another
+    // program keeps there is read once, and again only under a new ETag.
+    QByteArray etag = "\"c1\"";
+    int fetched = 0;
+    const QByteArray done = QByteArray(agarText)
+                                .replace("UID:agar", "UID:done-elsewhere")
+                                .replace("STATUS:NEEDS-ACTION", "STATUS:COMPLETED");
+    ScriptedServer server([&](const Request &r) {
+        if (isSyncReport(r))
+            return ScriptedServer::answer(501, "no");
+        if (r.method == "PROPFIND")
+            return ok207(multistatus(
+                withEtag(r.path, "\"c\"") +
+                (r.path == kToDos ? withEtag(kAgar, "\"e1\"") + withEtag("/u/t/done.ics", etag)
+                                  : withEtag(kSeminar, "\"e1\""))));
+        fetched += r.body.count("/u/t/done.ics");
+        return ok207(multistatus(withData("/u/t/done.ics", etag, done)));
+    });
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(run(server).first);
+    EXPECT_EQ(fetched, 1);
+    etag = "\"c2\"";
+    ASSERT_TRUE(run(server).first);
+    EXPECT_EQ(fetched, 2);
+    EXPECT_EQ(describeStores(*stores), before);
+}
+
 TEST_F(SyncSafetyTest, WhatTheServerSaysIsGoneGoesHereToo)
 {
     // The positive side: a 404 in the changes since our token, or absence from a complete

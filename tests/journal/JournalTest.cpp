@@ -80,7 +80,7 @@ TEST_F(JournalTest, AppendFollowsTheJournalsRule)
 
         QSignalSpy appended(&journal, &Journal::appended);
         journal.append(pieces);
-        appendJournalEntry(&edit, pieces);
+        edit.setTextCursor(appendJournalEntry(edit.document(), pieces));
 
         EXPECT_EQ(rtftest::journalText(*journal.document()),
                   rtftest::journalText(*edit.document()));

@@ -220,7 +220,7 @@ TEST_F(LabjournalTest, ClearingThenLoggingAnItemStoresTheHeaderAndTheEntry)
 {
     QTest::keyClicks(view(), QStringLiteral("old notes"));
     journal().clearLog();
-    appendJournalEntry(view(), {QStringLiteral("Experiment\t"), QStringLiteral("PCR done\r")});
+    window->journal()->append({QStringLiteral("Experiment\t"), QStringLiteral("PCR done\r")});
     NotificationCenter::defaultCenter().post(QStringLiteral("saveLabjournal"));
     EXPECT_EQ(storedText(), QStringLiteral("Corvantimble Logbook \rExperiment\tPCR done\r\r"));
 }

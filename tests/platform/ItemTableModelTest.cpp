@@ -134,8 +134,10 @@ TEST(ItemTableModel, AReloadSignalsOnlyTheChangedCellsOnScreen)
     EXPECT_EQ(changed[0].first, f.model->index(1, 0));
     EXPECT_EQ(changed[0].second, f.model->index(1, 2));
     EXPECT_EQ(headerChanges, 0);
-    // Only the rows on screen were asked for.
-    EXPECT_LE(f.asked.size(), (bottom + 1) * 3);
+    // Only the rows on screen were asked for: each cell once for the reload, and the cells of
+    // the columns that fit their content once more for the column widths (with the row cut at
+    // the bottom).
+    EXPECT_LE(f.asked.size(), (bottom + 2) * (3 + 2));
 
     // Scrolled into view, the far row shows its present text.
     f.view.scrollToBottom();

@@ -13,6 +13,12 @@
 
 namespace {
 
+// As the journal's view shows an entry: its cursor after the last piece.
+void appendTo(QTextEdit &journal, const QStringList &pieces)
+{
+    journal.setTextCursor(appendJournalEntry(journal.document(), pieces));
+}
+
 QString text(const QTextEdit &journal)
 {
     return rtftest::journalText(*journal.document());
@@ -23,9 +29,9 @@ TEST(JournalAppend, EntriesGoInFrontOfTheFinalCarriageReturn)
     QTextEdit journal;
     journal.setPlainText(QStringLiteral("Corvantimble Logbook \r\r"));
     ASSERT_EQ(text(journal), "Corvantimble Logbook \r\r");
-    appendJournalEntry(&journal, {"\r\r", "Mon 06 March 2006 14:05", "\r"});
+    appendTo(journal, {"\r\r", "Mon 06 March 2006 14:05", "\r"});
     EXPECT_EQ(text(journal), "Corvantimble Logbook \r\r\rMon 06 March 2006 14:05\r\r");
-    appendJournalEntry(&journal, {"\r\rTue 07 March 2006 09:00\r"});
+    appendTo(journal, {"\r\rTue 07 March 2006 09:00\r"});
     const QString expected = "Corvantimble Logbook \r\r\rMon 06 March 2006 14:05\r\r\r"
                              "Tue 07 March 2006 09:00\r\r";
     EXPECT_EQ(text(journal), expected);
@@ -63,7 +69,7 @@ TEST(JournalAppend, AnEntryAfterAListItemOrACentredLineStartsPlainParagraphs)
 TEST(JournalAppend, EmptyJournalInsertsAtTheStart)
 {
     QTextEdit journal;
-    appendJournalEntry(&journal, {"\r\r", "stamp", "\r"});
+    appendTo(journal, {"\r\r", "stamp", "\r"});
     EXPECT_EQ(text(journal), "\r\rstamp\r");
     EXPECT_EQ(journal.textCursor().position(), 8);
 }
@@ -76,7 +82,7 @@ TEST(JournalAppend, JournalWithoutFinalBreakGetsTheEntryAfterItsLastCharacter)
     for (const QString &before :
          {QStringLiteral("x"), QStringLiteral("tail-XYZ"), QStringLiteral("a\rtail-XYZ")}) {
         journal.setPlainText(before);
-        appendJournalEntry(&journal, {"\r\r", "stamp", "\r"});
+        appendTo(journal, {"\r\r", "stamp", "\r"});
         EXPECT_EQ(text(journal), before + "\r\r\rstamp\r");
         EXPECT_EQ(journal.textCursor().position(), text(journal).size());
         journal.document()->undo();
@@ -98,7 +104,7 @@ TEST(JournalAppend, TakesTheFormatInForceAndIgnoresTheSelection)
     sel.setPosition(0);
     sel.setPosition(5, QTextCursor::KeepAnchor);
     journal.setTextCursor(sel);
-    appendJournalEntry(&journal, {" entry"});
+    appendTo(journal, {" entry"});
     EXPECT_EQ(text(journal), "plain red entry\r");
     QTextCursor check(journal.document());
     check.setPosition(12);

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/Scripting.h"
 #include "experiments/ExperimentController.h"
+#include "experiments/ExperimentList.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
@@ -187,6 +188,26 @@ TEST_F(DBusScripting, RunProtocolReachesTheRunnerWhenOneIsSet)
     const QDBusMessage reply = call(QStringLiteral("RunProtocol"), {QStringLiteral("Miniprep")});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(ran, QStringLiteral("Miniprep"));
+}
+
+} // namespace
+
+namespace {
+
+// A change that could not be saved answers an error of its own with the store's message.
+TEST_F(DBusScripting, AChangeThatWasNotSavedAnswersNotSaved)
+{
+    QDBusMessage reply;
+    {
+        testsupport::FileSizeLimit fullDisk(10);
+        reply = call(QStringLiteral("StartExperiment"),
+                     {QStringLiteral("Digest"), qint64(600), QString(), QString(), true});
+    }
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), DBusInterface::kNotSaved);
+    EXPECT_TRUE(reply.errorMessage().startsWith(QStringLiteral("Could not save")))
+        << reply.errorMessage().toStdString();
+    EXPECT_EQ(window->experimentList()->count(), 1);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestSupport.h"
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
+#include "app/Scripting.h"
+#include "app/ScriptingCommands.h"
+#include "common/StoreArchive.h"
+#include "experiments/ExperimentList.h"
+
+#include <QStatusBar>
+#include <QTableView>
+
+namespace {
+
+// A command whose change cannot be saved (the disk is full) says so: exit status 1 and the
+// store's message, never success. The window shows what the program holds, and says the same.
+class NotSavedTest : public testsupport::AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window = std::make_unique<MainWindow>();
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
+                                                window->reminderList());
+        addScriptingCommands(commandLine, scripting.get());
+    }
+    void TearDown() override
+    {
+        scripting.reset();
+        window.reset();
+        AppTest::TearDown();
+    }
+    CommandReply run(const QStringList &arguments)
+    {
+        return commandLine.run(QStringList{QStringLiteral("corvantimble")} + arguments, home());
+    }
+    QStringList onDisk()
+    {
+        QStringList names;
+        if (auto entries = decodeStore<Experiment>(
+                testsupport::readFile(dataFile(ExperimentList::kStoreFileName)), nullptr))
+            for (const auto &entry : *entries)
+                names << entry.second->name();
+        names.sort();
+        return names;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Scripting> scripting;
+    CommandLine commandLine;
+};
+
+TEST_F(NotSavedTest, ACommandWhoseSaveFailedExitsOneWithTheStoresMessage)
+{
+    ASSERT_EQ(run({"--start-experiment", "Kept", "--minutes", "30"}).exitCode, 0);
+    const struct
+    {
+        QStringList arguments;
+        int rowsAfter; // what the window holds and shows
+    } commands[] = {
+        {{"--start-experiment", "Digest", "--minutes", "10"}, 2},
+        {{"--finish-experiment", "Kept"}, 1},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CommandReply reply;
+        {
+            testsupport::FileSizeLimit fullDisk(10);
+            reply = run(c.arguments);
+        }
+        EXPECT_EQ(reply.exitCode, 1);
+        EXPECT_TRUE(reply.out.isEmpty());
+        EXPECT_TRUE(reply.err.startsWith(
+            QStringLiteral("Could not save \"Current Experiments.corvantimble\": ")))
+            << reply.err.toStdString();
+        EXPECT_TRUE(
+            window->statusBar()->currentMessage().startsWith(QStringLiteral("Could not save")));
+        EXPECT_EQ(window->experimentList()->count(), c.rowsAfter);
+        EXPECT_EQ(window->findChild<QTableView *>("experimentTableView")->model()->rowCount(),
+                  c.rowsAfter);
+        EXPECT_EQ(onDisk(), QStringList{"Kept"}); // the file as it was
+    }
+    // With room again, the next save writes what the window holds.
+    EXPECT_TRUE(window->experimentList()->store());
+    EXPECT_EQ(onDisk(), QStringList{"Digest"});
+}
+
+} // namespace
