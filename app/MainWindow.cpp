@@ -6,6 +6,7 @@
 #include "app/DesktopIdentity.h"
 #include "calendar/CalendarIntegration.h"   // calendar export, import and sync
 #include "calendar/CalendarStores.h"
+#include "calendar/ExperimentListSource.h"
 #include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "common/Drawer.h"
 #include "common/EditingKeys.h"
@@ -266,8 +267,11 @@ void MainWindow::connectPages(JournalRestore journalRestore)
 
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; it changes the lists, and the pages follow them.
-    installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
-                    std::make_unique<ListCalendarStores>(*m_toDoList, *m_reminderList));
+    CalendarIntegration *calendar =
+        installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
+                        std::make_unique<ListCalendarStores>(*m_toDoList, *m_reminderList));
+    // The running experiments in the calendar chosen for them.
+    calendar->setExperimentSource(new ExperimentListSource(*m_experimentList, calendar));
 
     // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
     // page, which runs and copies its protocols through the page.

@@ -3,13 +3,14 @@
 // untouched, and the processor time it takes per second of wall time, side by side with an
 // empty data folder in the same run: 100 running experiments and 100 reminders, and
 // 1,000,000 of each. A figure is the median of several measuring windows, in milliseconds
-// of processor time per second (10 ms/s is 1 % of a core).
+// of processor time per second (10 ms/s is 1 % of a core); the small folders' figures and their
+// ratio are the medians of three runs.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
 #include "app/MainWindow.h"
-#include "formats/Clock.h"
 #include "common/ItemStore.h"
 #include "experiments/Experiment.h"
+#include "formats/Clock.h"
 #include "reminders/Reminder.h"
 
 #include <QApplication>
@@ -68,7 +69,15 @@ void writeDataFolder(int n)
     store.store();
 }
 
-std::map<long, double> g_median; // records -> ms of processor time per second
+// records -> each run's figure (ms of processor time per second), a run a repetition
+std::map<long, std::vector<double>> g_runs;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void BM_IdleCpu(benchmark::State &state)
 {
@@ -95,20 +104,20 @@ void BM_IdleCpu(benchmark::State &state)
             const double cpu = cpuSeconds() - before;
             perSecond.push_back(cpu * 1000.0 / (double(wall.nsecsElapsed()) * 1e-9));
         }
-        std::nth_element(perSecond.begin(), perSecond.begin() + kWindows / 2, perSecond.end());
-        const double median = perSecond[kWindows / 2];
-        g_median[n] = median;
+        const double figure = median(perSecond);
+        g_runs[n].push_back(figure);
         // Reported as the iteration's time: milliseconds of processor time per second.
-        state.SetIterationTime(median / 1000.0);
+        state.SetIterationTime(figure / 1000.0);
     }
 }
 BENCHMARK(BM_IdleCpu)
     ->Arg(0)
     ->Arg(100)
-    ->Arg(1000000)
     ->UseManualTime()
     ->Iterations(1)
+    ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleCpu)->Arg(1000000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -120,14 +129,16 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Corvantimble"));
     // Goals: 100 + 100 within 1.5 times the empty folder's; 1,000,000 + 1,000,000 under 2 % of
     // a core (20 ms of processor time per second).
-    const int status = benchsummary::run(
-        argc, argv,
-        {{"BM_IdleCpu/0/iterations:1/manual_time", "", 0},
-         {"BM_IdleCpu/100/iterations:1/manual_time", "BM_IdleCpu/0/iterations:1/manual_time", 0},
-         {"BM_IdleCpu/1000000/iterations:1/manual_time", "", 20}});
-    if (g_median.count(0) && g_median.count(100)) {
-        const double empty = std::max(g_median[0], 0.01);
-        const double ratio = g_median[100] / empty;
+    const int status =
+        benchsummary::run(argc, argv,
+                          {{"BM_IdleCpu/0/iterations:1/repeats:3/manual_time", "", 0},
+                           {"BM_IdleCpu/100/iterations:1/repeats:3/manual_time",
+                            "BM_IdleCpu/0/iterations:1/repeats:3/manual_time", 0},
+                           {"BM_IdleCpu/1000000/iterations:1/manual_time", "", 20}});
+    // The ratio of the medians over the repetitions, as the figures above are.
+    if (g_runs.count(0) && g_runs.count(100)) {
+        const double empty = std::max(median(g_runs[0]), 0.01);
+        const double ratio = median(g_runs[100]) / empty;
         std::printf("figure: %-34s %9.2fx  goal < 1.5x the empty folder: %s\n",
                     "idle 100+100 vs empty folder", ratio, ratio < 1.5 ? "met" : "MISSED");
     }

@@ -159,6 +159,47 @@ void BM_CopyBundle(benchmark::State &state)
 }
 BENCHMARK(BM_CopyBundle)->Unit(benchmark::kMillisecond);
 
+// Baseline of the save, like with like: what the save leaves on disk, made with plain calls
+// from bytes at hand. The pictures are unchanged since the bundle was written, so the save
+// links them into the new bundle (after reading each to compare); here they are linked
+// alone. TXT.rtf (its bytes made once, outside the loop) is written with write(2) and
+// fsync, the folder synced, exchanged with the old bundle, the parent synced and the old
+// bundle removed.
+void BM_PlainSaveBundle(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("Current Labjournal.rtfd"));
+    const rtf::BundleSnapshot snapshot = rtf::takeSnapshot(&journal());
+    rtf::writeSnapshot(snapshot, bundle);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.rtfd"));
+    const auto sync = [](const QString &path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        ::fsync(fd);
+        ::close(fd);
+    };
+    for (auto _ : state) {
+        QDir().mkdir(fresh);
+        for (const rtf::WrittenAttachment &a : snapshot.attachments)
+            if (::link(QFile::encodeName(bundle + QLatin1Char('/') + a.fileName).constData(),
+                       QFile::encodeName(fresh + QLatin1Char('/') + a.fileName).constData()) != 0)
+                state.SkipWithError("link failed");
+        const int out = ::open(QFile::encodeName(fresh + QStringLiteral("/TXT.rtf")).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::write(out, snapshot.text.constData(), size_t(snapshot.text.size())) !=
+            snapshot.text.size())
+            state.SkipWithError("write failed");
+        ::fsync(out);
+        ::close(out);
+        sync(fresh);
+        if (::renameat2(AT_FDCWD, QFile::encodeName(fresh).constData(), AT_FDCWD,
+                        QFile::encodeName(bundle).constData(), RENAME_EXCHANGE) != 0)
+            state.SkipWithError("exchange failed");
+        sync(dir.path());
+        QDir(fresh).removeRecursively();
+    }
+}
+BENCHMARK(BM_PlainSaveBundle)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,7 +207,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return benchsummary::run(argc, argv,
-                             {{"BM_SaveJournal", "BM_CopyBundle", 100},
+                             {{"BM_SaveJournal", "BM_PlainSaveBundle", 100},
                               {"BM_AutosaveGuiThread", "BM_SaveJournal", 16},
                               {"BM_RestoreJournal", "BM_CopyBundle", 0},
                               {"BM_RestoreIntoJournalView", "BM_CopyBundle", 0},

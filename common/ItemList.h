@@ -104,6 +104,9 @@ public:
         return result;
     }
 
+    // Writes the store unless nothing changed since it was read or saved (quitting).
+    bool saveIfChanged() { return m_store.storeIfChanged(); }
+
     void beginChanges() { ++m_batch; }
     // Sorts, shows and (unless told not to) writes what the batch changed.
     ItemSave endChanges(bool write = true)

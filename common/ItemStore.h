@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/RecordChanges.h"
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
@@ -36,6 +37,7 @@ public:
     LoadResult load(Comparator order)
     {
         m_rows.clear();
+        m_savedAt.reset();
         reindex();
         // Decoded ahead on a worker at start, when it was (common/StorePreload.h).
         const auto preloaded = takePreloadedStore<Record>(m_file.path());
@@ -55,6 +57,7 @@ public:
         m_rows = std::move(*entries);
         reindex();
         sortKeys(order);
+        rememberSaved();
         return LoadResult::Restored;
     }
 
@@ -92,11 +95,23 @@ public:
                 *message = text;
             return false;
         }
+        if (written)
+            rememberSaved();
         if (!written && message)
             *message = writeError.isEmpty()
                            ? QStringLiteral("Could not save \"%1\".").arg(m_file.fileName())
                            : writeError;
         return written;
+    }
+
+    // Writes the store unless its file, as this store last read or wrote it, still holds
+    // exactly what the records hold: no record, key or order changed since (quitting then
+    // leaves a large store's file alone). Whatever is in doubt is written.
+    bool storeIfChanged()
+    {
+        if (m_savedAt && *m_savedAt == RecordChanges::count() && m_file.holdsWhatWasLastSeen())
+            return true;
+        return store();
     }
 
     int count() const { return int(m_rows.size()); }
@@ -147,6 +162,7 @@ public:
     // already filed under that key is replaced.
     Record *insert(const CalendarDate &key, std::unique_ptr<Record> record)
     {
+        RecordChanges::note();
         if (Record *old = recordOfKey(key))
             removeAt(rowOf(old));
         m_rows.emplace_back(key, std::move(record));
@@ -162,6 +178,7 @@ public:
     {
         if (row < 0 || row >= count())
             return nullptr;
+        RecordChanges::note();
         std::unique_ptr<Record> record = std::move(m_rows[size_t(row)].second);
         m_byKey.erase(m_rows[size_t(row)].first.timeIntervalSinceReferenceDate());
         m_rows.erase(m_rows.begin() + row);
@@ -177,6 +194,8 @@ public:
         // A store is saved in table order, so a restore usually finds its rows sorted.
         if (std::is_sorted(m_rows.begin(), m_rows.end(), before))
             return;
+        // The file keeps the table order.
+        RecordChanges::note();
         // Sorting moves row numbers; each row (a date and a record) then moves once.
         std::vector<size_t> rows(m_rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
@@ -201,6 +220,7 @@ public:
     StoreFile &file() { return m_file; }
 
 private:
+    void rememberSaved() { m_savedAt = RecordChanges::count(); }
     void reindex()
     {
         m_byKey.clear();
@@ -222,6 +242,8 @@ private:
     }
 
     StoreFile m_file;
+    // The change count when the file last matched the records (read or written).
+    std::optional<quint64> m_savedAt;
     std::vector<std::pair<CalendarDate, std::unique_ptr<Record>>> m_rows;
     std::map<double, Record *> m_byKey;
     mutable std::unordered_map<const Record *, int> m_rowOfRecord;

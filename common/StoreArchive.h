@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/RecordChanges.h"
 #include "formats/CalendarDate.h"
 #include "formats/typedstream/Coder.h"
 #include "formats/typedstream/Foundation.h"
@@ -184,6 +185,8 @@ private:
 template <class Record>
 std::optional<StoreEntries<Record>> decodeStore(const QByteArray &data, QString *error)
 {
+    // Records being read change nothing that was saved.
+    const RecordChanges::Quiet quiet;
     {
         ts::FlatArchive archive;
         StoreEntriesAsRead<Record> asRead;

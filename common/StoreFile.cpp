@@ -270,6 +270,15 @@ bool StoreFile::changedElsewhere() const
     return contentHash(file.readAll()) != m_knownHash;
 }
 
+bool StoreFile::holdsWhatWasLastSeen() const
+{
+    if (!m_known || !m_knownExists || !folderOverride().isEmpty() ||
+        pendingWrites().contains(m_fileName))
+        return false;
+    const QFileInfo info(path());
+    return info.exists() && info.size() == m_knownSize && info.lastModified() == m_knownModified;
+}
+
 QString StoreFile::keepOtherVersionAside()
 {
     // A linked store keeps its link: the other version is kept beside the link's target.

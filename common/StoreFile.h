@@ -89,6 +89,10 @@ public:
     using Producer = std::function<std::optional<QByteArray>(const EarlyBytes &early)>;
     bool write(const Producer &produce, QString *error = nullptr);
 
+    // True when the file is, by its size and time, the one this object last read or wrote,
+    // in the data folder (no copy's folder set), with no failed write of it waiting.
+    bool holdsWhatWasLastSeen() const;
+
     // Where failures go besides the log (the main window shows them in its status bar).
     // The default reporter only logs.
     using Reporter = std::function<void(const QString &message)>;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/RecordChanges.h"
 #include "formats/CalendarDate.h"
 
 #include <QString>
@@ -27,22 +28,46 @@ public:
     Experiment() = default;
 
     const QString &name() const { return m_name; }
-    void setName(QString name) { m_name = std::move(name); }
+    void setName(QString name)
+    {
+        m_name = std::move(name);
+        RecordChanges::note();
+    }
     const QString &description() const { return m_description; }
-    void setDescription(QString description) { m_description = std::move(description); }
+    void setDescription(QString description)
+    {
+        m_description = std::move(description);
+        RecordChanges::note();
+    }
     const QString &project() const { return m_project; }
-    void setProject(QString project) { m_project = std::move(project); }
+    void setProject(QString project)
+    {
+        m_project = std::move(project);
+        RecordChanges::note();
+    }
     const QString &duration() const { return m_duration; }
-    void setDuration(QString duration) { m_duration = std::move(duration); }
+    void setDuration(QString duration)
+    {
+        m_duration = std::move(duration);
+        RecordChanges::note();
+    }
 
     const CalendarDate &startdate() const { return m_startdate; }
     // Replaces the start (and with it `starttime`).
-    void setStartdate(const CalendarDate &date) { m_startdate = date; }
+    void setStartdate(const CalendarDate &date)
+    {
+        m_startdate = date;
+        RecordChanges::note();
+    }
     QString starttime() const;
 
     double time() const { return m_time; }
     // Stores the planned length (and with it the stop date).
-    void setTime(double seconds) { m_time = seconds; }
+    void setTime(double seconds)
+    {
+        m_time = seconds;
+        RecordChanges::note();
+    }
     // The start moved on by the planned length (none without a start).
     CalendarDate stopdate() const
     {
@@ -64,7 +89,11 @@ public:
     void setElapsedRemainingProgress(double now);
 
     bool logging() const { return m_logging; }
-    void setLogging(bool logging) { m_logging = logging; }
+    void setLogging(bool logging)
+    {
+        m_logging = logging;
+        RecordChanges::note();
+    }
     bool finished() const { return m_experimentFinished; }
 
     static QString convertShortTime(double seconds);
@@ -94,6 +123,7 @@ public:
     bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
+    [[no_unique_address]] RecordChanges::Assigned m_assigned;
     QString m_name;
     QString m_description;
     QString m_project;

@@ -63,8 +63,11 @@ ExperimentList::ExperimentList(Journal *journal, QObject *parent)
         qCInfo(lcExperiments, "Restoring experiments");
     // Changed on disk by another program: merged by key, so that every door hears of it.
     m_store.file().watch([this] { reload(); });
-    NotificationCenter::defaultCenter().addObserver(this, Notifications::kWillTerminate,
-                                                    [this](const QVariant &) { store(); });
+    // Everything was saved as it changed: quitting writes the store only when something
+    // changed since it was read or saved.
+    NotificationCenter::defaultCenter().addObserver(
+        this, Notifications::kWillTerminate,
+        [this](const QVariant &) { m_store.storeIfChanged(); });
     m_ticker = new LoopTimer(this);
     m_ticker->start(kTickMsec, [this] { tick(); });
 }
@@ -119,7 +122,8 @@ SaveResult ExperimentList::store()
 
 ExperimentList::Added ExperimentList::add(const NewExperiment &experiment)
 {
-    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    const CalendarDate key =
+        m_store.freshKey(experiment.start ? *experiment.start : Clock::nowDate());
     Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
     record->setName(experiment.name);
     record->setDescription(experiment.description);

@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 const QString CalendarDate::kDefaultFormat = QStringLiteral("%Y-%m-%d %H:%M:%S %z");
 
@@ -45,14 +47,19 @@ struct Interval
     int offset;
 };
 
-// A zone's offset is constant between two transitions; the last interval found for each zone
-// is kept (by each thread) so that dates near one another (a whole store) need one zone lookup.
+// A zone's offset is constant between two transitions. The intervals found are kept for each
+// zone (by each thread), in order, so that dates anywhere in a store's years need one zone
+// lookup per daylight-saving period, however they are spread.
 int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds, Interval *found)
 {
-    thread_local QHash<QByteArray, Interval> intervals;
-    const QByteArray id = zone.id();
-    auto it = intervals.constFind(id);
-    if (it != intervals.constEnd() && unixSeconds >= it->from && unixSeconds < it->to) {
+    // Ample for centuries of twice-yearly changes; a zone asked about more starts afresh.
+    constexpr size_t kMaxIntervals = 4096;
+    thread_local QHash<QByteArray, std::vector<Interval>> intervals;
+    std::vector<Interval> &known = intervals[zone.id()];
+    // The first interval that ends after the instant holds it, if any does.
+    auto it = std::upper_bound(known.begin(), known.end(), unixSeconds,
+                               [](qint64 t, const Interval &i) { return t < i.to; });
+    if (it != known.end() && unixSeconds >= it->from) {
         *found = *it;
         return it->offset;
     }
@@ -73,7 +80,17 @@ int offsetFromUtc(const QTimeZone &zone, qint64 unixSeconds, Interval *found)
             return offset;
         }
     }
-    intervals.insert(id, interval);
+    // Kept in order; an interval that overlaps one already known (the zone data disagreeing
+    // with itself) is answered but not kept.
+    const bool fits = (it == known.end() || interval.to <= it->from) &&
+                      (it == known.begin() || std::prev(it)->to <= interval.from);
+    if (fits) {
+        if (known.size() >= kMaxIntervals) {
+            known.clear();
+            it = known.end();
+        }
+        known.insert(it, interval);
+    }
     *found = interval;
     return offset;
 }

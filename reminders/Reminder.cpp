@@ -14,13 +14,35 @@ const QString Reminder::kDuetimeFormat = QStringLiteral("%a %d %b %Y %H:%M");
 void Reminder::setEntrydate(const CalendarDate &date)
 {
     m_entrydate = date;
-    m_entrytime = m_entrydate.isNull() ? QString() : m_entrydate.format(kEntrytimeFormat);
+    RecordChanges::note();
+    m_entrytime.clear();
+    m_entrytimeStale = !m_entrydate.isNull();
+}
+
+const QString &Reminder::entrytime() const
+{
+    if (m_entrytimeStale) {
+        m_entrytime = m_entrydate.format(kEntrytimeFormat);
+        m_entrytimeStale = false;
+    }
+    return m_entrytime;
 }
 
 void Reminder::setDuedate(const CalendarDate &date)
 {
     m_duedate = date;
-    m_duetime = m_duedate.isNull() ? QString() : m_duedate.format(kDuetimeFormat);
+    RecordChanges::note();
+    m_duetime.clear();
+    m_duetimeStale = !m_duedate.isNull();
+}
+
+const QString &Reminder::duetime() const
+{
+    if (m_duetimeStale) {
+        m_duetime = m_duedate.format(kDuetimeFormat);
+        m_duetimeStale = false;
+    }
+    return m_duetime;
 }
 
 void Reminder::updateProgress()
@@ -68,11 +90,11 @@ QVariant Reminder::valueForKey(const QString &key) const
     if (key == QLatin1String("entrydate"))
         return m_entrydate.descriptionValue();
     if (key == QLatin1String("entrytime"))
-        return m_entrytime;
+        return entrytime();
     if (key == QLatin1String("duedate"))
         return m_duedate.descriptionValue();
     if (key == QLatin1String("duetime"))
-        return m_duetime;
+        return duetime();
     if (key == QLatin1String("secondsTillDue"))
         return m_secondsTillDue;
     if (key == QLatin1String("repeats"))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/RecordChanges.h"
 #include "formats/CalendarDate.h"
 
 #include <QString>
@@ -14,8 +15,9 @@ class StreamEncoder;
 class FlatDecoder;
 } // namespace ts
 
-// A named note that falls due at `duedate` and may repeat. The two time texts are rebuilt
-// whenever their date is set; `finished` is set by updateProgress() once the due date passed.
+// A named note that falls due at `duedate` and may repeat. The two time texts follow their
+// dates (made when first asked for after a date was set, so that reading a store formats
+// nothing); `finished` is set by updateProgress() once the due date passed.
 class Reminder
 {
 public:
@@ -24,24 +26,48 @@ public:
     static const QString kDuetimeFormat;   // "%a %d %b %Y %H:%M"
 
     const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name)
+    {
+        m_name = name;
+        RecordChanges::note();
+    }
     const QString &description() const { return m_description; }
-    void setDescription(const QString &description) { m_description = description; }
+    void setDescription(const QString &description)
+    {
+        m_description = description;
+        RecordChanges::note();
+    }
     const QString &project() const { return m_project; }
-    void setProject(const QString &project) { m_project = project; }
+    void setProject(const QString &project)
+    {
+        m_project = project;
+        RecordChanges::note();
+    }
     const CalendarDate &entrydate() const { return m_entrydate; }
     void setEntrydate(const CalendarDate &date);
-    const QString &entrytime() const { return m_entrytime; }
+    const QString &entrytime() const;
     const CalendarDate &duedate() const { return m_duedate; }
     void setDuedate(const CalendarDate &date);
-    const QString &duetime() const { return m_duetime; }
+    const QString &duetime() const;
     double secondsTillDue() const { return m_secondsTillDue; }
     const QString &repeats() const { return m_repeats; }
-    void setRepeats(const QString &repeats) { m_repeats = repeats; }
+    void setRepeats(const QString &repeats)
+    {
+        m_repeats = repeats;
+        RecordChanges::note();
+    }
     int repeatIndex() const { return m_repeatIndex; }
-    void setRepeatIndex(int index) { m_repeatIndex = index; }
+    void setRepeatIndex(int index)
+    {
+        m_repeatIndex = index;
+        RecordChanges::note();
+    }
     bool logging() const { return m_logging; }
-    void setLogging(bool logging) { m_logging = logging; }
+    void setLogging(bool logging)
+    {
+        m_logging = logging;
+        RecordChanges::note();
+    }
     bool finished() const { return m_reminderFinished; }
     void setFinished(bool finished) { m_reminderFinished = finished; }
 
@@ -80,14 +106,18 @@ public:
     bool initWithCoder(ts::FlatDecoder &coder, ArchiveDateReader &dates);
 
 private:
+    [[no_unique_address]] RecordChanges::Assigned m_assigned;
     QString m_name;
     QString m_description;
     QString m_project;
     CalendarDate m_entrydate;
     double m_secondsTillDue = 0;
     CalendarDate m_duedate;
-    QString m_entrytime;
-    QString m_duetime;
+    // The texts of the dates, made on demand: empty and stale until asked for.
+    mutable QString m_entrytime;
+    mutable QString m_duetime;
+    mutable bool m_entrytimeStale = false;
+    mutable bool m_duetimeStale = false;
     QString m_repeats;
     int m_repeatIndex = 0;
     bool m_logging = false;

@@ -29,7 +29,7 @@ ReminderList::ReminderList(Journal *journal, QObject *parent, ItemListUse use)
     if (!m_live)
         return;
     NotificationCenter::defaultCenter().addObserver(this, Notifications::kWillTerminate,
-                                                    [this](const QVariant &) { save(); });
+                                                    [this](const QVariant &) { saveIfChanged(); });
     m_ticker->start(kTickMsec, [this] { checkDue(); });
 }
 

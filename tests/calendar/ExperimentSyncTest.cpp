@@ -4,6 +4,9 @@
 #include "CalendarFixture.h"
 #include "RadicaleServer.h"
 #include "calendar/CalDavClient.h"
+#include "calendar/ExperimentListSource.h"
+#include "common/LoopTimer.h"
+#include "experiments/ExperimentList.h"
 
 #include <QMap>
 #include <QProcess>
@@ -231,6 +234,84 @@ TEST_F(ExperimentSyncTest, AChangeOnTheServerIsNeverOverwritten)
     ASSERT_TRUE(lab.pull());
     EXPECT_EQ(lab.experiments.shown(), office.experiments.shown());
     EXPECT_TRUE(serverText(server, calendar).contains("PCR 35 cycles"));
+}
+
+} // namespace
+
+namespace {
+
+// One computer with the program's own experiment list behind the sync.
+struct ListDesk
+{
+    ListDesk(const QUrl &server, const QString &calendar)
+    {
+        use();
+        list = std::make_unique<ExperimentList>(nullptr);
+        list->ticker()->stop();
+        source = std::make_unique<ExperimentListSource>(*list);
+        client.setAccount({server, QString::fromLatin1(RadicaleServer::kUser),
+                           QString::fromLatin1(RadicaleServer::kPassword)});
+        client.setTimeout(5000);
+        sync = std::make_unique<ExperimentSync>(*source, client);
+        sync->setDelays(0, 60000);
+        sync->setCalendar(calendar, true);
+    }
+    void use() { qputenv("HOME", home.path().toLocal8Bit()); }
+    bool exchange()
+    {
+        use();
+        sync->push();
+        if (!waitUntil([this] { return !sync->isBusy() && sync->waiting() == 0; }))
+            return false;
+        sync->pull();
+        return waitUntil([this] { return !sync->isBusy(); });
+    }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row)
+            out << QStringLiteral("%1 %2+%3")
+                       .arg(list->at(row)->name())
+                       .arg(list->keyAt(row).timeIntervalSinceReferenceDate())
+                       .arg(list->at(row)->time());
+        return out;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<ExperimentList> list;
+    std::unique_ptr<ExperimentListSource> source;
+    CalDavClient client;
+    std::unique_ptr<ExperimentSync> sync;
+};
+
+TEST_F(ExperimentSyncTest, EveryDoorOfTheExperimentListReachesTheOtherComputer)
+{
+    ListDesk lab(server.url(), calendar);
+    ListDesk office(server.url(), calendar);
+    lab.use();
+    const CalendarDate key =
+        lab.list->add({QStringLiteral("Digest"), {}, QStringLiteral("Cloning"), 3600}).key;
+    ASSERT_TRUE(lab.exchange());
+    ASSERT_TRUE(office.exchange());
+    EXPECT_EQ(office.shown(), lab.shown());
+
+    // Add 5 Minutes, then Restart (re-filed under a new start) at the lab.
+    lab.use();
+    lab.list->addTime(key);
+    clock().advance(120);
+    const CalendarDate restarted = lab.list->restart(key).key;
+    ASSERT_FALSE(restarted.isNull());
+    ASSERT_TRUE(lab.exchange());
+    ASSERT_TRUE(office.exchange());
+    EXPECT_EQ(office.shown(), lab.shown());
+    EXPECT_EQ(serverText(server, calendar).count("BEGIN:VEVENT"), 1);
+
+    // Finished at the office without logging: gone at the lab too.
+    office.use();
+    office.list->finish(office.list->keyAt(0), false);
+    ASSERT_TRUE(office.exchange());
+    ASSERT_TRUE(lab.exchange());
+    EXPECT_EQ(lab.list->count(), 0);
 }
 
 } // namespace

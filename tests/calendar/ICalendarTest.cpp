@@ -329,7 +329,8 @@ TEST_F(ICalendarTest, ImportCountsWhatItCouldNotTakeAsItWas)
         "BEGIN:VTODO\r\nUID:c\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Done\r\n"
         "STATUS:COMPLETED\r\nEND:VTODO\r\n"
         "BEGIN:VTODO\r\nUID:c\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Open\r\nEND:VTODO\r\n"
-        "BEGIN:VTODO\r\nUID:d\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Open too\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:d\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Open too\r\n"
+        "PRIORITY:high\r\nEND:VTODO\r\n"
         "BEGIN:VTODO\r\nUID:d\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Same UID\r\nEND:VTODO\r\n"
         "END:VCALENDAR\r\n";
     const TransferResult result = importCalendarFile(writeFile(QStringLiteral("in.ics"), text));
@@ -341,6 +342,8 @@ TEST_F(ICalendarTest, ImportCountsWhatItCouldNotTakeAsItWas)
     EXPECT_TRUE(m.contains(QLatin1String("1 completed to-do was left out")));
     EXPECT_TRUE(m.contains(QLatin1String("1 item was already here")));
     EXPECT_TRUE(m.contains(QLatin1String("1 entry was skipped")));
+    EXPECT_TRUE(m.contains(QLatin1String("1 priority was not a number and was read as Normal")))
+        << m.toStdString();
     FileCalendarStores stores;
     ASSERT_EQ(stores.reminders().size(), 1u);
     EXPECT_EQ(stores.reminders()[0]->repeatIndex(), 0);

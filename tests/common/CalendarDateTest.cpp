@@ -95,6 +95,30 @@ TEST(CalendarDate, SecondAdditionIsExactAcrossDaylightSaving)
     EXPECT_DOUBLE_EQ(later.timeIntervalSinceDate(start), 3600);
 }
 
+// Dates spread over decades and asked for out of order, in two zones with daylight saving:
+// every one answers the wall-clock time Qt's own conversion gives, whichever period was
+// looked up before.
+TEST(CalendarDate, FieldsHoldAcrossManyDaylightSavingPeriodsInAnyOrder)
+{
+    const QTimeZone newYork("America/New_York");
+    for (int i = 0; i < 4000; ++i) {
+        const QTimeZone &zone = i % 3 ? kBerlin : newYork;
+        // Jumps back and forth over 1970..2060, near and far from the changes.
+        const double seconds = -978307200.0 + double((qint64(i) * 7919 * 86400 + i * 3607) %
+                                                     (qint64(90) * 365 * 86400));
+        const CalendarDate date(seconds, zone);
+        const QDateTime expected = QDateTime::fromSecsSinceEpoch(
+            qint64(seconds + CalendarDate::kReferenceToUnixEpoch), zone);
+        ASSERT_EQ(date.hourOfDay(), expected.time().hour()) << i;
+        ASSERT_EQ(date.dayOfMonth(), expected.date().day()) << i;
+        const int offset = expected.offsetFromUtc() / 60;
+        ASSERT_EQ(date.format("%z"),
+                  QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                                    std::abs(offset) % 60))
+            << i;
+    }
+}
+
 TEST(CalendarDate, FieldsDropFractionsAndCompareInstants)
 {
     const CalendarDate a(732187800.75, kBerlin);

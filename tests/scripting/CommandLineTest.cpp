@@ -9,6 +9,7 @@
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
+#include "protocols/ProtocolController.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
@@ -118,7 +119,7 @@ protected:
         scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
                                                 window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
-        addProtocolCommands(commandLine, window->protocolController());
+        addProtocolCommands(commandLine, &window->protocolController()->library());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
     }
     void TearDown() override
@@ -206,8 +207,7 @@ TEST_F(ScriptedWindow, RemindersAreDueOnTheWholeSecondAskedFor)
              return run({"--set-reminder", "Minutes", "--minutes", "30"}).exitCode == 0;
          },
          std::floor(now) + 1800},
-        {"D-Bus seconds",
-         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
+        {"D-Bus seconds", [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
          std::floor(now) + 60},
     };
     for (const auto &d : doors) {
