@@ -12,6 +12,7 @@
 #include "common/EditingKeys.h"
 #include "common/EditorKeys.h"
 #include "common/PageHost.h"
+#include "common/ScreenFit.h"
 #include "common/SettingsWrite.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
@@ -440,8 +441,11 @@ void MainWindow::restoreSizes()
 
     QSettings settings;
     m_drawerOpenWidth = settings.value(kDrawerWidthKey, 0).toInt();
-    if (restoreGeometry(settings.value(kGeometryKey).toByteArray()))
+    if (restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
+        // Saved on a larger screen, or at a smaller scale: within this one.
+        ScreenFit::fitWindow(this);
         return;
+    }
 
     // Wide enough for the widest table's columns beside the widest drawer view, with room for
     // the frames and a vertical scroll bar.
@@ -456,6 +460,8 @@ void MainWindow::restoreSizes()
     const int drawerWidth = drawer->stack()->sizeHint().width();
     constexpr int kFramesAndMargins = 64;
     resize(std::max(width(), tables + drawerWidth + kFramesAndMargins), height());
+    // A large text or scale factor makes the wanted size larger than the screen.
+    ScreenFit::fitWindow(this);
 }
 
 void MainWindow::saveSizes() const

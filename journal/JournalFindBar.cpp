@@ -34,6 +34,9 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
     replaceField->setObjectName(QStringLiteral("journalReplaceField"));
     replaceField->setPlaceholderText(JournalFindBar::tr("Replace with"));
     replaceField->setAccessibleName(JournalFindBar::tr("Replace with"));
+    // Room for a word or two however narrow the window gets (it is kept within the screen).
+    for (QLineEdit *field : {findField, replaceField})
+        field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 12);
     matchCase = new QCheckBox(JournalFindBar::tr("Match case"), this);
     matchCase->setObjectName(QStringLiteral("journalFindMatchCase"));
     auto button = [this](const char *name, const QString &text) {

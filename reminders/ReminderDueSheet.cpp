@@ -2,6 +2,7 @@
 #include "reminders/ReminderDueSheet.h"
 
 #include "common/LoopTimer.h"
+#include "common/ScreenFit.h"
 #include "common/Sheets.h"
 #include "common/SheetsQueue.h"
 #include "common/Sound.h"
@@ -125,6 +126,15 @@ void ReminderDueSheet::openFinishedSheet(const CalendarDate &key)
     m_finishedLogging->setChecked(r->logging());
     m_panelUi->finishedTitle->setText(r->name() + QLatin1Char('!'));
     m_panelUi->finishedReminderName->setText(r->description());
+    // The whole name, wrapped, and the project: the sheet grows to show them, within the
+    // screen.
+    m_panelUi->finishedProject->setText(
+        r->project().isEmpty() ? QString() : tr("Project: %1").arg(r->project()));
+    m_panelUi->finishedProject->setVisible(!r->project().isEmpty());
+    m_reminderFinishedPanel->setMinimumWidth(
+        m_reminderFinishedPanel->fontMetrics().averageCharWidth() * 40);
+    m_reminderFinishedPanel->adjustSize();
+    ScreenFit::fitWindow(m_reminderFinishedPanel);
     m_panelUi->finishedDuetime->setText(
         tr("Due at %1")
             .arg(QString::asprintf("%02d:%02d", r->duedate().hourOfDay(),

@@ -3,6 +3,7 @@
 
 #include "common/Drawer.h"
 #include "common/ProjectPopUp.h"
+#include "common/ScreenFit.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
 #include "common/TextFields.h"
@@ -320,9 +321,8 @@ void ReminderEditor::showCalendar()
         ReminderDateFields::check(dateTexts()) ? Clock::nowDate() : dateFromFields();
     m_reminderCalendar->setSelectedDate(
         QDate(day.yearOfCommonEra(), day.monthOfYear(), day.dayOfMonth()));
-    m_reminderCalendarPopUp->adjustSize();
-    m_reminderCalendarPopUp->move(
-        m_reminderCalendarButton->mapToGlobal(QPoint(0, m_reminderCalendarButton->height())));
+    // Below the button, or above it when the screen ends below.
+    ScreenFit::placePopUp(m_reminderCalendarPopUp, m_reminderCalendarButton);
     m_reminderCalendarPopUp->show();
     m_reminderCalendar->setFocus();
 }

@@ -8,6 +8,7 @@
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentList.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -128,16 +129,23 @@ struct Desk
 };
 
 // The calendar as another client reads it.
+// Another client (curl) reading and writing the calendar.
+QByteArray curl(const RadicaleServer &server, const QString &path, const QStringList &more = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("curl"),
+                  QStringList{QStringLiteral("-s"), QStringLiteral("-u"),
+                              QStringLiteral("%1:%2").arg(QLatin1String(RadicaleServer::kUser),
+                                                          QLatin1String(RadicaleServer::kPassword)),
+                              server.url().resolved(QUrl(path)).toString()} +
+                      more);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput();
+}
+
 QByteArray serverText(const RadicaleServer &server, const QString &calendar)
 {
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("-u"),
-                QStringLiteral("%1:%2").arg(QLatin1String(RadicaleServer::kUser),
-                                            QLatin1String(RadicaleServer::kPassword)),
-                server.url().resolved(QUrl(calendar)).toString()});
-    curl.waitForFinished(10000);
-    return curl.readAllStandardOutput();
+    return curl(server, calendar);
 }
 
 class ExperimentSyncTest : public testsupport::AppTest
@@ -174,6 +182,22 @@ TEST_F(ExperimentSyncTest, AnExperimentStartedHereRingsOnTheServerAndEndsEverywh
     EXPECT_EQ(office.experiments.shown(), lab.experiments.shown());
     // Nothing the office only read goes back.
     EXPECT_EQ(office.sync->waiting(), 0);
+
+    // Another calendar program moves its end and renames it: the lab follows.
+    const QByteArray uid = text.mid(text.indexOf("UID:") + 4).split('\r').first();
+    QByteArray edited = serverText(server, calendar);
+    edited.replace("SUMMARY:Gel 120 V", "SUMMARY:Gel 110 V");
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("edited.ics")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(edited);
+    file.close();
+    curl(server, calendar + QString::fromLatin1(uid) + QStringLiteral(".ics"),
+         {QStringLiteral("-T"), file.fileName(), QStringLiteral("-H"),
+          QStringLiteral("Content-Type: text/calendar")});
+    ASSERT_TRUE(lab.pull());
+    EXPECT_TRUE(lab.experiments.shown().front().startsWith(QLatin1String("Gel 110 V")))
+        << lab.experiments.shown().join(QLatin1Char(',')).toStdString();
 
     // Renamed at the lab, followed at the office.
     lab.experiments.rename(key, QStringLiteral("Gel 100 V"));
