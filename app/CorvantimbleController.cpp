@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CorvantimbleController.h"
 
+#include "app/DesktopIdentity.h"
 #include "app/VersionCheck.h"
 #include "common/Drawer.h"
 #include "common/LoopTimer.h"
@@ -197,8 +198,7 @@ void CorvantimbleController::buildDockMenu()
 
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_trayIcon =
-        std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(applicationIcon());
     m_trayIcon->setToolTip(QStringLiteral("Corvantimble"));
     m_trayIcon->setContextMenu(m_dynamicDockMenu.get());
     // A click on the icon itself brings the window forward; the menu is on the other button.

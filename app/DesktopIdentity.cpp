@@ -6,20 +6,54 @@
 #include "app/HelpWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/VersionCheck.h"
+#include "common/ScreenFit.h"
 
 #include <QAction>
+#include <QImage>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
+#include <QSvgRenderer>
 
 QIcon applicationIcon()
 {
+    // The program's own drawings: the small sizes have their own, drawn for their pixels, the
+    // larger ones come from the full drawing; each also at twice the density.
+    static const QIcon own = [] {
+        QIcon icon;
+        const struct
+        {
+            int size;
+            const char *drawing;
+        } sizes[] = {
+            {16, ":/resources/corvantimble-16.svg"}, {22, ":/resources/corvantimble-24.svg"},
+            {24, ":/resources/corvantimble-24.svg"}, {32, ":/resources/corvantimble.svg"},
+            {48, ":/resources/corvantimble.svg"},    {64, ":/resources/corvantimble.svg"},
+            {128, ":/resources/corvantimble.svg"},   {256, ":/resources/corvantimble.svg"}};
+        for (const auto &entry : sizes) {
+            QSvgRenderer svg(QString::fromLatin1(entry.drawing));
+            for (const int density : {1, 2}) {
+                QImage image(entry.size * density, entry.size * density,
+                             QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                svg.render(&painter);
+                painter.end();
+                QPixmap pixmap = QPixmap::fromImage(image);
+                pixmap.setDevicePixelRatio(density);
+                icon.addPixmap(pixmap);
+            }
+        }
+        return icon;
+    }();
     // The installed theme icon where there is one (it follows the desktop's icon theme), else
-    // the program's own drawing.
-    return QIcon::fromTheme(QStringLiteral("corvantimble"),
-                            QIcon(QStringLiteral(":/resources/corvantimble.svg")));
+    // the program's own drawings.
+    return QIcon::fromTheme(QStringLiteral("corvantimble"), own);
 }
 
 DesktopMenus::DesktopMenus(QMainWindow *window, CorvantimbleController *controller)
@@ -121,6 +155,8 @@ void DesktopMenus::showHelp()
 {
     if (!m_helpWindow)
         m_helpWindow = new HelpWindow(m_window);
+    // Within the screen, however large the text or the scale.
+    ScreenFit::fitWindow(m_helpWindow);
     m_helpWindow->show();
     m_helpWindow->raise();
     m_helpWindow->activateWindow();

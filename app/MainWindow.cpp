@@ -5,12 +5,14 @@
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
 #include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/ExperimentListSource.h"
 #include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
 #include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/EditingKeys.h"
 #include "common/EditorKeys.h"
 #include "common/PageHost.h"
+#include "common/ScreenFit.h"
 #include "common/SettingsWrite.h"
 #include "common/StoreFile.h"
 #include "common/StorePreload.h"
@@ -252,18 +254,21 @@ void MainWindow::connectPages(JournalRestore journalRestore)
 
     // Calendar export, import and sync: the commands, the dialog and the timers live in
     // calendar/; the pages redraw and write their stores after it changed them.
-    installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
-                    std::make_unique<PageCalendarStores>(
-                        m_toDos->calendarStore(), m_reminders->calendarStore(),
-                        [t = m_toDos.get()] {
-                            t->setTableViewDisplay();
-                            t->storeToDos();
-                            t->updateDockMenu();
-                        },
-                        [r = m_reminders.get()] {
-                            r->setTableViewDisplay();
-                            r->storeReminders();
-                        }));
+    CalendarIntegration *calendar =
+        installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
+                        std::make_unique<PageCalendarStores>(
+                            m_toDos->calendarStore(), m_reminders->calendarStore(),
+                            [t = m_toDos.get()] {
+                                t->setTableViewDisplay();
+                                t->storeToDos();
+                                t->updateDockMenu();
+                            },
+                            [r = m_reminders.get()] {
+                                r->setTableViewDisplay();
+                                r->storeReminders();
+                            }));
+    // The running experiments in the calendar chosen for them.
+    calendar->setExperimentSource(new ExperimentListSource(*m_experimentList, calendar));
 
     // The lab's protocol library: File > Protocol Library... and its panel on the Protocols
     // page, which runs and copies its protocols through the page.
@@ -432,8 +437,11 @@ void MainWindow::restoreSizes()
 
     QSettings settings;
     m_drawerOpenWidth = settings.value(kDrawerWidthKey, 0).toInt();
-    if (restoreGeometry(settings.value(kGeometryKey).toByteArray()))
+    if (restoreGeometry(settings.value(kGeometryKey).toByteArray())) {
+        // Saved on a larger screen, or at a smaller scale: within this one.
+        ScreenFit::fitWindow(this);
         return;
+    }
 
     // Wide enough for the widest table's columns beside the widest drawer view, with room for
     // the frames and a vertical scroll bar.
@@ -448,6 +456,8 @@ void MainWindow::restoreSizes()
     const int drawerWidth = drawer->stack()->sizeHint().width();
     constexpr int kFramesAndMargins = 64;
     resize(std::max(width(), tables + drawerWidth + kFramesAndMargins), height());
+    // A large text or scale factor makes the wanted size larger than the screen.
+    ScreenFit::fitWindow(this);
 }
 
 void MainWindow::saveSizes() const

@@ -2,6 +2,8 @@
 #include "app/PreferencesDialog.h"
 
 #include "app/VersionCheck.h"
+#include "common/AccessibleWindow.h"
+#include "common/ScreenFit.h"
 #include "common/SettingsWrite.h"
 
 #include <QCheckBox>
@@ -30,6 +32,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     m_host->setAccessibleDescription(
         tr("The host name of the maker's web site, optionally followed by a colon and a port"));
     m_host->setClearButtonEnabled(true);
+    nameClearButton(m_host);
 
     m_hostProblem = new QLabel(this);
     m_hostProblem->setObjectName(QStringLiteral("updateHostProblem"));
@@ -97,7 +100,21 @@ void PreferencesDialog::updateState()
     }
     m_hostProblem->setText(problem);
     m_hostProblem->setVisible(!problem.isEmpty());
+    growToFit();
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
+}
+
+void PreferencesDialog::growToFit()
+{
+    // A hint that appears, or grows, makes the dialog taller, never cut; within the screen.
+    if (!layout())
+        return;
+    layout()->activate();
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
+    if (isVisible())
+        ScreenFit::fitWindow(this);
 }
 
 void PreferencesDialog::accept()
@@ -111,6 +128,7 @@ void PreferencesDialog::accept()
         m_hostProblem->setText(
             tr("The settings could not be saved in %1.").arg(settings.fileName()));
         m_hostProblem->show();
+        growToFit();
         return;
     }
     QDialog::accept();

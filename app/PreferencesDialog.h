@@ -25,6 +25,7 @@ public:
     void accept() override;
 
 private:
+    void growToFit();
     void updateState();
 
     QCheckBox *m_useHost = nullptr;

@@ -7,7 +7,6 @@
 #include "formats/CalendarDate.h"
 #include "formats/Clock.h"
 #include "protocols/ProtocolCommands.h"
-#include "protocols/ProtocolController.h"
 #include "protocols/ProtocolLibrary.h"
 
 #include <QDateTime>
@@ -233,7 +232,7 @@ void addScriptingCommands(CommandLine &commandLine, Scripting *target)
          } : std::function<CommandReply(const Call &)>()});
 }
 
-void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
+void addProtocolCommands(CommandLine &commandLine, ProtocolLibrary *library)
 {
     using Call = CommandLine::Invocation;
     const auto reply = [](const ProtocolCommands::Result &result) {
@@ -252,17 +251,17 @@ void addProtocolCommands(CommandLine &commandLine, ProtocolController *page)
           QStringLiteral("FILE")},
          {},
          checkName,
-         page ? [page, reply](const Call &call) {
+         library ? [library, reply](const Call &call) {
              return reply(ProtocolCommands::importFile(
-                 page->library(), call.absolutePath(call.value(call.command))));
+                 *library, call.absolutePath(call.value(call.command))));
          } : std::function<CommandReply(const Call &)>()});
     commandLine.addCommand(
         {{QStringLiteral("run-protocol"), QStringLiteral("Start a run of the stored protocol."),
           QStringLiteral("NAME")},
          {},
          checkName,
-         page ? [page, reply](const Call &call) {
-             return reply(ProtocolCommands::runByName(page->library(), call.value(call.command)));
+         library ? [library, reply](const Call &call) {
+             return reply(ProtocolCommands::runByName(*library, call.value(call.command)));
          } : std::function<CommandReply(const Call &)>()});
 }
 

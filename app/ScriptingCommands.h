@@ -14,7 +14,7 @@ class CalendarIntegration;
 // with the running window's stores; with no calendar they are only checked.
 void addCalendarCommands(CommandLine &commandLine, CalendarIntegration *calendar);
 
-class ProtocolController;
+class ProtocolLibrary;
 // --import-protocol FILE (relative to the caller's folder) and --run-protocol NAME, done by
-// the Protocols page; with no page they are only checked.
-void addProtocolCommands(CommandLine &commandLine, ProtocolController *page);
+// the protocols' library; with none they are only checked.
+void addProtocolCommands(CommandLine &commandLine, ProtocolLibrary *library);

@@ -169,12 +169,13 @@ ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObje
     m_scripting = new Scripting(window->experimentList(), window->toDoController(),
                                 window->reminderController(), this);
     addScriptingCommands(*m_commandLine, m_scripting);
-    addProtocolCommands(*m_commandLine, window->protocolController());
+    ProtocolLibrary *protocols =
+        window->protocolController() ? &window->protocolController()->library() : nullptr;
+    addProtocolCommands(*m_commandLine, protocols);
     addCalendarCommands(*m_commandLine, window->findChild<CalendarIntegration *>());
-    if (ProtocolController *protocols = window->protocolController()) {
+    if (protocols) {
         m_scripting->protocolRunner = [protocols](const QString &name) {
-            const ProtocolCommands::Result result =
-                ProtocolCommands::runByName(protocols->library(), name);
+            const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);
             return result.ok ? QString() : result.message;
         };
     }

@@ -136,6 +136,7 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
     struct State
     {
         QString refused;
+        QByteArray body; // what was read so far
     };
     auto state = std::make_shared<State>();
     const qint64 cap = m_maxBytes;
@@ -157,8 +158,14 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
             refuse(CalDavClient::tr("The server's answer is too large (%1 MB); refused.")
                        .arg(length / (1024 * 1024)));
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [refuse, cap](qint64 received, qint64) {
-        if (received > cap)
+    // The answer is taken as it comes, through a small buffer, and cut at the cap: a body that
+    // never ends (chunked, or without a length) is not held in memory past it.
+    reply->setReadBufferSize(256 * 1024);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, state, refuse, cap] {
+        if (!state->refused.isEmpty())
+            return;
+        state->body += reply->read(cap + 1 - state->body.size());
+        if (state->body.size() > cap)
             refuse(CalDavClient::tr("The server's answer is too large (over %1 MB); refused.")
                        .arg(cap / (1024 * 1024)));
     });
@@ -201,7 +208,7 @@ void CalDavClient::send(const QByteArray &verb, const QString &href, const QByte
                 break;
             }
         } else {
-            answer.body = reply->read(cap + 1);
+            answer.body = state->body + reply->read(cap + 1 - state->body.size());
             if (answer.body.size() > cap) {
                 answer.status = 0;
                 answer.body.clear();

@@ -232,6 +232,14 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
                    QT_TRANSLATE_NOOP("CalendarTransfer",
                                      "%1 events had a repeat that has no match here and were "
                                      "imported as single reminders."));
+    if (parsed.badPriorities)
+        message += blank + plural(parsed.badPriorities,
+                                  QT_TRANSLATE_NOOP("CalendarTransfer",
+                                                    "1 priority was not a number and was read as "
+                                                    "Normal."),
+                                  QT_TRANSLATE_NOOP("CalendarTransfer",
+                                                    "%1 priorities were not a number and were "
+                                                    "read as Normal."));
     if (past)
         message +=
             blank +

@@ -39,7 +39,8 @@ ExperimentSync::ExperimentSync(ExperimentCalendarSource &source, CalDavClient &c
     load();
 
     connect(&source, &ExperimentCalendarSource::added, this, [this](const QString &key) {
-        if (m_applying || m_calendar.isEmpty())
+        // A restart tells of the new key after the re-filing: the experiment has its UID.
+        if (m_applying || m_calendar.isEmpty() || m_uidByKey.contains(key))
             return;
         if (const auto event = m_source.event(key)) {
             const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces) +
@@ -61,10 +62,22 @@ ExperimentSync::ExperimentSync(ExperimentCalendarSource &source, CalDavClient &c
     connect(&source, &ExperimentCalendarSource::refiled, this,
             [this](const QString &key, const QString &newKey) {
                 const QString uid = m_uidByKey.take(key);
-                if (uid.isEmpty() || m_applying || m_calendar.isEmpty())
+                if (uid.isEmpty())
                     return;
+                // The same experiment under its new key, also when the change came from the
+                // calendar (a restart on another computer). The list may have told of the new
+                // key first: that is no experiment of its own.
+                const QString fresh = m_uidByKey.value(newKey);
+                if (!fresh.isEmpty() && fresh != uid) {
+                    m_links.remove(fresh);
+                    for (int i = int(m_queue.size()) - 1; i >= (m_sending ? 1 : 0); --i)
+                        if (m_queue[i].uid == fresh)
+                            m_queue.removeAt(i);
+                }
                 m_links[uid].key = newKey;
                 m_uidByKey.insert(newKey, uid);
+                if (m_applying || m_calendar.isEmpty())
+                    return save();
                 if (const auto event = m_source.event(newKey))
                     queueWrite(uid, *event);
             });

@@ -5,6 +5,7 @@
 #include "formats/Clock.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <cmath>
@@ -448,6 +449,13 @@ Parsed parse(const QByteArray &input)
         return out;
     }
     icalcomponent *root = icalparser_parse_string(body.constData());
+    // libical reads a PRIORITY that is not a number as 0 and says nothing; it is counted here
+    // so that the summary can say why such an item came in as Normal.
+    static const QRegularExpression wordPriority(
+        QStringLiteral("^PRIORITY(;[^:\\r\\n]*)?:[ \\t]*[^0-9 \\t\\r\\n]"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    for (auto m = wordPriority.globalMatch(QString::fromUtf8(body)); m.hasNext(); m.next())
+        ++out.badPriorities;
     if (!root) {
         out.error = userMessage("ICalendar", "The iCalendar file could not be read.");
         return out;

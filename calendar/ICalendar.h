@@ -80,6 +80,7 @@ struct Parsed
     std::vector<ImportedToDo> toDos;
     std::vector<ImportedReminder> reminders;
     int skipped = 0; // events and to-dos that cannot become records (cancelled, no date)
+    int badPriorities = 0; // PRIORITY values that are not a number (read as Normal)
 };
 
 // The summary of the first event or to-do of a text, however damaged the rest; empty when

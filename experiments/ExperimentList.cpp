@@ -122,7 +122,8 @@ SaveResult ExperimentList::store()
 
 ExperimentList::Added ExperimentList::add(const NewExperiment &experiment)
 {
-    const CalendarDate key = m_store.freshKey(Clock::nowDate());
+    const CalendarDate key =
+        m_store.freshKey(experiment.start ? *experiment.start : Clock::nowDate());
     Experiment *record = m_store.insert(key, std::make_unique<Experiment>());
     record->setName(experiment.name);
     record->setDescription(experiment.description);

@@ -76,6 +76,8 @@ public:
         QString project;
         double seconds = 0;
         bool logging = true;
+        // When it started; empty: now (one from another computer keeps its own start).
+        std::optional<CalendarDate> start;
         QString duration; // the Duration column; empty: made from the seconds
     };
     struct Added

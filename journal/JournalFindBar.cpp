@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalFindBar.h"
 
+#include "common/AccessibleWindow.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,10 +32,14 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
     findField->setAccessibleName(JournalFindBar::tr("Find"));
     findField->setAccessibleDescription(JournalFindBar::tr("Text to find in the Labjournal"));
     findField->setClearButtonEnabled(true);
+    nameClearButton(findField);
     replaceField = new QLineEdit(this);
     replaceField->setObjectName(QStringLiteral("journalReplaceField"));
     replaceField->setPlaceholderText(JournalFindBar::tr("Replace with"));
     replaceField->setAccessibleName(JournalFindBar::tr("Replace with"));
+    // Room for a word or two however narrow the window gets (it is kept within the screen).
+    for (QLineEdit *field : {findField, replaceField})
+        field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 12);
     matchCase = new QCheckBox(JournalFindBar::tr("Match case"), this);
     matchCase->setObjectName(QStringLiteral("journalFindMatchCase"));
     auto button = [this](const char *name, const QString &text) {

@@ -2,6 +2,7 @@
 #include "projects/ProjectsWindow.h"
 
 #include "common/AccessibleWindow.h"
+#include "common/ScreenFit.h"
 #include "projects/ProjectController.h"
 #include "ui_ProjectsWindow.h"
 
@@ -57,7 +58,10 @@ QPushButton *ProjectsWindow::projectDeleteButton() const
 
 void ProjectsWindow::showAndRaise()
 {
+    // Within the screen, however large the text or the scale.
+    ScreenFit::fitWindow(this);
     show();
+    ScreenFit::fitWindow(this);
     raise();
     activateWindow();
 }

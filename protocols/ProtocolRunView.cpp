@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocols/ProtocolRunView.h"
 
+#include "common/DesktopAttention.h"
 #include "common/LoopTimer.h"
 #include "common/Sheets.h"
 #include "formats/Clock.h"
@@ -354,18 +355,26 @@ void ProtocolRunView::ask(int id)
                 act(self->m_library, id);
         };
     };
+    // The question waits over the window; a window in the background also shows it on the
+    // desktop, so that a run at the bench is not left waiting unseen.
+    auto askOnDesktop = [this](const QString &title, const QString &message) {
+        if (m_window && !m_window->isActiveWindow())
+            DesktopAttention::notify(m_window, title, message);
+    };
     if (run->state == ProtocolRun::State::Waiting) {
         const ProtocolStep &next = run->protocol.steps.at(size_t(run->current + 1));
-        Sheets::instance().beginAlert(
-            m_window, ProtocolRunView::tr("Ready for the next step?"),
-            ProtocolRunView::tr("Start Next Step"), ProtocolRunView::tr("Later"), QString(),
+        const QString title = ProtocolRunView::tr("Ready for the next step?");
+        const QString message =
             ProtocolRunView::tr("\"%1\": step %2 of %3 is done. Start step %4, \"%5\" (%6)?")
                 .arg(run->title())
                 .arg(run->current + 1)
                 .arg(run->stepCount())
                 .arg(run->current + 2)
-                .arg(next.name, next.lengthText(true)),
-            done([](ProtocolLibrary *l, int runId) { l->proceed(runId); }));
+                .arg(next.name, next.lengthText(true));
+        askOnDesktop(title, message);
+        Sheets::instance().beginAlert(
+            m_window, title, ProtocolRunView::tr("Start Next Step"), ProtocolRunView::tr("Later"),
+            QString(), message, done([](ProtocolLibrary *l, int runId) { l->proceed(runId); }));
         return;
     }
     const ProtocolStep &step = run->protocol.steps.at(size_t(run->current));
@@ -379,6 +388,7 @@ void ProtocolRunView::ask(int id)
     if (!step.note.isEmpty())
         message += QStringLiteral("\n") + step.note;
     message += QStringLiteral("\n") + ProtocolRunView::tr("Tick it off when it is done.");
+    askOnDesktop(ProtocolRunView::tr("Checklist step"), message);
     Sheets::instance().beginAlert(m_window, ProtocolRunView::tr("Checklist step"),
                                   ProtocolRunView::tr("Tick"), ProtocolRunView::tr("Later"),
                                   QString(), message,

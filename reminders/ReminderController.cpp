@@ -9,6 +9,7 @@
 #include "common/NotificationNames.h"
 #include "common/PageHost.h"
 #include "common/ProjectPopUp.h"
+#include "common/ScreenFit.h"
 #include "common/Sheets.h"
 #include "common/SheetsQueue.h"
 #include "common/Sound.h"
@@ -562,9 +563,8 @@ void ReminderController::showCalendar()
         ReminderDateFields::check(dateTexts()) ? Clock::nowDate() : dateFromFields();
     m_reminderCalendar->setSelectedDate(
         QDate(day.yearOfCommonEra(), day.monthOfYear(), day.dayOfMonth()));
-    m_reminderCalendarPopUp->adjustSize();
-    m_reminderCalendarPopUp->move(
-        m_reminderCalendarButton->mapToGlobal(QPoint(0, m_reminderCalendarButton->height())));
+    // Below the button, or above it when the screen ends below.
+    ScreenFit::placePopUp(m_reminderCalendarPopUp, m_reminderCalendarButton);
     m_reminderCalendarPopUp->show();
     m_reminderCalendar->setFocus();
 }
@@ -791,6 +791,15 @@ void ReminderController::openFinishedSheet(const CalendarDate &key)
     m_finishedLogging->setChecked(r->logging());
     m_finishedTitle->setText(r->name() + QLatin1Char('!'));
     m_finishedReminderName->setText(r->description());
+    // The whole name, wrapped, and the project: the sheet grows to show them, within the
+    // screen.
+    m_panelUi->finishedProject->setText(
+        r->project().isEmpty() ? QString() : tr("Project: %1").arg(r->project()));
+    m_panelUi->finishedProject->setVisible(!r->project().isEmpty());
+    m_reminderFinishedPanel->setMinimumWidth(
+        m_reminderFinishedPanel->fontMetrics().averageCharWidth() * 40);
+    m_reminderFinishedPanel->adjustSize();
+    ScreenFit::fitWindow(m_reminderFinishedPanel);
     m_finishedDuetime->setText(tr("Due at %1")
                                    .arg(QString::asprintf("%02d:%02d", r->duedate().hourOfDay(),
                                                           r->duedate().minuteOfHour())));

@@ -65,6 +65,13 @@
     </message>
 </context>
 <context>
+    <name>AccessibleWindow</name>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+</context>
+<context>
     <name>AlarmStatus</name>
     <message>
         <source>Repeat Alarm</source>
@@ -519,6 +526,14 @@
     <message>
         <source>%1 repeating events leave out later dates (EXDATE) that cannot be kept here; they repeat without those exceptions.</source>
         <translation>%1 wiederkehrende Termine lassen spätere Daten aus (EXDATE), die hier nicht gehalten werden können; sie wiederholen sich ohne diese Ausnahmen.</translation>
+    </message>
+    <message>
+        <source>1 priority was not a number and was read as Normal.</source>
+        <translation>1 Priorität war keine Zahl und wurde als Normal gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 priorities were not a number and were read as Normal.</source>
+        <translation>%1 Prioritäten waren keine Zahl und wurden als Normal gelesen.</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,11 @@
 #include "CalendarFixture.h"
 #include "RadicaleServer.h"
 #include "calendar/CalDavClient.h"
+#include "calendar/ExperimentListSource.h"
+#include "common/LoopTimer.h"
+#include "experiments/ExperimentList.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -125,16 +129,23 @@ struct Desk
 };
 
 // The calendar as another client reads it.
+// Another client (curl) reading and writing the calendar.
+QByteArray curl(const RadicaleServer &server, const QString &path, const QStringList &more = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("curl"),
+                  QStringList{QStringLiteral("-s"), QStringLiteral("-u"),
+                              QStringLiteral("%1:%2").arg(QLatin1String(RadicaleServer::kUser),
+                                                          QLatin1String(RadicaleServer::kPassword)),
+                              server.url().resolved(QUrl(path)).toString()} +
+                      more);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput();
+}
+
 QByteArray serverText(const RadicaleServer &server, const QString &calendar)
 {
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("-u"),
-                QStringLiteral("%1:%2").arg(QLatin1String(RadicaleServer::kUser),
-                                            QLatin1String(RadicaleServer::kPassword)),
-                server.url().resolved(QUrl(calendar)).toString()});
-    curl.waitForFinished(10000);
-    return curl.readAllStandardOutput();
+    return curl(server, calendar);
 }
 
 class ExperimentSyncTest : public testsupport::AppTest
@@ -171,6 +182,22 @@ TEST_F(ExperimentSyncTest, AnExperimentStartedHereRingsOnTheServerAndEndsEverywh
     EXPECT_EQ(office.experiments.shown(), lab.experiments.shown());
     // Nothing the office only read goes back.
     EXPECT_EQ(office.sync->waiting(), 0);
+
+    // Another calendar program moves its end and renames it: the lab follows.
+    const QByteArray uid = text.mid(text.indexOf("UID:") + 4).split('\r').first();
+    QByteArray edited = serverText(server, calendar);
+    edited.replace("SUMMARY:Gel 120 V", "SUMMARY:Gel 110 V");
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("edited.ics")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(edited);
+    file.close();
+    curl(server, calendar + QString::fromLatin1(uid) + QStringLiteral(".ics"),
+         {QStringLiteral("-T"), file.fileName(), QStringLiteral("-H"),
+          QStringLiteral("Content-Type: text/calendar")});
+    ASSERT_TRUE(lab.pull());
+    EXPECT_TRUE(lab.experiments.shown().front().startsWith(QLatin1String("Gel 110 V")))
+        << lab.experiments.shown().join(QLatin1Char(',')).toStdString();
 
     // Renamed at the lab, followed at the office.
     lab.experiments.rename(key, QStringLiteral("Gel 100 V"));
@@ -231,6 +258,84 @@ TEST_F(ExperimentSyncTest, AChangeOnTheServerIsNeverOverwritten)
     ASSERT_TRUE(lab.pull());
     EXPECT_EQ(lab.experiments.shown(), office.experiments.shown());
     EXPECT_TRUE(serverText(server, calendar).contains("PCR 35 cycles"));
+}
+
+} // namespace
+
+namespace {
+
+// One computer with the program's own experiment list behind the sync.
+struct ListDesk
+{
+    ListDesk(const QUrl &server, const QString &calendar)
+    {
+        use();
+        list = std::make_unique<ExperimentList>(nullptr);
+        list->ticker()->stop();
+        source = std::make_unique<ExperimentListSource>(*list);
+        client.setAccount({server, QString::fromLatin1(RadicaleServer::kUser),
+                           QString::fromLatin1(RadicaleServer::kPassword)});
+        client.setTimeout(5000);
+        sync = std::make_unique<ExperimentSync>(*source, client);
+        sync->setDelays(0, 60000);
+        sync->setCalendar(calendar, true);
+    }
+    void use() { qputenv("HOME", home.path().toLocal8Bit()); }
+    bool exchange()
+    {
+        use();
+        sync->push();
+        if (!waitUntil([this] { return !sync->isBusy() && sync->waiting() == 0; }))
+            return false;
+        sync->pull();
+        return waitUntil([this] { return !sync->isBusy(); });
+    }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row)
+            out << QStringLiteral("%1 %2+%3")
+                       .arg(list->at(row)->name())
+                       .arg(list->keyAt(row).timeIntervalSinceReferenceDate())
+                       .arg(list->at(row)->time());
+        return out;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<ExperimentList> list;
+    std::unique_ptr<ExperimentListSource> source;
+    CalDavClient client;
+    std::unique_ptr<ExperimentSync> sync;
+};
+
+TEST_F(ExperimentSyncTest, EveryDoorOfTheExperimentListReachesTheOtherComputer)
+{
+    ListDesk lab(server.url(), calendar);
+    ListDesk office(server.url(), calendar);
+    lab.use();
+    const CalendarDate key =
+        lab.list->add({QStringLiteral("Digest"), {}, QStringLiteral("Cloning"), 3600}).key;
+    ASSERT_TRUE(lab.exchange());
+    ASSERT_TRUE(office.exchange());
+    EXPECT_EQ(office.shown(), lab.shown());
+
+    // Add 5 Minutes, then Restart (re-filed under a new start) at the lab.
+    lab.use();
+    lab.list->addTime(key);
+    clock().advance(120);
+    const CalendarDate restarted = lab.list->restart(key).key;
+    ASSERT_FALSE(restarted.isNull());
+    ASSERT_TRUE(lab.exchange());
+    ASSERT_TRUE(office.exchange());
+    EXPECT_EQ(office.shown(), lab.shown());
+    EXPECT_EQ(serverText(server, calendar).count("BEGIN:VEVENT"), 1);
+
+    // Finished at the office without logging: gone at the lab too.
+    office.use();
+    office.list->finish(office.list->keyAt(0), false);
+    ASSERT_TRUE(office.exchange());
+    ASSERT_TRUE(lab.exchange());
+    EXPECT_EQ(lab.list->count(), 0);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 class HostileServer : public QTcpServer
 {
 public:
-    enum class Mode { Canned, Endless, Silent };
+    enum class Mode { Canned, Endless, Chunked, Silent };
 
     HostileServer(Mode mode, QByteArray answer) : m_mode(mode), m_answer(std::move(answer))
     {
@@ -44,7 +44,11 @@ private:
             auto more = [this, socket] {
                 while (socket->bytesToWrite() < 1 << 20 && sent < 50LL << 20) {
                     const QByteArray chunk(64 * 1024, 'x');
-                    socket->write(chunk);
+                    if (m_mode == Mode::Chunked)
+                        socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk +
+                                      "\r\n");
+                    else
+                        socket->write(chunk);
                     sent += chunk.size();
                 }
             };
@@ -92,6 +96,8 @@ TEST_F(HostileServerTest, BadAnswersAreRefusedCleanly)
          xml + "\r\nContent-Length: 52428800\r\n\r\n<d:multistatus xmlns:d=\"DAV:\">", "too large"},
         {"50 MB unannounced", HostileServer::Mode::Endless,
          xml + "\r\nConnection: close\r\n\r\n<d:multistatus xmlns:d=\"DAV:\">", "too large"},
+        {"50 MB in chunks", HostileServer::Mode::Chunked,
+         xml + "\r\nTransfer-Encoding: chunked\r\n\r\n", "too large"},
         {"redirect to another host", HostileServer::Mode::Canned,
          answer("HTTP/1.1 301 Moved Permanently\r\nLocation: http://elsewhere.invalid/dav/", ""),
          "redirected to another host (elsewhere.invalid)"},

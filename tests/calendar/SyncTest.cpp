@@ -27,7 +27,7 @@ class WatchedStores : public FileCalendarStores
 public:
     std::vector<const ToDo *> toDos() const override
     {
-        if (beforePlan) {
+        if (beforePlan && ++calls >= hookAtCall) {
             auto hook = std::move(beforePlan);
             beforePlan = nullptr;
             hook();
@@ -35,6 +35,9 @@ public:
         return FileCalendarStores::toDos();
     }
     mutable std::function<void()> beforePlan;
+    // The look at the to-dos the hook runs at: 1 before fetching, 2 before uploading.
+    int hookAtCall = 1;
+    mutable int calls = 0;
 };
 
 // One computer: its own HOME (data folder), stores, links and sync engine.
@@ -344,6 +347,40 @@ TEST_F(SyncTest, AConflictKeepsBothVersions)
     ASSERT_TRUE(b->run().first);
     EXPECT_EQ(a->items(), b->items());
     EXPECT_EQ(b->items().size(), 5);
+}
+
+TEST_F(SyncTest, AChangeOnTheServerJustBeforeTheUploadIsNotWrittenOver)
+{
+    auto a = device();
+    fill(*a);
+    ASSERT_TRUE(a->run().first);
+    auto b = device();
+    ASSERT_TRUE(b->run().first);
+
+    a->use();
+    ToDo mine = *a->toDoNamed(QStringLiteral("Order agar"));
+    mine.setName(QStringLiteral("Order agar plates"));
+    a->stores->replaceToDo(mine.entrydate(), mine);
+    // B's change reaches the server after A fetched the item and before A uploads it.
+    a->stores->calls = 0;
+    a->stores->hookAtCall = 2;
+    a->stores->beforePlan = [&] {
+        b->use();
+        ToDo theirs = *b->toDoNamed(QStringLiteral("Order agar"));
+        theirs.setName(QStringLiteral("Order agar powder"));
+        b->stores->replaceToDo(theirs.entrydate(), theirs);
+        EXPECT_TRUE(b->run().first);
+        a->use();
+    };
+    auto [ok, message] = a->run();
+    ASSERT_TRUE(ok) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("changed on the server meanwhile")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("conflict copy"))) << message.toStdString();
+    EXPECT_NE(a->toDoNamed(QStringLiteral("Order agar plates")), nullptr);
+    EXPECT_NE(a->toDoNamed(QStringLiteral("Order agar powder (conflict copy)")), nullptr);
+    ASSERT_TRUE(b->run().first);
+    EXPECT_EQ(a->items(), b->items());
 }
 
 TEST_F(SyncTest, AFinishedToDoChangedElsewhereComesBackOnce)

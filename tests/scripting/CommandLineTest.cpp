@@ -9,6 +9,7 @@
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
+#include "protocols/ProtocolController.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
 
@@ -116,7 +117,7 @@ protected:
         scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
                                                 window->reminderController());
         addScriptingCommands(commandLine, scripting.get());
-        addProtocolCommands(commandLine, window->protocolController());
+        addProtocolCommands(commandLine, &window->protocolController()->library());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
     }
     void TearDown() override
@@ -204,8 +205,7 @@ TEST_F(ScriptedWindow, RemindersAreDueOnTheWholeSecondAskedFor)
              return run({"--set-reminder", "Minutes", "--minutes", "30"}).exitCode == 0;
          },
          std::floor(now) + 1800},
-        {"D-Bus seconds",
-         [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
+        {"D-Bus seconds", [&] { return scripting->setReminder("Seconds", 60, {}, {}, true).ok(); },
          std::floor(now) + 60},
     };
     for (const auto &d : doors) {

@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <gtest/gtest.h>
-
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QtGlobal>
+#include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     // gtest_discover_tests runs this binary at build time, with no display: the platform
     // must be chosen before the QApplication exists.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One screen of a usual desktop's size (the plugin's own is 800 x 800), so that windows,
+    // which are kept within the screen, open at their own sizes.
+    QTemporaryDir screens;
+    QFile config(screens.filePath(QStringLiteral("screens.json")));
+    if (config.open(QIODevice::WriteOnly) &&
+        config.write(R"({"screens": [{"name": "Desktop", "width": 1920, "height": 1200}]})") > 0) {
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvantimble-tests"));
