@@ -61,6 +61,20 @@ TEST_F(ReminderTimesTest, RepeatsComeBackToTheChosenTimeAfterADaylightSavingChan
     }
 }
 
+// A due date set elsewhere after the change (an import) brings its own time.
+TEST_F(ReminderTimesTest, ADueDateSetElsewhereBringsItsOwnTime)
+{
+    const CalendarDate key = zoned("Europe/Berlin", 2027, 1, 1, 12, 0);
+    ReminderSideTimes times;
+    times.load({key}, 0);
+    const CalendarDate shifted =
+        times.advance(key, zoned("Europe/Berlin", 2027, 3, 27, 2, 30), 1); // 28th, 03:30
+    ASSERT_EQ(shifted.format(QStringLiteral("%d %H:%M")), QStringLiteral("28 03:30"));
+    const CalendarDate moved = zoned("Europe/Berlin", 2027, 3, 28, 9, 0);
+    EXPECT_EQ(times.advance(key, moved, 1).format(QStringLiteral("%d %H:%M")),
+              QStringLiteral("29 09:00"));
+}
+
 TEST_F(ReminderTest, ADailyReminderAtAMissingTimeIsDueThenOnlyOnTheDayOfTheChange)
 {
     clock().set(at(2027, 3, 27, 1, 0));
