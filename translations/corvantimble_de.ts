@@ -65,6 +65,13 @@
     </message>
 </context>
 <context>
+    <name>AccessibleWindow</name>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+</context>
+<context>
     <name>AlarmStatus</name>
     <message>
         <source>Repeat Alarm</source>
