@@ -6,6 +6,7 @@
 #include "app/HelpWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/VersionCheck.h"
+#include "common/ScreenFit.h"
 
 #include <QAction>
 #include <QImage>
@@ -154,6 +155,8 @@ void DesktopMenus::showHelp()
 {
     if (!m_helpWindow)
         m_helpWindow = new HelpWindow(m_window);
+    // Within the screen, however large the text or the scale.
+    ScreenFit::fitWindow(m_helpWindow);
     m_helpWindow->show();
     m_helpWindow->raise();
     m_helpWindow->activateWindow();

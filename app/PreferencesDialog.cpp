@@ -2,6 +2,7 @@
 #include "app/PreferencesDialog.h"
 
 #include "app/VersionCheck.h"
+#include "common/AccessibleWindow.h"
 #include "common/ScreenFit.h"
 #include "common/SettingsWrite.h"
 
@@ -31,6 +32,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     m_host->setAccessibleDescription(
         tr("The host name of the maker's web site, optionally followed by a colon and a port"));
     m_host->setClearButtonEnabled(true);
+    nameClearButton(m_host);
 
     m_hostProblem = new QLabel(this);
     m_hostProblem->setObjectName(QStringLiteral("updateHostProblem"));

@@ -10,9 +10,10 @@
 #include "BenchSummary.h"
 #include "app/MainWindow.h"
 #include "common/ItemStore.h"
+#include "experiments/Experiment.h"
+#include "formats/Clock.h"
 #include "formats/rtf/RtfAttachment.h"
 #include "formats/rtf/RtfdBundle.h"
-#include "experiments/Experiment.h"
 #include "reminders/Reminder.h"
 #include "todos/ToDo.h"
 
@@ -37,13 +38,18 @@ namespace {
 const QTimeZone kBerlin("Europe/Berlin");
 constexpr int kRecords = 10000;
 
+// Entered over the last hours, before the benchmark started.
 CalendarDate keyDate(int i)
 {
-    return CalendarDate::fromFields(2024, 3, 15, 10, 30, 0, kBerlin).addingTimeInterval(i * 1.5);
+    static const CalendarDate start = Clock::nowDate().withTimeZone(kBerlin);
+    return start.addingTimeInterval(-3600.0 - (kRecords - i) * 1.5);
 }
 
-// Fills $HOME/Documents/Corvantimble Data as a long-used installation would have it.
-void writeDataFolder()
+// Fills $HOME/Documents/Corvantimble Data as a long-used installation would have it: the
+// experiments running for weeks yet, ending in another order than they started (or, with
+// `finished`, all of them run out, their sheets waiting), the reminders due over the coming
+// year.
+void writeDataFolder(bool finished)
 {
     ItemStore<Experiment> experiments(QStringLiteral("Current Experiments.corvantimble"));
     ItemStore<ToDo> toDos(QStringLiteral("Current ToDos.corvantimble"));
@@ -54,7 +60,7 @@ void writeDataFolder()
         e->setName(QStringLiteral("Experiment %1").arg(i));
         e->setDescription(QStringLiteral("Incubate sample %1 at 37 °C").arg(i));
         e->setProject(QStringLiteral("General"));
-        e->setTime(86400.0 * 30 + i);
+        e->setTime(finished ? 600.0 : 86400.0 * 30 + double((qint64(i) * 7919) % kRecords) * 60);
         e->setDuration(QStringLiteral("30d 00h 00m"));
         experiments.insert(keyDate(i), std::move(e));
 
@@ -69,7 +75,7 @@ void writeDataFolder()
 
         auto r = std::make_unique<Reminder>();
         r->setEntrydate(keyDate(i));
-        r->setDuedate(keyDate(i).addingTimeInterval(86400.0 * 365));
+        r->setDuedate(keyDate(i).addingTimeInterval(86400.0 * (1 + (qint64(i) * 7919) % 365)));
         r->setName(QStringLiteral("Reminder %1").arg(i));
         r->setDescription(QStringLiteral("Change the medium of flask %1").arg(i));
         r->setProject(QStringLiteral("General"));
@@ -89,7 +95,7 @@ void writeDataFolder()
 struct DataHome
 {
     bench::TemporaryHome home;
-    DataHome() { writeDataFolder(); }
+    explicit DataHome(bool finished) { writeDataFolder(finished); }
 };
 
 DataHome &dataHome()
@@ -103,9 +109,25 @@ DataHome &dataHome()
             window.show();
             QApplication::processEvents();
         }
-        return new DataHome;
+        return new DataHome(false);
     }();
     return *h;
+}
+
+// The same folder with every experiment run out: the program starts with 10,000 sheets
+// waiting. Its HOME is only made (and set) by the benchmark that uses it.
+QByteArray finishedHome()
+{
+    dataHome();
+    static std::unique_ptr<DataHome> finished;
+    static const QByteArray path = [] {
+        const QByteArray fullHome = qgetenv("HOME");
+        finished = std::make_unique<DataHome>(true);
+        const QByteArray mine = qgetenv("HOME");
+        qputenv("HOME", fullHome);
+        return mine;
+    }();
+    return path;
 }
 
 void BM_StartUp(benchmark::State &state)
@@ -189,6 +211,18 @@ BENCHMARK(BM_ProcessStartUp)
     ->Repetitions(7)
     ->Unit(benchmark::kMillisecond);
 
+// The program's start with 10,000 experiments that have all run out.
+void BM_ProcessStartUpManyFinished(benchmark::State &state)
+{
+    const QByteArray home = finishedHome();
+    runProcessStarts(state, [&home] { return home; });
+}
+BENCHMARK(BM_ProcessStartUpManyFinished)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond);
+
 // The same with an empty data folder of its own each time (a first start).
 void BM_ProcessStartUpEmptyFolder(benchmark::State &state)
 {
@@ -235,15 +269,17 @@ int main(int argc, char **argv)
     return benchsummary::run(
         argc, argv,
         {// As the user sees it: the program's process until its window is painted. The full
-         // folder's start (a 2 MB journal with 20 pictures among it) within 2.5 times the
-         // first start's.
+         // folder's start (a 2 MB journal with 20 pictures among it), and the one whose
+         // experiments have all run out, within 1.25 times the first start's.
          {"BM_ProcessStartUp/iterations:1/repeats:7/manual_time", "", 0},
          {"BM_ProcessStartUpEmptyFolder/iterations:1/repeats:7/manual_time", "", 0},
+         {"BM_ProcessStartUpManyFinished/iterations:1/repeats:7/manual_time",
+          "BM_ProcessStartUpEmptyFolder/iterations:1/repeats:7/manual_time", 0, 1.25},
          {"BM_ProcessStartUp/iterations:1/repeats:7/manual_time",
-          "BM_ProcessStartUpEmptyFolder/iterations:1/repeats:7/manual_time", 0, 2.5},
+          "BM_ProcessStartUpEmptyFolder/iterations:1/repeats:7/manual_time", 0, 1.25},
          // In this process, from the window's construction to shown.
          {"BM_StartUp/iterations:3/manual_time", "BM_ReadDataFolder", 0},
          {"BM_StartUpEmptyFolder/iterations:3/manual_time", "", 0},
          {"BM_StartUp/iterations:3/manual_time", "BM_StartUpEmptyFolder/iterations:3/manual_time",
-          0, 2.5}});
+          0, 1.25}});
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendar/CalendarSettings.h"
 
+#include "common/SettingsWrite.h"
+
 #include <QSettings>
 
 namespace {
@@ -42,4 +44,5 @@ void CalendarSettings::save() const
     s.setValue(QLatin1String(kToDos), toDoCollection);
     s.setValue(QLatin1String(kExperiments), experimentCollection);
     s.setValue(QLatin1String(kKeepFinished), keepFinishedExperiments);
+    SettingsWrite::sync(s); // a failure is reported as any failed save
 }

@@ -2,6 +2,7 @@
 #include "calendar/LabLibrary.h"
 
 #include "calendar/CalDavClient.h"
+#include "common/SettingsWrite.h"
 #include "protocols/ProtocolText.h"
 
 #include <QJsonArray>
@@ -59,6 +60,7 @@ void LabLibrarySettings::save() const
     QSettings s;
     s.setValue(QStringLiteral("library/folder"), folderText(folder));
     s.setValue(QStringLiteral("library/user"), user);
+    SettingsWrite::sync(s); // a failure is reported as any failed save
 }
 
 QByteArray LabProtocol::toJson(const Protocol &protocol, int revision, const QString &publishedBy,

@@ -2,6 +2,9 @@
 #include "common/AccessibleWindow.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -26,4 +29,10 @@ void markAsAccessibleWindow(QWidget *window)
     }();
     Q_UNUSED(installed);
     window->setProperty(kMarker, true);
+}
+
+void nameClearButton(QLineEdit *field)
+{
+    for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        button->setAccessibleName(QCoreApplication::translate("AccessibleWindow", "Clear"));
 }

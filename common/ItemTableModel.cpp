@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ItemTableModel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -191,6 +192,46 @@ bool ItemTableModel::setData(const QModelIndex &, const QVariant &, int)
     return false;
 }
 
+namespace {
+
+class FitWhileShown : public QObject
+{
+public:
+    FitWhileShown(QTableView *view, int nameColumn) : QObject(view), m_nameColumn(nameColumn)
+    {
+        view->installEventFilter(this);
+        fit(view, view->isVisible());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            fit(static_cast<QTableView *>(watched), event->type() == QEvent::Show);
+        return false;
+    }
+
+private:
+    void fit(QTableView *view, bool shown)
+    {
+        QHeaderView *header = view->horizontalHeader();
+        // Every column, and those a new set of columns brings; the name column stretches.
+        header->setSectionResizeMode(shown ? QHeaderView::ResizeToContents
+                                           : QHeaderView::Interactive);
+        if (m_nameColumn >= 0 && m_nameColumn < header->count())
+            header->setSectionResizeMode(m_nameColumn, QHeaderView::Stretch);
+    }
+
+    int m_nameColumn;
+};
+
+} // namespace
+
+void ItemTableModel::fitColumnsWhileShown(QTableView *view, int nameColumn)
+{
+    new FitWhileShown(view, nameColumn);
+}
+
 ItemTableModel *ItemTableModel::attach(QTableView *view)
 {
     auto *model = new ItemTableModel(view);
@@ -214,7 +255,6 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     // column such as Duration would otherwise take it, while the names wrap); a table without
     // a name column stretches its last one.
     QHeaderView *header = view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Measured on the rows on screen only: a ticker's reload stays as cheap as the cells it
     // repaints, however long the list.
     header->setResizeContentsPrecision(0);
@@ -225,6 +265,10 @@ ItemTableModel *ItemTableModel::attach(QTableView *view)
     } else {
         header->setStretchLastSection(true);
     }
+    // A table that is not on screen would measure every one of its rows (it has no rows on
+    // screen to measure): its columns fit their contents only while it is shown, and keep
+    // their widths meanwhile.
+    fitColumnsWhileShown(view, nameColumn);
     view->verticalHeader()->hide();
     return model;
 }

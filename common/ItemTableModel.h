@@ -73,6 +73,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 protected:
+    // The table's columns (all but the name column) fit their titles and cells while it is
+    // shown; hidden, they keep their widths.
+    static void fitColumnsWhileShown(QTableView *view, int nameColumn);
     // The table whose selection reloadData() looks after.
     void setView(QTableView *view) { m_view = view; }
     // The data source's row count now, which may differ from the rows shown until a reload.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalFindBar.h"
 
+#include "common/AccessibleWindow.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@ JournalFindBar::JournalFindBar(QTextEdit *journal, QWidget *parent)
     findField->setAccessibleName(JournalFindBar::tr("Find"));
     findField->setAccessibleDescription(JournalFindBar::tr("Text to find in the Labjournal"));
     findField->setClearButtonEnabled(true);
+    nameClearButton(findField);
     replaceField = new QLineEdit(this);
     replaceField->setObjectName(QStringLiteral("journalReplaceField"));
     replaceField->setPlaceholderText(JournalFindBar::tr("Replace with"));

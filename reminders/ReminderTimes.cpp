@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTime>
+#include <cmath>
 
 const QString ReminderSideTimes::kFileName = QStringLiteral("Reminder Times.json");
 
@@ -83,7 +84,15 @@ void ReminderSideTimes::load(const QList<CalendarDate> &keys, double now)
 CalendarDate ReminderSideTimes::advance(const CalendarDate &key, const CalendarDate &due,
                                         int repeatIndex)
 {
-    const WallClock chosen = chosenTime(key).value_or(wallClockOf(due));
+    // The chosen time holds only while the due date is where that time fell on its day: a due
+    // date set elsewhere since (a calendar import) brings its own time.
+    std::optional<WallClock> kept = chosenTime(key);
+    if (kept && CalendarDate::fromFields(due.yearOfCommonEra(), due.monthOfYear(), due.dayOfMonth(),
+                                         kept->hour, kept->minute, kept->second, due.timeZone())
+                        .timeIntervalSinceReferenceDate() !=
+                    std::floor(due.timeIntervalSinceReferenceDate()))
+        kept.reset();
+    const WallClock chosen = kept.value_or(wallClockOf(due));
     const CalendarDate next = nextDueDateAt(due, repeatIndex, chosen);
     setDue(key, next, chosen);
     return next;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 const char kUsage[] = "usage: corvantimble-inspect store [--json] FILE\n"
@@ -39,7 +41,14 @@ int main(int argc, char *argv[])
         if (type == QtCriticalMsg || type == QtFatalMsg)
             QTextStream(stderr) << "corvantimble-inspect: " << msg << '\n';
     });
-    QGuiApplication app(argc, argv);
+    // The store commands need no more than the core: a store of a million records is read in
+    // the least memory it can be.
+    const bool store = argc > 1 && std::strcmp(argv[1], "store") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (store)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage();

@@ -133,3 +133,22 @@ TEST_F(KeyboardTest, EveryMenuHasItsOwnMnemonic)
     }
     EXPECT_TRUE(titles.contains(QStringLiteral("&View"))) << titles.join(' ').toStdString();
 }
+
+// The clear buttons Qt puts into fields (the journal's find field, the web site host) are
+// named.
+TEST_F(KeyboardTest, ClearButtonsOfFieldsHaveNames)
+{
+    MainWindow window;
+    int found = 0;
+    for (QLineEdit *field : window.findChildren<QLineEdit *>()) {
+        if (!field->isClearButtonEnabled())
+            continue;
+        for (QToolButton *button : field->findChildren<QToolButton *>()) {
+            ++found;
+            EXPECT_FALSE(
+                QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty())
+                << field->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(found, 0);
+}

@@ -5,6 +5,7 @@
 #include "calendar/CalendarCommands.h"
 #include "calendar/CalendarLinks.h"
 #include "calendar/CalendarTransfer.h"
+#include "calendar/ICalendarMerge.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -492,6 +493,51 @@ TEST_F(ICalendarTest, FilesOfOtherProgramsComeInAtTheirNextDateInTheUsersZone)
     EXPECT_EQ(stores.toDos()[0]->name(),
               QStringLiteral("Bestellung: Pipettenspitzen \u2013 1000 St\u00fcck"));
     EXPECT_EQ(stores.toDos()[0]->priorityIndex(), 1);
+}
+
+TEST_F(ICalendarTest, AChangeHereKeepsTheLinesOfTheProgramThatWroteTheEntry)
+{
+    const QByteArray theirs =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:m1\r\nDTSTAMP:20240101T000000Z\r\nSEQUENCE:4\r\n"
+        "SUMMARY:Group meeting\r\nDESCRIPTION:Room 4.12\r\n"
+        "CATEGORIES:Work,Lab\r\n"
+        "DTSTART;TZID=Europe/Berlin:20240318T090000\r\n"
+        "DTEND;TZID=Europe/Berlin:20240318T103000\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\n"
+        "ATTENDEE;CN=Ana:mailto:ana@example.org\r\n"
+        "X-OTHER-COLOUR:teal\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Soon\r\n"
+        "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const ical::Parsed parsed = ical::parse(theirs);
+    ASSERT_EQ(parsed.reminders.size(), 1u);
+    ASSERT_TRUE(parsed.reminders[0].repeatDropped);
+    Reminder mine = parsed.reminders[0].record;
+
+    // Only the name changed here: only the summary changes there.
+    mine.setName(QStringLiteral("Group meeting, new room"));
+    QByteArray ours = exported(mine, QStringLiteral("m1"));
+    QByteArray merged = ical::merge(theirs, ours);
+    for (const char *kept :
+         {"DESCRIPTION:Room 4.12", "CATEGORIES:Work", "RRULE:FREQ=WEEKLY;BYDAY=MO,WE",
+          "ATTENDEE;CN=Ana:mailto:ana@example.org", "X-OTHER-COLOUR:teal", "TRIGGER:-PT15M",
+          "DTSTART;TZID=Europe/Berlin:20240318T090000", "SEQUENCE:4"})
+        EXPECT_TRUE(merged.contains(kept)) << kept << "\n" << merged.constData();
+    EXPECT_TRUE(merged.contains("SUMMARY:Group meeting\\, new room"));
+    ical::Parsed back = ical::parse(merged);
+    ASSERT_EQ(back.reminders.size(), 1u);
+    EXPECT_EQ(back.reminders[0].record.name(), mine.name());
+
+    // A new start moves the event and keeps its length; the series is a new version.
+    mine.setDuedate(berlin(2024, 3, 19, 14, 0));
+    merged = ical::merge(theirs, exported(mine, QStringLiteral("m1")));
+    back = ical::parse(merged);
+    ASSERT_EQ(back.reminders.size(), 1u);
+    EXPECT_EQ(back.reminders[0].record.duedate().compare(berlin(2024, 3, 19, 14, 0)), 0);
+    EXPECT_TRUE(merged.contains("DURATION:PT1H30M")) << merged.constData();
+    EXPECT_FALSE(merged.contains("DTEND"));
+    EXPECT_TRUE(merged.contains("SEQUENCE:5"));
+    EXPECT_TRUE(merged.contains("X-OTHER-COLOUR:teal"));
 }
 
 TEST_F(ICalendarTest, ExportToAnUnwritablePlaceFails)

@@ -166,4 +166,33 @@ TEST(ItemTableModel, TheNameColumnTakesTheSpareWidth)
     EXPECT_LT(header->sectionSize(2), 300);
 }
 
+// A hidden table reads none of its cells for its column widths (it would read every row, none
+// being on screen); shown, its columns fit what it shows, also what changed while it was
+// hidden.
+TEST(ItemTableModel, AHiddenTableMeasuresNothingAndFitsOnceShown)
+{
+    Fixture f;
+    for (int i = 0; i < 500; ++i)
+        f.names << QStringLiteral("row %1").arg(i);
+    f.model->reloadData();
+    f.asked.clear();
+    f.view.horizontalHeader()->setSortIndicatorShown(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.asked.isEmpty()) << f.asked.size();
+
+    f.view.resize(1200, 200);
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    const int narrow = f.view.horizontalHeader()->sectionSize(1);
+    f.view.hide();
+    f.names[0] = QStringLiteral("a name long enough to widen the project column a good deal");
+    f.model->reloadData();
+    f.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    QCoreApplication::processEvents();
+    EXPECT_GT(f.view.horizontalHeader()->sectionSize(1), narrow + 100);
+    // Only the rows on screen were read, not the 500.
+    EXPECT_LT(f.asked.count(QStringLiteral("project")), 200);
+}
+
 } // namespace

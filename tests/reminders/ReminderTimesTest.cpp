@@ -61,6 +61,20 @@ TEST_F(ReminderTimesTest, RepeatsComeBackToTheChosenTimeAfterADaylightSavingChan
     }
 }
 
+// A due date set elsewhere after the change (an import) brings its own time.
+TEST_F(ReminderTimesTest, ADueDateSetElsewhereBringsItsOwnTime)
+{
+    const CalendarDate key = zoned("Europe/Berlin", 2027, 1, 1, 12, 0);
+    ReminderSideTimes times;
+    times.load({key}, 0);
+    const CalendarDate shifted =
+        times.advance(key, zoned("Europe/Berlin", 2027, 3, 27, 2, 30), 1); // 28th, 03:30
+    ASSERT_EQ(shifted.format(QStringLiteral("%d %H:%M")), QStringLiteral("28 03:30"));
+    const CalendarDate moved = zoned("Europe/Berlin", 2027, 3, 28, 9, 0);
+    EXPECT_EQ(times.advance(key, moved, 1).format(QStringLiteral("%d %H:%M")),
+              QStringLiteral("29 09:00"));
+}
+
 TEST_F(ReminderTest, ADailyReminderAtAMissingTimeIsDueThenOnlyOnTheDayOfTheChange)
 {
     clock().set(at(2027, 3, 27, 1, 0));
@@ -80,9 +94,9 @@ TEST_F(ReminderTest, ASnoozeLastsAcrossAQuit)
     add(QStringLiteral("Feed cells"), at(2024, 3, 15, 10, 31));
     clock().set(at(2024, 3, 15, 10, 31, 10));
     const CalendarDate key = rc().reminderAt(0)->entrydate();
-    rc().snoozeReminder(key, 10 * 60);
+    rc().dueSheet().snoozeReminder(key, 10 * 60);
     restart(); // a crash leaves the same files: the snooze was written at once
-    EXPECT_FALSE(rc().snoozedUntil(key).isNull());
+    EXPECT_FALSE(rc().list().snoozedUntil(key).isNull());
     EXPECT_EQ(tickAndClose(), QString());
     clock().set(at(2024, 3, 15, 10, 41, 15));
     restart();
@@ -90,7 +104,7 @@ TEST_F(ReminderTest, ASnoozeLastsAcrossAQuit)
     EXPECT_EQ(rc().count(), 0);
     // Answered: nothing of it is kept beside the store.
     restart();
-    EXPECT_TRUE(rc().snoozedUntil(key).isNull());
+    EXPECT_TRUE(rc().list().snoozedUntil(key).isNull());
 }
 
 } // namespace
