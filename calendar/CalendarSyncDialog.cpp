@@ -87,17 +87,8 @@ CalendarSyncDialog::CalendarSyncDialog(SecretStore &secrets, QWidget *parent)
         m_experiments->addItem(current.experimentCollection, current.experimentCollection);
     choose(m_experiments, current.experimentCollection);
     m_keepFinished->setChecked(current.keepFinishedExperiments);
-    if (current.isComplete()) {
-        QPointer<CalendarSyncDialog> self(this);
-        m_secrets.read(current.secretKey(), [self](const QString &secret, const QString &error) {
-            if (!self)
-                return;
-            if (self->m_password->text().isEmpty())
-                self->m_password->setText(secret);
-            if (!error.isEmpty())
-                self->m_status->setText(error);
-        });
-    }
+    if (current.isComplete())
+        showStoredPassword(m_secrets, current.secretKey(), m_password, m_status);
 
     connect(m_find, &QPushButton::clicked, this, &CalendarSyncDialog::findCalendars);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &CalendarSyncDialog::save);

@@ -106,16 +106,7 @@ QByteArray toICalendar(const Event &event)
     if (event.finishedAt) {
         addX(e, kFinishedProperty, icaltime_as_ical_string(utc(*event.finishedAt)));
     } else {
-        icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icaltriggertype trigger;
-        trigger.time = icaltime_null_time();
-        trigger.duration = icaldurationtype_null_duration();
-        icalproperty *tp = icalproperty_new_trigger(trigger);
-        icalproperty_add_parameter(tp, icalparameter_new_related(ICAL_RELATED_END));
-        icalcomponent_add_property(alarm, tp);
-        icalcomponent_add_property(alarm,
-                                   icalproperty_new_description(event.name.toUtf8().constData()));
+        icalcomponent *alarm = ical::displayAlarm(true, event.name);
         icalcomponent_add_component(e, alarm);
     }
     icalcomponent_add_component(calendar, e);

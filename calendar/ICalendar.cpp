@@ -230,6 +230,22 @@ QByteArray calendarText(icalcomponent *calendar)
     return out;
 }
 
+icalcomponent *displayAlarm(bool atEnd, const QString &description)
+{
+    icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icaltriggertype trigger;
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_null_duration();
+    icalproperty *tp = icalproperty_new_trigger(trigger);
+    icalproperty_add_parameter(
+        tp, icalparameter_new_related(atEnd ? ICAL_RELATED_END : ICAL_RELATED_START));
+    icalcomponent_add_property(alarm, tp);
+    icalcomponent_add_property(alarm,
+                               icalproperty_new_description(description.toUtf8().constData()));
+    return alarm;
+}
+
 QString repeatTitle(int repeatIndex)
 {
     return repeatIndex >= 0 && repeatIndex <= 11 ? QString::fromLatin1(kRepeatTitles[repeatIndex])
@@ -380,16 +396,7 @@ void Writer::addReminder(const Reminder &reminder, const QString &uid)
         icalcomponent_add_property(c, completed);
     }
 
-    icalcomponent *alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icaltriggertype trigger;
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_null_duration();
-    icalproperty *tp = icalproperty_new_trigger(trigger);
-    icalproperty_add_parameter(tp, icalparameter_new_related(ICAL_RELATED_START));
-    icalcomponent_add_property(alarm, tp);
-    icalcomponent_add_property(alarm,
-                               icalproperty_new_description(reminder.name().toUtf8().constData()));
+    icalcomponent *alarm = displayAlarm(false, reminder.name());
     if (done) {
         icalproperty *ack = icalproperty_new_x(icaltime_as_ical_string(utcTime(Clock::nowDate())));
         icalproperty_set_x_name(ack, "ACKNOWLEDGED");

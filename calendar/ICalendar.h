@@ -29,6 +29,9 @@ int indexForPriority(int icalPriority);  // the nearest; 0 (undefined) is Normal
 
 // The text of a component as libical writes it, with list values (CATEGORIES) escaped.
 QByteArray calendarText(icalcomponent *calendar);
+// A display alarm at the start (or the end) of its event, with that text; the caller adds it
+// to the event.
+icalcomponent *displayAlarm(bool atEnd, const QString &description);
 
 // One VCALENDAR being built. Each zone's VTIMEZONE is added once.
 class Writer
@@ -79,7 +82,7 @@ struct Parsed
     UserMessage error; // why nothing was read
     std::vector<ImportedToDo> toDos;
     std::vector<ImportedReminder> reminders;
-    int skipped = 0; // events and to-dos that cannot become records (cancelled, no date)
+    int skipped = 0;       // events and to-dos that cannot become records (cancelled, no date)
     int badPriorities = 0; // PRIORITY values that are not a number (read as Normal)
 };
 

@@ -56,17 +56,8 @@ LabLibraryDialog::LabLibraryDialog(SecretStore &secrets, QWidget *parent)
     const LabLibrarySettings current = LabLibrarySettings::load();
     m_folder->setText(current.folder.toString());
     m_user->setText(current.user);
-    if (current.isComplete()) {
-        QPointer<LabLibraryDialog> self(this);
-        m_secrets.read(current.secretKey(), [self](const QString &secret, const QString &error) {
-            if (!self)
-                return;
-            if (self->m_password->text().isEmpty())
-                self->m_password->setText(secret);
-            if (!error.isEmpty())
-                self->m_status->setText(error);
-        });
-    }
+    if (current.isComplete())
+        showStoredPassword(m_secrets, current.secretKey(), m_password, m_status);
     showAddressHint();
     connect(m_folder, &QLineEdit::textChanged, this, &LabLibraryDialog::showAddressHint);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &LabLibraryDialog::save);

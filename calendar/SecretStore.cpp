@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <qt6keychain/keychain.h>
 
 const QString KeychainSecretStore::kService = QStringLiteral("Corvantimble");
@@ -82,4 +85,17 @@ void KeychainSecretStore::write(const QString &key, const QString &secret, Write
                      .arg(finished->errorString()));
     });
     job->start();
+}
+
+void showStoredPassword(SecretStore &secrets, const QString &key, QLineEdit *password,
+                        QLabel *status)
+{
+    QPointer<QLineEdit> field(password);
+    QPointer<QLabel> label(status);
+    secrets.read(key, [field, label](const QString &secret, const QString &error) {
+        if (field && field->text().isEmpty())
+            field->setText(secret);
+        if (label && !error.isEmpty())
+            label->setText(error);
+    });
 }

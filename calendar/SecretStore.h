@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
+class QLineEdit;
+
 // Where the sync password lives: the desktop's secret service, never the settings file.
 // Asynchronous, because the secret service may ask the user to unlock it.
 class SecretStore
@@ -36,3 +39,8 @@ public:
 private:
     QDBusConnection m_bus;
 };
+
+// A settings dialog's password field, filled from the secret store once it answers (unless
+// the user typed one meanwhile); an error of the store goes to `status`.
+void showStoredPassword(SecretStore &secrets, const QString &key, QLineEdit *password,
+                        QLabel *status);

@@ -21,8 +21,8 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
-                                                window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
+                                                window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
     }
     void TearDown() override
