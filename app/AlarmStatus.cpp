@@ -7,7 +7,7 @@
 #include "common/SettingsWrite.h"
 #include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
-#include "reminders/ReminderController.h"
+#include "reminders/ReminderDueSheet.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -104,7 +104,7 @@ void AlarmStatus::setRepeatSeconds(int seconds)
 void AlarmStatus::tick()
 {
     ExperimentList *experiments = m_window->experimentList();
-    ReminderController *reminders = m_window->reminderController();
+    ReminderDueSheet *reminders = m_window->reminderDueSheet();
     // An experiment that ran out waits for its answer until its sheet (or a notification, a
     // command) has ended it.
     const bool experimentWaits = experiments && experiments->isWaiting();

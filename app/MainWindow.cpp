@@ -5,9 +5,9 @@
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
 #include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/CalendarStores.h"
 #include "calendar/ExperimentListSource.h"
 #include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
-#include "calendar/PageCalendarStores.h"
 #include "common/Drawer.h"
 #include "common/EditingKeys.h"
 #include "common/EditorKeys.h"
@@ -28,8 +28,10 @@
 #include "protocols/ProtocolController.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
+#include "reminders/ReminderList.h"
 #include "todos/ToDo.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -71,8 +73,8 @@ MainWindow::MainWindow(JournalRestore journalRestore, QWidget *parent)
     // The stores' decoding runs beside the building of the widgets; the pages take the
     // records as they load (common/StorePreload.h).
     preloadStore<Experiment>(ExperimentList::kStoreFileName);
-    preloadStore<ToDo>(ToDoController::kStoreFileName);
-    preloadStore<Reminder>(ReminderController::kStoreFileName);
+    preloadStore<ToDo>(ToDoList::kStoreFileName);
+    preloadStore<Reminder>(ReminderList::kStoreFileName);
     m_ui->setupUi(this);
     m_ui->itemDrawer->close();
     // Store failures (an unreadable file moved aside, a write that failed) are shown to the
@@ -128,10 +130,17 @@ MainWindow::~MainWindow()
     m_experimentList.reset();
     m_toDos.reset();
     m_reminders.reset();
+    m_toDoList.reset();
+    m_reminderList.reset();
     delete m_projectsWindow;
     m_projectList.reset();
     m_journal.reset();
     m_corvantimble.reset();
+}
+
+ReminderDueSheet *MainWindow::reminderDueSheet() const
+{
+    return m_reminders ? &m_reminders->dueSheet() : nullptr;
 }
 
 Drawer *MainWindow::itemDrawer() const
@@ -178,8 +187,13 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     m_experimentList = std::make_unique<ExperimentList>(m_journal.get());
     m_experiments =
         std::make_unique<ExperimentController>(host, m_projectList.get(), m_experimentList.get());
-    m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_journal.get());
-    m_reminders = std::make_unique<ReminderController>(host, m_projectList.get(), m_journal.get());
+    // The to-do and reminder lists: every door (the pages, the command line and D-Bus, the
+    // calendar, the tray) goes through them.
+    m_toDoList = std::make_unique<ToDoList>(m_journal.get());
+    m_reminderList = std::make_unique<ReminderList>(m_journal.get());
+    m_toDos = std::make_unique<ToDoController>(host, m_projectList.get(), m_toDoList.get());
+    m_reminders =
+        std::make_unique<ReminderController>(host, m_projectList.get(), m_reminderList.get());
     m_protocols = std::make_unique<ProtocolController>(host, m_projectList.get(), m_journal.get());
     m_protocols->followExperiments(m_experimentList.get());
     m_labjournal = std::make_unique<LabjournalController>(host, m_journal.get());
@@ -253,20 +267,10 @@ void MainWindow::connectPages(JournalRestore journalRestore)
     // preferences) go below, one call each.
 
     // Calendar export, import and sync: the commands, the dialog and the timers live in
-    // calendar/; the pages redraw and write their stores after it changed them.
+    // calendar/; it changes the lists, and the pages follow them.
     CalendarIntegration *calendar =
         installCalendar(this, m_ui->menuFile, m_ui->actionQuit,
-                        std::make_unique<PageCalendarStores>(
-                            m_toDos->calendarStore(), m_reminders->calendarStore(),
-                            [t = m_toDos.get()] {
-                                t->setTableViewDisplay();
-                                t->storeToDos();
-                                t->updateDockMenu();
-                            },
-                            [r = m_reminders.get()] {
-                                r->setTableViewDisplay();
-                                r->storeReminders();
-                            }));
+                        std::make_unique<ListCalendarStores>(*m_toDoList, *m_reminderList));
     // The running experiments in the calendar chosen for them.
     calendar->setExperimentSource(new ExperimentListSource(*m_experimentList, calendar));
 

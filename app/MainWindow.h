@@ -17,7 +17,10 @@ class ProjectsWindow;
 class ProtocolController;
 class QDialog;
 class ReminderController;
+class ReminderDueSheet;
+class ReminderList;
 class ToDoController;
+class ToDoList;
 
 namespace Ui {
 class MainWindow;
@@ -59,6 +62,9 @@ public:
     QDialog *experimentFinishedPanel() const;
     ToDoController *toDoController() const { return m_toDos.get(); }
     ReminderController *reminderController() const { return m_reminders.get(); }
+    ToDoList *toDoList() const { return m_toDoList.get(); }
+    ReminderList *reminderList() const { return m_reminderList.get(); }
+    ReminderDueSheet *reminderDueSheet() const;
     LabjournalController *labjournalController() const { return m_labjournal.get(); }
     ProjectsWindow *projectsWindow() const { return m_projectsWindow; }
     ProjectController *projectController() const;
@@ -97,6 +103,8 @@ private:
     std::unique_ptr<ProjectList> m_projectList;
     std::unique_ptr<ExperimentList> m_experimentList;
     std::unique_ptr<ExperimentController> m_experiments;
+    std::unique_ptr<ToDoList> m_toDoList;
+    std::unique_ptr<ReminderList> m_reminderList;
     std::unique_ptr<ToDoController> m_toDos;
     std::unique_ptr<ReminderController> m_reminders;
     std::unique_ptr<ProtocolController> m_protocols;

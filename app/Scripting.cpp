@@ -5,8 +5,8 @@
 #include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
 #include "protocols/ProtocolCommands.h"
-#include "reminders/ReminderController.h"
-#include "todos/ToDoController.h"
+#include "reminders/ReminderList.h"
+#include "todos/ToDoList.h"
 
 #include <cmath>
 #include <optional>
@@ -23,8 +23,8 @@ std::optional<ScriptAnswer> checkName(const QString &name, const char *what)
 
 } // namespace
 
-Scripting::Scripting(ExperimentList *experiments, ToDoController *toDos,
-                     ReminderController *reminders, QObject *parent)
+Scripting::Scripting(ExperimentList *experiments, ToDoList *toDos, ReminderList *reminders,
+                     QObject *parent)
     : QObject(parent), m_experiments(experiments), m_toDos(toDos), m_reminders(reminders)
 {
 }
@@ -80,8 +80,13 @@ ScriptAnswer Scripting::addToDo(const QString &name, const QString &priority,
                                               .arg(priority, priorities().join(QLatin1Char('|'))));
     if (!m_toDos)
         return ScriptAnswer::badArguments(QStringLiteral("The To Do List page is not available."));
-    m_toDos->addToDo(name, description, project, index, priorities().at(index));
-    return ScriptAnswer::done();
+    ToDo values;
+    values.setName(name);
+    values.setDescription(description);
+    values.setProject(project);
+    values.setPriorityIndex(index);
+    values.setPriority(priorities().at(index));
+    return ScriptAnswer::saved(m_toDos->add(values).saveResult());
 }
 
 ScriptAnswer Scripting::setReminder(const QString &name, qint64 dueSeconds, const QString &project,
@@ -112,8 +117,15 @@ ScriptAnswer Scripting::setReminderAt(const QString &name, const CalendarDate &d
                 .arg(maxExperimentSeconds()));
     if (!m_reminders)
         return ScriptAnswer::badArguments(QStringLiteral("The Reminders page is not available."));
-    m_reminders->addReminder(name, description, project, due, log);
-    return ScriptAnswer::done();
+    Reminder values;
+    values.setName(name);
+    values.setDescription(description);
+    values.setProject(project);
+    values.setRepeats(QStringLiteral("Never"));
+    values.setRepeatIndex(0);
+    values.setDuedate(due);
+    values.setLogging(log);
+    return ScriptAnswer::saved(m_reminders->add(values).saveResult());
 }
 
 ScriptAnswer Scripting::finishExperiment(const QString &name)

@@ -12,8 +12,8 @@
 
 class ExperimentList;
 class ProtocolLibrary;
-class ReminderController;
-class ToDoController;
+class ReminderList;
+class ToDoList;
 
 // What a scripting call answers: done; refused for its arguments (nothing was changed); or
 // not saved (the change was made but did not reach the disk: the store's message). The
@@ -46,7 +46,7 @@ class Scripting : public QObject
     Q_OBJECT
 
 public:
-    Scripting(ExperimentList *experiments, ToDoController *toDos, ReminderController *reminders,
+    Scripting(ExperimentList *experiments, ToDoList *toDos, ReminderList *reminders,
               QObject *parent = nullptr);
 
     // The priorities of a to-do, Highest first (their index is the record's priority index).
@@ -88,6 +88,6 @@ public:
 
 private:
     ExperimentList *m_experiments;
-    ToDoController *m_toDos;
-    ReminderController *m_reminders;
+    ToDoList *m_toDos;
+    ReminderList *m_reminders;
 };

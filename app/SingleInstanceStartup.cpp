@@ -165,8 +165,8 @@ std::optional<int> becomeSingleInstance(SingleInstance &instance)
 ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObject *parent)
     : QObject(parent), m_window(window), m_commandLine(std::make_unique<CommandLine>())
 {
-    m_scripting = new Scripting(window->experimentList(), window->toDoController(),
-                                window->reminderController(), this);
+    m_scripting = new Scripting(window->experimentList(), window->toDoList(),
+                                window->reminderList(), this);
     addScriptingCommands(*m_commandLine, m_scripting);
     ProtocolLibrary *protocols =
         window->protocolController() ? &window->protocolController()->library() : nullptr;

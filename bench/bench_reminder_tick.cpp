@@ -3,15 +3,16 @@
 // reminder's progress is brought up to date and the first row goes to the Dock menu.
 #include "BenchEnvironment.h"
 #include "BenchSummary.h"
-#include "formats/CalendarDate.h"
-#include "formats/Clock.h"
 #include "common/ItemStore.h"
 #include "common/LoopTimer.h"
 #include "common/PageHost.h"
+#include "formats/CalendarDate.h"
+#include "formats/Clock.h"
 #include "journal/Journal.h"
 #include "projects/ProjectList.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
+#include "reminders/ReminderList.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -21,7 +22,7 @@ namespace {
 // Writes a store of n reminders due over the coming weeks.
 void writeStore(int n, const CalendarDate &now)
 {
-    ItemStore<Reminder> store(ReminderController::kStoreFileName);
+    ItemStore<Reminder> store(ReminderList::kStoreFileName);
     for (int i = 0; i < n; ++i) {
         const CalendarDate key = now.addingTimeInterval(-86400.0 + i * 0.5);
         auto r = std::make_unique<Reminder>();
@@ -45,13 +46,14 @@ void BM_ReminderTick(benchmark::State &state)
     {
         ProjectList projects;
         Journal journal;
-        ReminderController controller(PageHost{}, &projects, &journal);
-        controller.ticker()->stop();
+        ReminderList list(&journal);
+        ReminderController controller(PageHost{}, &projects, &list);
+        list.ticker()->stop();
         // The clock stands still: moved on, the reminders would fall due and the tick stop
         // at the first of them.
         for (auto _ : state)
-            controller.updateReminders();
-        state.counters["reminders"] = double(controller.count());
+            list.checkDue();
+        state.counters["reminders"] = double(list.count());
     }
 }
 BENCHMARK(BM_ReminderTick)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/ItemStore.h"
+#include "common/SaveResult.h"
 #include "formats/CalendarDate.h"
 
 #include <QObject>
@@ -31,6 +32,11 @@ struct ItemSave
     CalendarDate key; // the record's key (for an add, the new one)
 
     explicit operator bool() const { return found && saved; }
+    // Whether it reached the disk, as the doors report it.
+    SaveResult saveResult() const
+    {
+        return saved ? SaveResult::ok() : SaveResult::failed(UserMessage(message));
+    }
     static ItemSave missing(const CalendarDate &key) { return {false, true, QString(), key}; }
 };
 
@@ -109,7 +115,10 @@ public:
             return {};
         m_store.sortKeys(m_order);
         emit rowsChanged();
-        if (!std::exchange(m_batchDirty, false) || !write)
+        const bool dirty = std::exchange(m_batchDirty, false);
+        if (dirty)
+            batchEnded();
+        if (!dirty || !write)
             return {};
         return save();
     }
@@ -188,6 +197,9 @@ protected:
     // time until due).
     virtual void settle(Record &) {}
     virtual void afterLoad() {}
+    // A batch that changed records has ended.
+    virtual void batchEnded() {}
+    bool inBatch() const { return m_batch > 0; }
 
     Record *mutableFind(const CalendarDate &key) { return m_store.recordOfKey(key); }
     ItemStore<Record> &store() { return m_store; }

@@ -17,11 +17,16 @@ ReminderList::ReminderList(Journal *journal, QObject *parent, ItemListUse use)
     : ItemList<Reminder>(kStoreFileName, &Reminder::sortRemindersOnDuedate, parent),
       m_journal(journal), m_ticker(new LoopTimer(this))
 {
+    m_live = use == ItemListUse::Live;
     loadAndWatch(use);
     // A reminder that left the list neither rings nor sleeps any more.
     connect(this, &ItemListSignals::removed, this,
-            [this](const CalendarDate &key, ItemRemoval, const CalendarDate &) { forget(key); });
-    if (use == ItemListUse::Offline)
+            [this](const CalendarDate &key, ItemRemoval, const CalendarDate &) {
+                m_ringing.erase(key.timeIntervalSinceReferenceDate());
+                if (m_live)
+                    m_sideTimes.forget(key);
+            });
+    if (!m_live)
         return;
     NotificationCenter::defaultCenter().addObserver(this, Notifications::kWillTerminate,
                                                     [this](const QVariant &) { saveIfChanged(); });
@@ -55,11 +60,15 @@ void ReminderList::Changes::applyTo(Reminder &record) const
     record.updateProgress();
 }
 
-ItemSave ReminderList::add(const Reminder &values)
+ItemSave ReminderList::add(const Reminder &values, std::optional<WallClock> chosen)
 {
     auto record = std::make_unique<Reminder>(values);
     record->setEntrydate(Clock::nowDate());
-    return file(std::move(record));
+    const CalendarDate due = record->duedate();
+    const ItemSave result = file(std::move(record));
+    if (chosen && m_live)
+        m_sideTimes.setDue(result.key, due, *chosen);
+    return result;
 }
 
 ItemSave ReminderList::update(const CalendarDate &key, const Changes &changes)
@@ -68,8 +77,12 @@ ItemSave ReminderList::update(const CalendarDate &key, const Changes &changes)
     if (!record)
         return ItemSave::missing(key);
     changes.applyTo(*record);
-    if (changes.duedate)
-        forget(key);
+    if (changes.duedate) {
+        m_ringing.erase(key.timeIntervalSinceReferenceDate());
+        if (m_live)
+            m_sideTimes.setDue(key, *changes.duedate,
+                               changes.chosenTime.value_or(wallClockOf(*changes.duedate)));
+    }
     return changedRecord(key);
 }
 
@@ -78,7 +91,10 @@ ItemSave ReminderList::finish(const CalendarDate &key, bool log)
     Reminder *record = mutableFind(key);
     if (!record)
         return ItemSave::missing(key);
-    forget(key);
+    // Answered: it no longer rings nor sleeps.
+    m_ringing.erase(key.timeIntervalSinceReferenceDate());
+    if (m_live)
+        m_sideTimes.endSnooze(key);
     NotificationCenter &nc = NotificationCenter::defaultCenter();
     if (log) {
         qCInfo(lcReminders, "YWriting");
@@ -95,7 +111,8 @@ ItemSave ReminderList::finish(const CalendarDate &key, bool log)
                             {QStringLiteral("project"), record->project()}});
         return removeRecord(key, ItemRemoval::Finished);
     }
-    record->setDuedate(Reminder::nextDueDate(record->duedate(), record->repeatIndex()));
+    record->setDuedate(m_live ? m_sideTimes.advance(key, record->duedate(), record->repeatIndex())
+                              : Reminder::nextDueDate(record->duedate(), record->repeatIndex()));
     record->setFinished(false);
     record->updateProgress();
     return changedRecord(key);
@@ -110,7 +127,8 @@ bool ReminderList::snooze(const CalendarDate &key, int seconds)
 {
     if (!find(key))
         return false;
-    m_snoozedUntil[key.timeIntervalSinceReferenceDate()] = Clock::current().now() + seconds;
+    // Kept beside the store at once: a snooze lasts across a quit or a crash.
+    m_sideTimes.snooze(key, Clock::current().now() + seconds);
     m_ringing.erase(key.timeIntervalSinceReferenceDate());
     emit snoozed(key);
     return true;
@@ -118,10 +136,10 @@ bool ReminderList::snooze(const CalendarDate &key, int seconds)
 
 CalendarDate ReminderList::snoozedUntil(const CalendarDate &key) const
 {
-    const auto it = m_snoozedUntil.find(key.timeIntervalSinceReferenceDate());
-    if (it == m_snoozedUntil.end() || it->second <= Clock::current().now())
+    const std::optional<double> until = m_sideTimes.snoozedUntil(key);
+    if (!until || *until <= Clock::current().now())
         return {};
-    return key.addingTimeInterval(it->second - key.timeIntervalSinceReferenceDate());
+    return key.addingTimeInterval(*until - key.timeIntervalSinceReferenceDate());
 }
 
 bool ReminderList::isRinging(const CalendarDate &key) const
@@ -129,10 +147,15 @@ bool ReminderList::isRinging(const CalendarDate &key) const
     return m_ringing.count(key.timeIntervalSinceReferenceDate()) > 0;
 }
 
-void ReminderList::forget(const CalendarDate &key)
+void ReminderList::afterLoad()
 {
-    m_ringing.erase(key.timeIntervalSinceReferenceDate());
-    m_snoozedUntil.erase(key.timeIntervalSinceReferenceDate());
+    if (!m_live)
+        return;
+    QList<CalendarDate> keys;
+    keys.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        keys << keyAt(row);
+    m_sideTimes.load(keys, Clock::current().now());
 }
 
 void ReminderList::checkDue()

@@ -3,9 +3,9 @@
 
 #include "common/ItemList.h"
 #include "reminders/Reminder.h"
+#include "reminders/ReminderTimes.h"
 
 #include <QList>
-#include <map>
 #include <optional>
 #include <set>
 
@@ -39,6 +39,9 @@ public:
         // The stored title and the index go together.
         std::optional<std::pair<QString, int>> repeat;
         std::optional<CalendarDate> duedate;
+        // The wall-clock time the user chose for the due date (on the day of a change to
+        // summer time the date may be off it).
+        std::optional<WallClock> chosenTime;
         std::optional<bool> logging;
 
         bool isEmpty() const
@@ -48,8 +51,9 @@ public:
         void applyTo(Reminder &record) const;
     };
 
-    // A new reminder with these values, filed under a fresh key from now.
-    ItemSave add(const Reminder &values);
+    // A new reminder with these values, filed under a fresh key from now; `chosen` is the
+    // wall-clock time its user chose, when it was typed.
+    ItemSave add(const Reminder &values, std::optional<WallClock> chosen = std::nullopt);
     ItemSave update(const CalendarDate &key, const Changes &changes);
     // The due reminder's answer: logged to the journal when `log`; one that repeats moves on
     // to its next due date, one that does not leaves the list.
@@ -78,13 +82,13 @@ signals:
 protected:
     bool sameValues(const Reminder &a, const Reminder &b) const override;
     void settle(Reminder &record) override;
+    void afterLoad() override;
 
 private:
-    void forget(const CalendarDate &key);
-
     Journal *m_journal;
     LoopTimer *m_ticker;
+    bool m_live = false;
     std::set<double> m_ringing;
-    // Snoozed reminders by key, kept while the program runs.
-    std::map<double, double> m_snoozedUntil;
+    // Chosen times the due dates are off, and snoozes: kept beside the store (live only).
+    ReminderSideTimes m_sideTimes;
 };

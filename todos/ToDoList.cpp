@@ -14,9 +14,17 @@ ToDoList::ToDoList(Journal *journal, QObject *parent, ItemListUse use)
     : ItemList<ToDo>(kStoreFileName, &ToDo::sortToDosOnPriority, parent), m_journal(journal)
 {
     loadAndWatch(use);
-    if (use == ItemListUse::Offline)
+    m_live = use == ItemListUse::Live;
+    if (!m_live)
         return;
-    connect(this, &ItemListSignals::rowsChanged, this, &ToDoList::postDockItems);
+    // A new order alone leaves the summary menu as it was.
+    const auto changed = [this] {
+        if (!inBatch())
+            postDockItems();
+    };
+    connect(this, &ItemListSignals::added, this, changed);
+    connect(this, &ItemListSignals::changed, this, changed);
+    connect(this, &ItemListSignals::removed, this, changed);
     NotificationCenter::defaultCenter().addObserver(this, Notifications::kWillTerminate,
                                                     [this](const QVariant &) { postDockItems(); });
     postDockItems();
@@ -85,6 +93,12 @@ void ToDoList::postDockItems() const
     items.insert(Notifications::kDockFirstToDo, first ? first->name() : QStringLiteral("-"));
     items.insert(Notifications::kDockSecondToDo, second ? second->name() : QStringLiteral("-"));
     NotificationCenter::defaultCenter().post(Notifications::kDockItemsToDos, items);
+}
+
+void ToDoList::batchEnded()
+{
+    if (m_live)
+        postDockItems();
 }
 
 bool ToDoList::sameValues(const ToDo &a, const ToDo &b) const

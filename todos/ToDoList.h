@@ -50,7 +50,9 @@ public:
 
 protected:
     bool sameValues(const ToDo &a, const ToDo &b) const override;
+    void batchEnded() override;
 
 private:
     Journal *m_journal;
+    bool m_live = false;
 };

@@ -2514,38 +2514,6 @@
 <context>
     <name>ReminderController</name>
     <message>
-        <source>New Reminder:</source>
-        <translation>Neue Erinnerung:</translation>
-    </message>
-    <message>
-        <source>Set</source>
-        <translation>Festlegen</translation>
-    </message>
-    <message>
-        <source>Edit Reminder:</source>
-        <translation>Erinnerung bearbeiten:</translation>
-    </message>
-    <message>
-        <source>Update</source>
-        <translation>Aktualisieren</translation>
-    </message>
-    <message>
-        <source>Calendar...</source>
-        <translation>Kalender …</translation>
-    </message>
-    <message>
-        <source>Pick the day from a calendar</source>
-        <translation>Den Tag aus einem Kalender wählen</translation>
-    </message>
-    <message>
-        <source>This reminder no longer exists; the changes were not stored.</source>
-        <translation>Diese Erinnerung gibt es nicht mehr; die Änderungen wurden nicht gespeichert.</translation>
-    </message>
-    <message>
-        <source>Please select a due time in the future...</source>
-        <translation>Bitte wählen Sie einen Fälligkeitszeitpunkt in der Zukunft …</translation>
-    </message>
-    <message>
         <source>Warning!</source>
         <translation>Achtung!</translation>
     </message>
@@ -2582,60 +2550,8 @@
         <translation>Wollen Sie die fällige Erinnerung im Laborjournal festhalten?</translation>
     </message>
     <message>
-        <source>Reminder due</source>
-        <translation>Erinnerung fällig</translation>
-    </message>
-    <message>
-        <source>Log</source>
-        <translation>Festhalten</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Erledigt</translation>
-    </message>
-    <message>
-        <source>Snooze 10 Minutes</source>
-        <translation>10 Minuten schlummern</translation>
-    </message>
-    <message>
-        <source>Not Repeated</source>
-        <translation>Nicht wiederholt</translation>
-    </message>
-    <message>
-        <source>Repeated </source>
-        <translation>Wiederholt: </translation>
-    </message>
-    <message>
-        <source>Snooze</source>
-        <translation>Schlummern</translation>
-    </message>
-    <message>
         <source>None</source>
         <translation>Keine</translation>
-    </message>
-    <message>
-        <source>Due at %1</source>
-        <translation>Fällig um %1</translation>
-    </message>
-    <message>
-        <source>Project: %1</source>
-        <translation>Projekt: %1</translation>
-    </message>
-    <message>
-        <source>5 Minutes</source>
-        <translation>5 Minuten</translation>
-    </message>
-    <message>
-        <source>10 Minutes</source>
-        <translation>10 Minuten</translation>
-    </message>
-    <message>
-        <source>30 Minutes</source>
-        <translation>30 Minuten</translation>
-    </message>
-    <message>
-        <source>1 Hour</source>
-        <translation>1 Stunde</translation>
     </message>
 </context>
 <context>
@@ -2690,6 +2606,61 @@
     <message>
         <source>Writes an entry in the Labjournal for the due reminder</source>
         <translation>Schreibt einen Eintrag ins Laborjournal für die fällige Erinnerung</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderDueSheet</name>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>Reminder due</source>
+        <translation>Erinnerung fällig</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Festhalten</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+    <message>
+        <source>Snooze 10 Minutes</source>
+        <translation>10 Minuten schlummern</translation>
+    </message>
+    <message>
+        <source>Due at %1</source>
+        <translation>Fällig um %1</translation>
+    </message>
+    <message>
+        <source>Not Repeated</source>
+        <translation>Nicht wiederholt</translation>
+    </message>
+    <message>
+        <source>Repeated </source>
+        <translation>Wiederholt: </translation>
+    </message>
+    <message>
+        <source>Snooze</source>
+        <translation>Schlummern</translation>
+    </message>
+    <message>
+        <source>5 Minutes</source>
+        <translation>5 Minuten</translation>
+    </message>
+    <message>
+        <source>10 Minutes</source>
+        <translation>10 Minuten</translation>
+    </message>
+    <message>
+        <source>30 Minutes</source>
+        <translation>30 Minuten</translation>
+    </message>
+    <message>
+        <source>1 Hour</source>
+        <translation>1 Stunde</translation>
     </message>
 </context>
 <context>
@@ -2854,6 +2825,46 @@
         <source>Writes an entry in the Labjournal when the reminder is due</source>
         <translation>Schreibt einen Eintrag ins Laborjournal, wenn die Erinnerung fällig ist</translation>
     </message>
+    <message>
+        <source>Edit Reminder:</source>
+        <translation>Erinnerung bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>This reminder was changed elsewhere. Update stores only the fields you changed here.</source>
+        <translation>Diese Erinnerung wurde anderswo geändert. „Aktualisieren“ speichert nur die Felder, die Sie hier geändert haben.</translation>
+    </message>
+    <message>
+        <source>This reminder was deleted or finished elsewhere. Update offers to set it again.</source>
+        <translation>Diese Erinnerung wurde anderswo gelöscht oder erledigt. „Aktualisieren“ bietet an, sie erneut festzulegen.</translation>
+    </message>
+    <message>
+        <source>Calendar...</source>
+        <translation>Kalender …</translation>
+    </message>
+    <message>
+        <source>Pick the day from a calendar</source>
+        <translation>Den Tag aus einem Kalender wählen</translation>
+    </message>
+    <message>
+        <source>Set Again</source>
+        <translation>Erneut festlegen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>This reminder no longer exists; the changes were not stored. Set it again with your changes?</source>
+        <translation>Diese Erinnerung gibt es nicht mehr; die Änderungen wurden nicht gespeichert. Mit Ihren Änderungen erneut festlegen?</translation>
+    </message>
+    <message>
+        <source>Please select a due time in the future...</source>
+        <translation>Bitte wählen Sie einen Fälligkeitszeitpunkt in der Zukunft …</translation>
+    </message>
 </context>
 <context>
     <name>RemindersPage</name>
@@ -2997,32 +3008,8 @@
 <context>
     <name>ToDoController</name>
     <message>
-        <source>New ToDo item:</source>
-        <translation>Neue Aufgabe:</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
-        <source>Edit ToDo item:</source>
-        <translation>Aufgabe bearbeiten:</translation>
-    </message>
-    <message>
-        <source>Update</source>
-        <translation>Aktualisieren</translation>
-    </message>
-    <message>
         <source>Warning!</source>
         <translation>Achtung!</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>The ToDo item was deleted or finished while it was being edited. Your changes were not stored.</source>
-        <translation>Die Aufgabe wurde während der Bearbeitung gelöscht oder erledigt. Ihre Änderungen wurden nicht gespeichert.</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -3126,6 +3113,38 @@
     <message>
         <source>The project the to-do item belongs to</source>
         <translation>Das Projekt, zu dem die Aufgabe gehört</translation>
+    </message>
+    <message>
+        <source>Edit ToDo item:</source>
+        <translation>Aufgabe bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Achtung!</translation>
+    </message>
+    <message>
+        <source>Add Again</source>
+        <translation>Erneut hinzufügen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>The ToDo item was deleted or finished while it was being edited. Add it again with your changes?</source>
+        <translation>Die Aufgabe wurde gelöscht oder erledigt, während sie bearbeitet wurde. Mit Ihren Änderungen erneut hinzufügen?</translation>
+    </message>
+    <message>
+        <source>This ToDo item was changed elsewhere. Update stores only the fields you changed here.</source>
+        <translation>Diese Aufgabe wurde anderswo geändert. „Aktualisieren“ speichert nur die Felder, die Sie hier geändert haben.</translation>
+    </message>
+    <message>
+        <source>This ToDo item was deleted or finished elsewhere. Update offers to add it again.</source>
+        <translation>Diese Aufgabe wurde anderswo gelöscht oder erledigt. „Aktualisieren“ bietet an, sie erneut hinzuzufügen.</translation>
     </message>
 </context>
 <context>

@@ -629,8 +629,15 @@ void Writer::writeBlock(const QTextBlock &block, int depth)
         m_look = m_outsideLink;
         m_href.clear();
     }
-    if (!any)
-        switchLook(lookOf(block.charFormat()));
+    const QTextCharFormat mark = block.charFormat();
+    if (!any) {
+        switchLook(lookOf(mark));
+    } else if (mark.hasProperty(QTextFormat::FontPointSize)) {
+        // The paragraph mark keeps a size of its own (what the line's end measures in).
+        Look l = m_look;
+        l.size = lookOf(mark).size;
+        switchLook(l);
+    }
 }
 
 void Writer::writeListTables(QByteArray &out) const

@@ -198,7 +198,7 @@ private:
     std::vector<const std::vector<TypeNode> *> m_parsedTypes; // by string index
     std::deque<std::vector<TypeNode>> m_typeLists;            // what they point to
     std::vector<char> m_simpleTypes; // by string index: its type when it is one simple type, or 0
-    std::vector<FlatValue> &m_values = m_out.values;          // in the order of the file
+    std::vector<FlatValue> &m_values = m_out.values; // in the order of the file
 
     [[noreturn]] void fail(const QString &message, const uchar *at = nullptr) const
     {
@@ -316,7 +316,8 @@ private:
             const uchar *bytes = take(length);
             m_out.strings.emplace_back(reinterpret_cast<const char *>(bytes), qsizetype(length));
             m_parsedTypes.push_back(nullptr);
-            m_simpleTypes.push_back(length == 1 && isSimpleType(char(bytes[0])) ? char(bytes[0]) : 0);
+            m_simpleTypes.push_back(length == 1 && isSimpleType(char(bytes[0])) ? char(bytes[0])
+                                                                                : 0);
             return int(m_parsedTypes.size()) - 1;
         }
         return readReferenceIndex(head, m_parsedTypes.size(), "shared string");
@@ -356,20 +357,18 @@ private:
         const QByteArrayView types = m_out.string(index);
         // Held by pointer: reading the values may add strings and grow the parse cache.
         const std::vector<TypeNode> *nodes = typesAt(index, at);
-        bool first = true;
-        for (const TypeNode &n : *nodes) {
-            const size_t slot = m_values.size();
+        // Noted before the values are read: an object among them may hold such groups of its
+        // own, and the list stays in the order of the groups' first values.
+        const size_t first = m_values.size();
+        // (A parsed type string has at least one type, and each value read leaves one here.)
+        const bool longTypes = types.size() != 1 || types.front() != nodes->front().code;
+        if (longTypes)
+            m_out.longGroupTypes.push_back({int(first), index});
+        for (const TypeNode &n : *nodes)
             readValue(n, depth);
-            if (first) {
-                FlatValue &v = m_values[slot];
-                v.groupStart = true;
-                if (types.size() != 1 || types.front() != v.type) {
-                    v.longTypes = true;
-                    m_out.longGroupTypes.push_back({int(slot), index});
-                }
-            }
-            first = false;
-        }
+        FlatValue &v = m_values[first];
+        v.groupStart = true;
+        v.longTypes = longTypes;
     }
 
     // Reads one value onto the value stack.
@@ -656,7 +655,8 @@ bool FlatRef::isClass(const char *name) const
     if (e.kind != FlatArchive::EntryKind::Object)
         return false;
     FlatArchive::ClassAnswer &answer =
-        archive->classAnswers[(quintptr(name) / 8 ^ quintptr(e.cls)) % archive->classAnswers.size()];
+        archive
+            ->classAnswers[(quintptr(name) / 8 ^ quintptr(e.cls)) % archive->classAnswers.size()];
     if (answer.name == name && answer.cls == e.cls)
         return answer.is;
     const QByteArrayView own = archive->classNameOf(e.cls);

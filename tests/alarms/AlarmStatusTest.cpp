@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AlarmStatus.h"
 
+#include "ReminderValues.h"
 #include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
+#include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
+#include "reminders/ReminderDueSheet.h"
+#include "reminders/ReminderList.h"
 
 #include <QAction>
 #include <QMenu>
@@ -27,9 +31,9 @@ protected:
         experiments().isApplicationActive = [] { return true; };
         experiments().activateApplication = [] {};
         experiments().soundAlarm = [this] { ++experimentSounds; };
-        reminders().isApplicationActive = [] { return true; };
-        reminders().activateApplication = [] {};
-        reminders().soundAlarm = [this] { ++reminderSounds; };
+        reminders().dueSheet().isApplicationActive = [] { return true; };
+        reminders().dueSheet().activateApplication = [] {};
+        reminders().dueSheet().soundAlarm = [this] { ++reminderSounds; };
         status =
             std::make_unique<AlarmStatus>(window.get(), home() + QStringLiteral("/settings.ini"));
     }
@@ -101,8 +105,8 @@ TEST_F(AlarmStatusTest, AlarmRepeatsWhileTheDueSheetWaits)
     status->setRepeatSeconds(60);
     waitOnSheet(
         [this] {
-            reminders().addReminder(QStringLiteral("Feed"), QString(), QString(),
-                                    Clock::nowDate().addingTimeInterval(30), false);
+            reminders().list().add(reminderValues(QStringLiteral("Feed"), QString(), QString(),
+                                                  Clock::nowDate().addingTimeInterval(30), false));
             clock().advance(31);
             reminders().ticker()->fire();
             reminders().sheetTimer()->fire();

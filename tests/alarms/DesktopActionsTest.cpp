@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrivateBus.h"
+#include "ReminderValues.h"
 #include "SheetsTestDouble.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
@@ -7,7 +8,10 @@
 #include "common/LoopTimer.h"
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
+#include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
+#include "reminders/ReminderDueSheet.h"
+#include "reminders/ReminderList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,9 +91,9 @@ protected:
         experiments().isApplicationActive = [] { return false; };
         experiments().activateApplication = [] {};
         experiments().soundAlarm = [this] { ++alarms; };
-        reminders().isApplicationActive = [] { return false; };
-        reminders().activateApplication = [] {};
-        reminders().soundAlarm = [this] { ++alarms; };
+        reminders().dueSheet().isApplicationActive = [] { return false; };
+        reminders().dueSheet().activateApplication = [] {};
+        reminders().dueSheet().soundAlarm = [this] { ++alarms; };
     }
 
     void TearDown() override
@@ -142,12 +146,13 @@ protected:
     // A reminder that has just come due, its alarm rung.
     void dueReminder(const QString &name, int repeatIndex = 0)
     {
-        reminders().addReminder(name, QString(), QStringLiteral("Cells"),
-                                Clock::nowDate().addingTimeInterval(60), true);
+        Reminder values = reminderValues(name, QString(), QStringLiteral("Cells"),
+                                         Clock::nowDate().addingTimeInterval(60), true);
         if (repeatIndex > 0) {
-            reminders().reminderAt(0)->setRepeatIndex(repeatIndex);
-            reminders().reminderAt(0)->setRepeats(QStringLiteral("Daily"));
+            values.setRepeatIndex(repeatIndex);
+            values.setRepeats(QStringLiteral("Daily"));
         }
+        reminders().list().add(values);
         clock().advance(61);
         reminders().ticker()->fire();
     }
@@ -280,7 +285,8 @@ TEST_F(DesktopActions, SnoozeBringsTheReminderBackAndKeepsItsRepeat)
     ASSERT_EQ(reminders().count(), 1);
     EXPECT_FALSE(journal().contains(QStringLiteral("Check plates")));
     EXPECT_EQ(reminders().reminderAt(0)->duedate().compare(due), 0);
-    EXPECT_EQ(reminders().snoozedUntil(key).timeIntervalSinceReferenceDate(), clock().now() + 600);
+    EXPECT_EQ(reminders().list().snoozedUntil(key).timeIntervalSinceReferenceDate(),
+              clock().now() + 600);
 
     const int alarmsBefore = alarms;
     clock().advance(599);
@@ -302,7 +308,8 @@ TEST_F(DesktopActions, SnoozeBringsTheReminderBackAndKeepsItsRepeat)
         menu->actions()[2]->trigger();
     };
     reminders().sheetTimer()->fire();
-    EXPECT_EQ(reminders().snoozedUntil(key).timeIntervalSinceReferenceDate(), clock().now() + 1800);
+    EXPECT_EQ(reminders().list().snoozedUntil(key).timeIntervalSinceReferenceDate(),
+              clock().now() + 1800);
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed.contains(server.shown[1].id); }, 5000));
 
     clock().advance(1800);
@@ -315,7 +322,7 @@ TEST_F(DesktopActions, SnoozeBringsTheReminderBackAndKeepsItsRepeat)
     ASSERT_EQ(reminders().count(), 1);
     EXPECT_TRUE(journal().contains(QStringLiteral("Check plates")));
     EXPECT_EQ(reminders().reminderAt(0)->duedate().compare(due.dateByAdding(0, 0, 1, 0, 0, 0)), 0);
-    EXPECT_TRUE(reminders().snoozedUntil(key).isNull());
+    EXPECT_TRUE(reminders().list().snoozedUntil(key).isNull());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "protocols/ProtocolLibrary.h"
 #include "todos/ToDo.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -96,9 +97,9 @@ TEST_F(TranslationTest, MainWindowFollowsTheLocale)
         priority->setCurrentIndex(1);
         EXPECT_EQ(priority->currentText(), QStringLiteral("Hoch"));
         drawer->findChild<QPushButton *>(QStringLiteral("toDoStartButton"))->click();
-        const ItemStore<ToDo> &store = window.toDoController()->store();
+        const ToDoList &store = *window.toDoList();
         ASSERT_EQ(store.count(), 1);
-        EXPECT_EQ(store.recordAt(0)->priority(), QStringLiteral("High"));
+        EXPECT_EQ(store.at(0)->priority(), QStringLiteral("High"));
     }
     const Translations english(QLocale::c());
     MainWindow window;
@@ -135,7 +136,7 @@ TEST_F(TranslationTest, TheWindowShowsDaysAndStoredTitlesInItsLanguage)
         EXPECT_EQ(table->model()->index(0, 0).data().toString(), QString::fromUtf8(priority));
         // The entry date has no fixed format: the locale's short one.
         EXPECT_EQ(table->model()->index(0, 3).data().toString(), QString::fromUtf8(entered));
-        EXPECT_EQ(window.toDoController()->store().recordAt(0)->priority(), QStringLiteral("High"));
+        EXPECT_EQ((*window.toDoList()).at(0)->priority(), QStringLiteral("High"));
         QFile::remove(dataFile(QStringLiteral("Current ToDos.corvantimble")));
     }
 }

@@ -37,8 +37,8 @@ protected:
         page().isApplicationActive = [] { return true; };
         page().activateApplication = [] {};
         page().soundAlarm = [] {};
-        scripting = std::make_unique<Scripting>(&list(), window->toDoController(),
-                                                window->reminderController());
+        scripting = std::make_unique<Scripting>(&list(), window->toDoList(),
+                                                window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
         dbus = std::make_unique<DBusInterface>(scripting.get());
         QObject::connect(&library(), &ProtocolLibrary::journalEntry,

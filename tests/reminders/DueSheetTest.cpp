@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The due sheet shows the whole name of the reminder, wrapped, and its project.
 #include "ReminderFixture.h"
+#include "ReminderValues.h"
 #include "common/ScreenFit.h"
 
 #include <QApplication>
@@ -23,9 +24,10 @@ TEST_F(DueSheetTest, TheWholeNameAndTheProjectAreShown)
     const QString longName = QStringLiteral(
         "Passage HEK293 cells into the new T75 flasks and change the medium of the old ones");
     // A short one first: the sheet grows for the long one after it.
-    rc().addReminder(QStringLiteral("Buffer"), {}, {}, at(2024, 3, 15, 10, 31), false);
-    rc().addReminder(longName, QStringLiteral("Split 1:10"), QStringLiteral("Cell culture"),
-                     at(2024, 3, 15, 10, 32), false);
+    rc().list().add(
+        reminderValues(QStringLiteral("Buffer"), {}, {}, at(2024, 3, 15, 10, 31), false));
+    rc().list().add(reminderValues(longName, QStringLiteral("Split 1:10"),
+                                   QStringLiteral("Cell culture"), at(2024, 3, 15, 10, 32), false));
     QStringList projects;
     sheets->onModal = [&](QWidget *panel) {
         panel->show();
@@ -40,7 +42,7 @@ TEST_F(DueSheetTest, TheWholeNameAndTheProjectAreShown)
         }
         EXPECT_TRUE(ScreenFit::availableArea(panel).contains(panel->frameGeometry()));
         panel->hide();
-        rc().closeFinishedSheet();
+        rc().dueSheet().closeFinishedSheet();
     };
     clock().set(at(2024, 3, 15, 10, 33));
     handleAllDue(2);

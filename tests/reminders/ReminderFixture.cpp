@@ -51,9 +51,9 @@ void ReminderTest::restart()
 {
     window.reset();
     window = std::make_unique<MainWindow>();
-    rc().soundAlarm = [this] { ++alarms; };
-    rc().activateApplication = [this] { ++activations; };
-    rc().isApplicationActive = [this] { return applicationActive; };
+    rc().dueSheet().soundAlarm = [this] { ++alarms; };
+    rc().dueSheet().activateApplication = [this] { ++activations; };
+    rc().dueSheet().isApplicationActive = [this] { return applicationActive; };
 }
 
 void ReminderTest::add(const QString &name, const CalendarDate &due, int repeatIndex,
@@ -69,8 +69,8 @@ void ReminderTest::add(const QString &name, const CalendarDate &due, int repeatI
     gui().find<QLineEdit>("reminderDueTimeMinute")->setText(QString::number(due.minuteOfHour()));
     gui().find<QComboBox>("reminderRepeat")->setCurrentIndex(repeatIndex);
     gui().find<QCheckBox>("reminderLogSwitch")->setChecked(logging);
-    rc().checkStartButton();
-    rc().newReminder();
+    rc().editor().checkStartButton();
+    rc().editor().newReminder();
 }
 
 void ReminderTest::type(QLineEdit *field, const QString &text)
@@ -82,7 +82,7 @@ void ReminderTest::type(QLineEdit *field, const QString &text)
 QString ReminderTest::tickAndClose(bool logBox)
 {
     const qsizetype before = sheets->modalPanels().size();
-    rc().updateReminders();
+    rc().list().checkDue();
     if (!rc().sheetTimer()->isActive())
         return {};
     closeWithLogBox = logBox;
@@ -121,7 +121,7 @@ QString ReminderTest::journalText() const
 
 int ReminderTest::storedCount()
 {
-    ItemStore<Reminder> store(ReminderController::kStoreFileName);
+    ItemStore<Reminder> store(ReminderList::kStoreFileName);
     store.load(&Reminder::sortRemindersOnDuedate);
     return store.count();
 }

@@ -13,6 +13,9 @@
 #include "common/NotificationCenter.h"
 #include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
+#include "reminders/ReminderDueSheet.h"
+#include "reminders/ReminderEditor.h"
+#include "reminders/ReminderList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -38,16 +38,16 @@ TEST_F(ReminderLanguageTest, StoredRepeatsAndDatesAreShownInTheWindowsLanguage)
         EXPECT_EQ(cell(table, 0, QStringLiteral("repeats")), QString::fromUtf8(c.repeats));
         EXPECT_EQ(cell(table, 0, QStringLiteral("duetime")), QString::fromUtf8(c.duetime));
         EXPECT_EQ(cell(table, 0, QStringLiteral("entrytime")), QString::fromUtf8(c.entrytime));
-        rc().populateFields(rc().reminderAt(0));
+        rc().editor().populateFields(rc().reminderAt(0));
         EXPECT_EQ(gui().find<QLabel>("reminderDueTimeWeekday")->text(),
                   QString::fromUtf8(c.weekday));
-        rc().clearFields();
+        rc().editor().clearFields();
 
         QStringList sheet;
         sheets->onModal = [&](QWidget *) {
             sheet << duePanel().find<QLabel>("finishedRepeat")->text()
                   << duePanel().find<QLabel>("finishedDuetime")->text();
-            rc().closeFinishedSheet();
+            rc().dueSheet().closeFinishedSheet();
         };
         clock().set(at(2007, 3, 6, 9, 6));
         tickAndClose();

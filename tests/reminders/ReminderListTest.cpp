@@ -105,7 +105,7 @@ TEST_F(DateFieldTest, SetRefusesAWrongFieldNamingItAndStoresNothing)
         EXPECT_TRUE(window->itemDrawer()->isOpen());
         EXPECT_EQ(gui().text(c.field), QLatin1StringView(c.typed));
         EXPECT_FALSE(gui().find<QLabel>("reminderDateProblem")->isHidden());
-        rc().cancelNew();
+        rc().editor().cancelNew();
     }
 }
 
@@ -257,7 +257,8 @@ TEST_F(ListTest, UpdateOfAReminderDeletedMeanwhileClosesTheEditorAndStoresNothin
     EXPECT_FALSE(rc().isEditing());
     ASSERT_EQ(sheets->alerts().size(), 2u);
     EXPECT_EQ(sheets->alerts()[1].message,
-              QStringLiteral("This reminder no longer exists; the changes were not stored."));
+              QStringLiteral("This reminder no longer exists; the changes were not stored. Set it "
+                             "again with your changes?"));
 }
 
 TEST_F(ListTest, CommandsWithTheDrawerOpenCloseItAndClearTheEditor)
@@ -291,7 +292,7 @@ TEST_F(ListTest, SortOrdersAndARestartInDueOrder)
         gui().find<QComboBox>("reminderProject")->setCurrentIndex(project);
         gui().find<QLineEdit>("reminderName")->setText(QLatin1StringView(name));
         gui().find<QLineEdit>("reminderDueTimeDay")->setText(QString::number(day));
-        rc().newReminder();
+        rc().editor().newReminder();
         clock().advance(1);
     };
     addIn("c", 20, 1);
@@ -340,7 +341,7 @@ TEST_F(ListTest, DeleteAsksAndOnlyDeleteRemovesAndRewritesTheStore)
 TEST_F(ListTest, WillTerminateWritesTheStoreAndANewWindowReadsItBack)
 {
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0), 6, QStringLiteral("Tris"), false);
-    QFile::remove(dataFile(ReminderController::kStoreFileName));
+    QFile::remove(dataFile(ReminderList::kStoreFileName));
     NotificationCenter::defaultCenter().post(
         QStringLiteral("NSApplicationWillTerminateNotification"));
     restart();

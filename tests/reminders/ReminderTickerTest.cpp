@@ -114,7 +114,7 @@ TEST_F(TickerTest, TwoDueAtOneTickComeOneAfterTheOtherInTableOrder)
     add(QStringLiteral("Second"), at(2024, 3, 15, 10, 33));
     add(QStringLiteral("First"), at(2024, 3, 15, 10, 32));
     clock().set(at(2024, 3, 15, 10, 40));
-    rc().updateReminders();
+    rc().list().checkDue();
     EXPECT_EQ(alarms, 1); // both ring at once
     rc().sheetTimer()->fire();
     EXPECT_EQ(duePanel().find<QLabel>("finishedTitle")->text(), QStringLiteral("First!"));
@@ -140,7 +140,7 @@ TEST_F(TickerTest, TheDueSheetShowsTheReminder)
              << duePanel().find<QLabel>("finishedRepeat")->text()
              << (duePanel().find<QCheckBox>("finishedLogging")->isChecked() ? QStringLiteral("log")
                                                                             : QStringLiteral("-"));
-        rc().closeFinishedSheet();
+        rc().dueSheet().closeFinishedSheet();
     };
     clock().set(at(2007, 3, 6, 9, 6));
     handleAllDue(2);
@@ -250,21 +250,21 @@ TEST_F(TickerTest, AnAnswerForAReminderThatHasGoneDoesNothing)
 
 TEST_F(TickerTest, DockItemsNameTheFirstRowAlsoAtADueTick)
 {
-    rc().updateReminders();
+    rc().list().checkDue();
     ASSERT_EQ(dockItems.size(), 1);
     EXPECT_EQ(dockItems[0], (QVariantMap{{"name", "-"}, {"date", "None"}}));
 
     clock().set(at(2007, 3, 1, 12, 0));
     add(QStringLiteral("Buffer"), at(2007, 3, 5, 9, 5));
-    rc().updateReminders();
-    rc().updateReminders();
+    rc().list().checkDue();
+    rc().list().checkDue();
     ASSERT_EQ(dockItems.size(), 3);
     EXPECT_EQ(dockItems[2], (QVariantMap{{"name", "Buffer"}, {"date", "5-3-2007 9:05"}}));
     EXPECT_EQ(dockItems[1], dockItems[2]);
 
     // The summary menu goes on while the reminder is due and its sheet waits.
     clock().set(at(2007, 3, 5, 9, 6));
-    rc().updateReminders();
+    rc().list().checkDue();
     EXPECT_EQ(alarms, 1);
     EXPECT_EQ(dockItems.size(), 4);
     EXPECT_EQ(window->corvantimbleController()->dockMenuItemsReminders,

@@ -94,9 +94,9 @@ TEST_F(ReminderTest, ASnoozeLastsAcrossAQuit)
     add(QStringLiteral("Feed cells"), at(2024, 3, 15, 10, 31));
     clock().set(at(2024, 3, 15, 10, 31, 10));
     const CalendarDate key = rc().reminderAt(0)->entrydate();
-    rc().snoozeReminder(key, 10 * 60);
+    rc().dueSheet().snoozeReminder(key, 10 * 60);
     restart(); // a crash leaves the same files: the snooze was written at once
-    EXPECT_FALSE(rc().snoozedUntil(key).isNull());
+    EXPECT_FALSE(rc().list().snoozedUntil(key).isNull());
     EXPECT_EQ(tickAndClose(), QString());
     clock().set(at(2024, 3, 15, 10, 41, 15));
     restart();
@@ -104,7 +104,7 @@ TEST_F(ReminderTest, ASnoozeLastsAcrossAQuit)
     EXPECT_EQ(rc().count(), 0);
     // Answered: nothing of it is kept beside the store.
     restart();
-    EXPECT_TRUE(rc().snoozedUntil(key).isNull());
+    EXPECT_TRUE(rc().list().snoozedUntil(key).isNull());
 }
 
 } // namespace

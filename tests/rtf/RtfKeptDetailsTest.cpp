@@ -131,20 +131,32 @@ TEST(RtfKeptDetails, CellBordersAlignmentAndPaddingSurviveAndBorderlessStaysBord
     EXPECT_EQ(rtf::writeRtf(&again), written);
 }
 
-TEST(RtfKeptDetails, EmptyParagraphsKeepTheirFontAndSize)
+TEST(RtfKeptDetails, ParagraphMarksKeepTheirFontAndSize)
 {
+    // An empty paragraph at 12 pt, and one whose mark is larger than its text.
     QTextDocument doc;
-    ASSERT_TRUE(rtf::readRtf(rtfDoc("\\pard\\f0\\fs18 small\\par\\fs24 \\par\\fs36 big"), &doc).ok);
+    ASSERT_TRUE(rtf::readRtf(rtfDoc("\\pard\\f0\\fs18 small\\par\\fs24 \\par\\fs36 big\\fs28 "
+                                    "\\par\\fs36 end"),
+                             &doc)
+                    .ok);
     const QTextBlock empty = doc.firstBlock().next();
     ASSERT_TRUE(empty.text().isEmpty());
     EXPECT_EQ(empty.charFormat().fontPointSize(), 12);
     EXPECT_EQ(empty.charFormat().fontFamilies().toStringList().value(0),
               QStringLiteral("Helvetica"));
+    EXPECT_EQ(empty.next().charFormat().fontPointSize(), 14);
 
+    const QByteArray written = rtf::writeRtf(&doc);
     QTextDocument again;
-    ASSERT_TRUE(rtf::readRtf(rtf::writeRtf(&doc), &again).ok);
-    EXPECT_EQ(again.firstBlock().next().charFormat().fontPointSize(), 12);
+    ASSERT_TRUE(rtf::readRtf(written, &again).ok);
+    const QTextBlock emptyAgain = again.firstBlock().next();
+    EXPECT_EQ(emptyAgain.charFormat().fontPointSize(), 12);
+    const QTextBlock big = emptyAgain.next();
+    EXPECT_EQ(big.text(), QStringLiteral("big"));
+    EXPECT_EQ(big.charFormat().fontPointSize(), 14) << written.constData();
+    EXPECT_EQ(big.begin().fragment().charFormat().fontPointSize(), 18);
     EXPECT_EQ(again.lastBlock().begin().fragment().charFormat().fontPointSize(), 18);
+    EXPECT_EQ(rtf::writeRtf(&again), written);
 }
 
 TEST(RtfKeptDetails, HugeCellEdgesAreWrittenWithoutOverflow)

@@ -10,8 +10,10 @@
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
 #include "protocols/ProtocolController.h"
+#include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 
 #include <QFile>
 #include <QTableView>
@@ -114,8 +116,8 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
-                                                window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
+                                                window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, &window->protocolController()->library());
         addCalendarCommands(commandLine, window->findChild<CalendarIntegration *>());
@@ -167,7 +169,7 @@ TEST_F(ScriptedWindow, CommandsCreateItemsInTheStores)
 
     reply = run({"--add-todo", "Order tips", "--priority", "high", "--project", "Cloning"});
     EXPECT_EQ(reply.exitCode, 0) << reply.err.toStdString();
-    auto toDos = storedRecords<ToDo>(ToDoController::kStoreFileName);
+    auto toDos = storedRecords<ToDo>(ToDoList::kStoreFileName);
     ASSERT_EQ(toDos.size(), 1u);
     EXPECT_EQ(toDos[0].second->priority(), QStringLiteral("High"));
     EXPECT_EQ(toDos[0].second->priorityIndex(), 1);
@@ -265,10 +267,10 @@ TEST_F(ScriptedWindow, BadArgumentsChangeNothing)
         EXPECT_FALSE(reply.err.isEmpty());
     }
     EXPECT_EQ(experiments().experimentCount(), 0);
-    EXPECT_EQ(window->toDoController()->store().count(), 0);
+    EXPECT_EQ((*window->toDoList()).count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
     EXPECT_FALSE(QFile::exists(dataFile(ExperimentList::kStoreFileName)));
-    EXPECT_FALSE(QFile::exists(dataFile(ToDoController::kStoreFileName)));
+    EXPECT_FALSE(QFile::exists(dataFile(ToDoList::kStoreFileName)));
 }
 
 // A script adding an item must not move the user's selection to another record.
@@ -290,7 +292,7 @@ TEST_F(ScriptedWindow, SelectionStaysOnItsRecord)
     ASSERT_EQ(run({"--add-todo", "Urgent", "--priority", "Highest"}).exitCode, 0);
     const int row = toDoTable->selectionModel()->selectedRows().value(0).row();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(window->toDoController()->store().recordAt(row)->name(), QStringLiteral("Low one"));
+    EXPECT_EQ((*window->toDoList()).at(row)->name(), QStringLiteral("Low one"));
 }
 
 // The Protocols page's commands: a file named relative to the caller's folder, then a run.
@@ -330,7 +332,7 @@ TEST_F(ScriptedWindow, CalendarExportedAndImportedFromTheCommandLine)
     reply = run({"--import-calendar", "missing.ics"});
     EXPECT_EQ(reply.exitCode, kExitBadArguments);
     EXPECT_FALSE(reply.err.isEmpty());
-    EXPECT_EQ(window->toDoController()->store().count(), 1);
+    EXPECT_EQ((*window->toDoList()).count(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "common/StoreArchive.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -99,8 +100,7 @@ TEST(DBusActivation, ACallStartsTheProgramThroughTheServiceFile)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("activation-script"));
 
-    QFile store(home + QStringLiteral("/Documents/Corvantimble Data/") +
-                ToDoController::kStoreFileName);
+    QFile store(home + QStringLiteral("/Documents/Corvantimble Data/") + ToDoList::kStoreFileName);
     EXPECT_TRUE(store.open(QIODevice::ReadOnly));
     QString error;
     const auto toDos = decodeStore<ToDo>(store.readAll(), &error);

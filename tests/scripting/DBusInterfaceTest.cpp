@@ -7,8 +7,10 @@
 #include "app/Scripting.h"
 #include "experiments/ExperimentController.h"
 #include "experiments/ExperimentList.h"
+#include "reminders/Reminder.h"
 #include "reminders/ReminderController.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -41,8 +43,8 @@ protected:
         ASSERT_TRUE(m_script->isConnected());
 
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
-                                                window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
+                                                window->reminderList());
         interface = std::make_unique<DBusInterface>(scripting.get());
         ASSERT_TRUE(interface->registerOn(*m_program));
     }
@@ -117,8 +119,8 @@ TEST_F(DBusScripting, MethodsCreateItemsAndListThem)
     reply = call(QStringLiteral("AddToDo"),
                  {QStringLiteral("Order enzyme"), QStringLiteral("Lowest"), QString(), QString()});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    ASSERT_EQ(window->toDoController()->store().count(), 1);
-    EXPECT_EQ(window->toDoController()->store().recordAt(0)->priorityIndex(), 4);
+    ASSERT_EQ((*window->toDoList()).count(), 1);
+    EXPECT_EQ((*window->toDoList()).at(0)->priorityIndex(), 4);
 
     reply = call(QStringLiteral("SetReminder"), {QStringLiteral("Check plates"), qint64(3600),
                                                  QStringLiteral("Cloning"), QString(), true});
@@ -156,7 +158,7 @@ TEST_F(DBusScripting, WrongArgumentsAnswerAnErrorAndChangeNothing)
         EXPECT_FALSE(reply.errorMessage().isEmpty());
     }
     EXPECT_EQ(window->experimentController()->experimentCount(), 0);
-    EXPECT_EQ(window->toDoController()->store().count(), 0);
+    EXPECT_EQ((*window->toDoList()).count(), 0);
     EXPECT_EQ(window->reminderController()->count(), 0);
 }
 

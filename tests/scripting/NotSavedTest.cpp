@@ -24,8 +24,8 @@ protected:
     {
         AppTest::SetUp();
         window = std::make_unique<MainWindow>();
-        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoController(),
-                                                window->reminderController());
+        scripting = std::make_unique<Scripting>(window->experimentList(), window->toDoList(),
+                                                window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
         addProtocolCommands(commandLine, &window->protocolController()->library());
         scripting->runProtocolsWith(&window->protocolController()->library());

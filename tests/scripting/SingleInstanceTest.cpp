@@ -5,6 +5,7 @@
 #include "common/StoreArchive.h"
 #include "common/StoreFile.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoList.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -110,7 +111,7 @@ protected:
 
     QStringList storedToDoNames()
     {
-        QFile file(dataFile(ToDoController::kStoreFileName));
+        QFile file(dataFile(ToDoList::kStoreFileName));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         QString error;

@@ -20,7 +20,7 @@ using C = CorvantimbleController;
 // The store as a fresh start reads it, in priority order.
 std::unique_ptr<ItemStore<ToDo>> storedToDos()
 {
-    auto store = std::make_unique<ItemStore<ToDo>>(ToDoController::kStoreFileName);
+    auto store = std::make_unique<ItemStore<ToDo>>(ToDoList::kStoreFileName);
     store->load(&ToDo::sortToDosOnPriority);
     return store;
 }
@@ -51,7 +51,7 @@ TEST_F(ToDoTest, EmptyListShowsDashesAndItemCommandsDoNothing)
         command(action);
     EXPECT_FALSE(window->itemDrawer()->isOpen());
     EXPECT_EQ(sheets->alerts().size(), 0u);
-    EXPECT_FALSE(QFileInfo::exists(dataFile(ToDoController::kStoreFileName)));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(ToDoList::kStoreFileName)));
 
     window->lifecycle()->postWillTerminate();
     ASSERT_EQ(dockPosts.size(), 1u);
@@ -63,8 +63,8 @@ TEST_F(ToDoTest, AddWithUntouchedPopUpsTakesTheThirdPriorityAndTheFirstProject)
     const CalendarDate entered = Clock::nowDate().addingTimeInterval(60);
     add(QStringLiteral("Order pipettes"), QStringLiteral("two boxes"));
 
-    ASSERT_EQ(controller().store().count(), 1);
-    const ToDo &t = *controller().store().recordAt(0);
+    ASSERT_EQ(list().count(), 1);
+    const ToDo &t = *list().at(0);
     EXPECT_EQ(t.name(), QStringLiteral("Order pipettes"));
     EXPECT_EQ(t.description(), QStringLiteral("two boxes"));
     EXPECT_EQ(t.priority(), QStringLiteral("Normal"));
@@ -114,8 +114,8 @@ TEST_F(ToDoTest, AddButtonFollowsTheNameOnly)
     EXPECT_TRUE(startButton()->isEnabled());
 
     QTest::mouseClick(startButton(), Qt::LeftButton);
-    ASSERT_EQ(controller().store().count(), 1);
-    EXPECT_EQ(controller().store().recordAt(0)->name(), QStringLiteral(" "));
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_EQ(list().at(0)->name(), QStringLiteral(" "));
 }
 
 TEST_F(ToDoTest, NewItemCommandTogglesTheEditor)
@@ -127,7 +127,7 @@ TEST_F(ToDoTest, NewItemCommandTogglesTheEditor)
     command(&C::newItem);
     EXPECT_FALSE(window->itemDrawer()->isOpen());
     EXPECT_TRUE(nameField()->text().isEmpty());
-    EXPECT_EQ(controller().store().count(), 0);
+    EXPECT_EQ(list().count(), 0);
 }
 
 TEST_F(ToDoTest, SortPopUpReordersWithoutPostingAndAddKeepsTheChosenOrder)
@@ -137,7 +137,7 @@ TEST_F(ToDoTest, SortPopUpReordersWithoutPostingAndAddKeepsTheChosenOrder)
     setProjects({});
     add(QStringLiteral("C"), {}, 2); // Normal, no project
     setProjects({QStringLiteral("apple"), QStringLiteral("General"), QStringLiteral("Zebra")});
-    EXPECT_TRUE(controller().store().recordAt(1)->project().isNull());
+    EXPECT_TRUE(list().at(1)->project().isNull());
     EXPECT_EQ(rowNames(), (QStringList{"B", "C", "A"}));
     const size_t posts = dockPosts.size();
 
@@ -171,7 +171,7 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
 {
     add(QStringLiteral("Buffer"), QStringLiteral("pH 7"), 2, 0);
     add(QStringLiteral("Gel"), QStringLiteral("1 %"), 3, 2);
-    const ToDo *gel = controller().store().recordAt(1);
+    const ToDo *gel = list().at(1);
     const CalendarDate gelKey = gel->entrydate();
 
     table()->selectionModel()->clearSelection();
@@ -196,9 +196,9 @@ TEST_F(ToDoTest, EditAndUpdateChangesTheRecordInPlace)
     clock().advance(3600);
     QTest::mouseClick(startButton(), Qt::LeftButton);
 
-    ASSERT_EQ(controller().store().count(), 2);
+    ASSERT_EQ(list().count(), 2);
     EXPECT_EQ(rowNames(), (QStringList{"Agarose gel", "Buffer"}));
-    EXPECT_EQ(controller().store().recordAt(0), gel);
+    EXPECT_EQ(list().at(0), gel);
     EXPECT_EQ(gel->priority(), QStringLiteral("Highest"));
     EXPECT_EQ(gel->priorityIndex(), 0);
     EXPECT_EQ(gel->entrydate().compare(gelKey), 0); // the key never changes
@@ -262,7 +262,7 @@ TEST_F(ToDoTest, DeleteAsksAndRemovesOnlyOnDelete)
     selectRow(0);
     command(&C::deleteItem);
     sheets->answer(Sheets::DefaultReturn);
-    EXPECT_EQ(controller().store().count(), 0);
+    EXPECT_EQ(list().count(), 0);
     EXPECT_EQ(descriptionLine()->text(), QStringLiteral("-"));
     EXPECT_EQ(dockPosts.back(), dock("-", "-"));
     EXPECT_EQ(storedNames(), QStringList());
@@ -370,7 +370,7 @@ TEST_F(ToDoTest, UpdateAfterTheToDoHasGoneNeverBringsItBack)
     command(&C::deleteItem);
     sheets->answer(Sheets::DefaultReturn);
     ASSERT_EQ(rowNames(), QStringList{"keep"});
-    EXPECT_EQ(controller().objectBeingEdited(), nullptr);
+    EXPECT_EQ(list().find(controller().editor().editedKey()), nullptr);
 
     // A new to-do may now take the same address; the update must still go nowhere.
     nameField()->selectAll();
@@ -401,12 +401,12 @@ TEST_F(ToDoTest, WillTerminatePostsTheDockItemsAndWritesNothing)
 {
     add(QStringLiteral("x"));
     add(QStringLiteral("y"));
-    const QByteArray stored = testsupport::readFile(dataFile(ToDoController::kStoreFileName));
+    const QByteArray stored = testsupport::readFile(dataFile(ToDoList::kStoreFileName));
     dockPosts.clear();
     window->lifecycle()->postWillTerminate();
     ASSERT_EQ(dockPosts.size(), 1u);
     EXPECT_EQ(dockPosts.back(), dock("x", "y"));
-    EXPECT_EQ(testsupport::readFile(dataFile(ToDoController::kStoreFileName)), stored);
+    EXPECT_EQ(testsupport::readFile(dataFile(ToDoList::kStoreFileName)), stored);
 }
 
 } // namespace
@@ -421,7 +421,7 @@ TEST_F(ToDoTest, TheProjectListFillsTheToDoEditorsPopUp)
     EXPECT_EQ(project()->itemText(0), QStringLiteral("General"));
     EXPECT_EQ(project()->itemText(1), QStringLiteral("Untitled project"));
     add(QStringLiteral("Label tubes"));
-    EXPECT_EQ(controller().store().recordAt(0)->project(), QStringLiteral("General"));
+    EXPECT_EQ(list().at(0)->project(), QStringLiteral("General"));
 }
 
 } // namespace
@@ -449,13 +449,13 @@ TEST_F(ToDoTest, AnUnreadableStoreIsMovedAsideAndNeverOverwritten)
 {
     const QByteArray junk("not a to-do store");
     QDir().mkpath(dataFolder());
-    QFile file(dataFile(ToDoController::kStoreFileName));
+    QFile file(dataFile(ToDoList::kStoreFileName));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(junk);
     file.close();
 
     restart();
-    EXPECT_EQ(controller().store().count(), 0);
+    EXPECT_EQ(list().count(), 0);
     const QStringList aside = QDir(dataFolder()).entryList({QStringLiteral("*unreadable*")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(testsupport::readFile(dataFolder() + QLatin1Char('/') + aside.first()), junk);

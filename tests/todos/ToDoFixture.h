@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "todos/ToDoController.h"
+#include "todos/ToDoEditor.h"
+#include "todos/ToDoList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,6 +38,7 @@ protected:
     testsupport::GuiDriver gui() const { return testsupport::GuiDriver(window.get()); }
     template <class W> W *widget(const char *name) const { return gui().find<W>(name); }
     ToDoController &controller() const { return *window->toDoController(); }
+    const ToDoList &list() const { return *window->toDoList(); }
     QLineEdit *nameField() const { return widget<QLineEdit>("toDoName"); }
     QLineEdit *descriptionEdit() const { return widget<QLineEdit>("toDoDescription"); }
     QComboBox *priority() const { return widget<QComboBox>("toDoPriority"); }

@@ -46,7 +46,7 @@ protected:
     // What a fresh start reads back for the one stored to-do.
     ToDo storedToDo()
     {
-        ItemStore<ToDo> reread(ToDoController::kStoreFileName);
+        ItemStore<ToDo> reread(ToDoList::kStoreFileName);
         reread.load(&ToDo::sortToDosOnPriority);
         EXPECT_EQ(reread.count(), 1);
         return reread.count() == 1 ? *reread.recordAt(0) : ToDo();
@@ -70,7 +70,7 @@ TEST_F(ToDoFilingTest, AnOpenEditorKeepsItsProjectWhileTheListChanges)
     restartWithRealProjectList();
     clickProjectAdd();
     add(QStringLiteral("Autoclave"), {}, -1, 1);
-    ASSERT_EQ(controller().store().recordAt(0)->project(), QStringLiteral("Untitled project"));
+    ASSERT_EQ(list().at(0)->project(), QStringLiteral("Untitled project"));
 
     selectRow(0);
     command(&C::editItem);
@@ -78,7 +78,7 @@ TEST_F(ToDoFilingTest, AnOpenEditorKeepsItsProjectWhileTheListChanges)
     clickProjectAdd(); // the list is refilled while the editor is open
     EXPECT_EQ(project()->currentText(), QStringLiteral("Untitled project"));
     pressUpdate();
-    EXPECT_EQ(controller().store().recordAt(0)->project(), QStringLiteral("Untitled project"));
+    EXPECT_EQ(list().at(0)->project(), QStringLiteral("Untitled project"));
     EXPECT_EQ(storedToDo().project(), QStringLiteral("Untitled project"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(ToDoFilingTest, APriorityTheEditorDoesNotOfferIsKept)
 {
     // Written by another version: a title this editor does not offer, with its own index.
     {
-        ItemStore<ToDo> store(ToDoController::kStoreFileName);
+        ItemStore<ToDo> store(ToDoList::kStoreFileName);
         auto record = std::make_unique<ToDo>();
         record->setName(QStringLiteral("Order gloves"));
         record->setPriority(QStringLiteral("Urgent"));

@@ -578,6 +578,26 @@ TEST_F(TypedStreamReader, TypeStringsThatReferBackAreWrittenBackAsReferences)
     }
 }
 
+TEST_F(TypedStreamReader, GroupsOfSeveralTypesAroundObjectsWithSuchGroupsAreWrittenBack)
+{
+    // Big-endian: the root holds a "@i" group whose object holds an "ii" group of its own,
+    // then a second "@i" group (its type string a reference) holding the same object again.
+    const QByteArray data = hex("040b") + "typedstream" + hex("8103e8") + hex("840140") +
+                            hex("84") + hex("848408") + "NSObject" + hex("0085") + hex("84024069") +
+                            hex("8493") + hex("840269690102") + hex("86") + hex("05") + hex("94") +
+                            hex("94") + hex("8106a4") + hex("86");
+    const Read r(data);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QByteArray written = ts::rewriteArchive(r.archive);
+    const Read again(written);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString() << " in " << written.toHex().constData();
+    EXPECT_EQ(again.archive.values.size(), r.archive.values.size());
+    EXPECT_EQ(ts::rewriteArchive(again.archive), written);
+    EXPECT_EQ(written.count(QByteArray::fromHex("84024069")), 1) << written.toHex().constData();
+    const ts::FlatArchive::FlatValue &last = again.archive.values.back();
+    EXPECT_EQ(last.integer, 1700);
+}
+
 TEST_F(TypedStreamReader, TimeZoneVersionsAndWrongShapes)
 {
     const ts::Class zone1{"NSTimeZone", 1, ts::foundationClass("NSObject")};

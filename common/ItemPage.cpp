@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/ItemPage.h"
+
+#include "common/ItemList.h"
+#include "common/ItemTableModel.h"
+#include "common/Sheets.h"
+#include "common/Sound.h"
+#include "common/TableNavigation.h"
+
+#include <QLabel>
+#include <QTableView>
+
+ItemPage::ItemPage(QTableView *table, QLabel *descriptionLine, ItemListSignals *list, Source source,
+                   QObject *parent)
+    : QObject(parent), m_table(table), m_descriptionLine(descriptionLine),
+      m_source(std::move(source))
+{
+    if (m_table) {
+        m_model = ItemTableModel::attach(m_table);
+        m_model->setDataSource(m_source.count, [this](int row, const QString &identifier) {
+            return row < m_source.count() ? m_source.cell(row, identifier) : QVariant();
+        });
+        // The selection stays on its record through a new order, a reload and a due sheet.
+        m_model->setRowIdentity([this](int row) {
+            return row < m_source.count()
+                       ? QVariant(m_source.keyAt(row).timeIntervalSinceReferenceDate())
+                       : QVariant();
+        });
+        connect(m_table, &QTableView::clicked, this, &ItemPage::showDescription);
+    }
+    connect(list, &ItemListSignals::rowsChanged, this, &ItemPage::reload);
+}
+
+int ItemPage::selectedRow() const
+{
+    const int row = m_table ? ItemTableModel::selectedRow(m_table) : -1;
+    return row < m_source.count() ? row : -1;
+}
+
+CalendarDate ItemPage::selectedKey() const
+{
+    const int row = selectedRow();
+    return row >= 0 ? m_source.keyAt(row) : CalendarDate();
+}
+
+void ItemPage::selectKey(const CalendarDate &key)
+{
+    if (!m_table || key.isNull())
+        return;
+    reload();
+    for (int row = 0; row < m_source.count(); ++row) {
+        if (m_source.keyAt(row).compare(key) == 0) {
+            ItemTableModel::selectRow(m_table, row);
+            break;
+        }
+    }
+    showDescription();
+}
+
+void ItemPage::clearSelection()
+{
+    if (m_table)
+        ItemTableModel::clearSelection(m_table);
+    showDescription();
+}
+
+void ItemPage::reload()
+{
+    if (m_model)
+        m_model->reloadData();
+    showDescription();
+}
+
+void ItemPage::showDescription()
+{
+    if (!m_descriptionLine)
+        return;
+    const int row = selectedRow();
+    m_descriptionLine->setText(row >= 0 ? m_source.description(row) : QStringLiteral("-"));
+}
+
+void ItemPage::selectNext()
+{
+    TableNavigation::selectNext(m_table);
+}
+
+void ItemPage::selectPrevious()
+{
+    TableNavigation::selectPrevious(m_table);
+}
+
+void ItemPage::askAboutSelected(QWidget *window, const QString &title, const QString &defaultButton,
+                                const QString &alternateButton, const QString &otherButton,
+                                const QString &message, Answer answer)
+{
+    const CalendarDate key = selectedKey();
+    if (key.isNull())
+        return;
+    Sound::beep();
+    Sheets::instance().beginAlert(window, title, defaultButton, alternateButton, otherButton,
+                                  message,
+                                  [key, answer](int returnCode) { answer(returnCode, key); });
+}
