@@ -59,15 +59,19 @@ void JournalLayoutPacer::turn()
     holdLayoutTimer(layout); // a layout set on the document since the start is held as well
     QElapsedTimer spent;
     spent.start();
+    QRectF reached;
     do {
         const int end = m_doc->characterCount();
         m_position = std::min(end, m_position + kSliceCharacters);
         // Asking where a block is lays the text out up to it (and no further than Qt's
         // current step beyond it).
-        (void)layout->blockBoundingRect(m_doc->findBlock(std::max(0, m_position - 1)));
+        reached = layout->blockBoundingRect(m_doc->findBlock(std::max(0, m_position - 1)));
         if (m_position >= end) {
-            stop();
+            stop(); // the layout's own report of the final size follows
             return;
         }
     } while (spent.nsecsElapsed() < kTurnBudgetNs);
+    // The layout reports its growing size by the timer held back here: the report is made
+    // in its place, so that views follow the text as it grows (their scroll range).
+    emit layout->documentSizeChanged(QSizeF(m_doc->pageSize().width(), reached.bottom()));
 }
