@@ -92,7 +92,7 @@ class EditingKeys : public QObject
 {
 public:
     EditingKeys(QWidget *window, QAction *deleteItem, const QList<QAbstractItemView *> &tables)
-        : QObject(window), m_window(window), m_deleteItem(deleteItem)
+        : QObject(window), m_deleteItem(deleteItem)
     {
         qApp->installEventFilter(this);
         for (QAbstractItemView *table : tables)
@@ -105,10 +105,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::ShortcutOverride) {
-            // Only within this window: its commands are the ones fields must win against.
+            // In every window of the program: also the Projects window's Delete must not take
+            // the key from a name being edited.
             auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->window() == m_window &&
-                textFieldClaims(widget, *static_cast<QKeyEvent *>(event)))
+            if (widget && textFieldClaims(widget, *static_cast<QKeyEvent *>(event)))
                 event->accept();
             return false;
         }
@@ -126,7 +126,6 @@ protected:
     }
 
 private:
-    QWidget *m_window;
     QPointer<QAction> m_deleteItem;
 };
 

@@ -10,9 +10,9 @@ class QKeyEvent;
 class QWidget;
 
 // Keys between the text fields and the window's commands:
-//  - a key that the focused text field uses for editing (Ctrl+Backspace deletes the word
-//    before the cursor, Ctrl+Return ends the input, ...) goes to the field, never to a
-//    window command that has the same shortcut;
+//  - a key that the focused text field (of any window) uses for editing (Ctrl+Backspace
+//    deletes the word before the cursor, Ctrl+Return ends the input, ...) goes to the
+//    field, never to a window command that has the same shortcut;
 //  - Delete in one of the item tables asks to delete its highlighted item (deleteItem);
 //  - Escape in the drawer's editor presses its Cancel button.
 void installEditingKeys(QWidget *window, QAction *deleteItem,

@@ -6,9 +6,13 @@
 #include "app/ScriptingCommands.h"
 #include "common/StoreArchive.h"
 #include "experiments/ExperimentList.h"
+#include "reminders/ReminderList.h"
+#include "todos/ToDoList.h"
 
+#include <QFile>
 #include <QStatusBar>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -84,6 +88,44 @@ TEST_F(NotSavedTest, ACommandWhoseSaveFailedExitsOneWithTheStoresMessage)
     // With room again, the next save writes what the window holds.
     EXPECT_TRUE(window->experimentList()->store());
     EXPECT_EQ(onDisk(), QStringList{"Digest"});
+}
+
+TEST_F(NotSavedTest, AToDoOrReminderWhoseSaveFailedExitsOneAndTheWindowShowsIt)
+{
+    const struct
+    {
+        QStringList arguments;
+        QString file;
+        std::function<int()> rows;
+        const char *table;
+    } commands[] = {
+        {{"--add-todo", "Order agar"},
+         ToDoList::kStoreFileName,
+         [this] { return window->toDoList()->count(); },
+         "toDoTableView"},
+        {{"--set-reminder", "Feed cells", "--minutes", "30"},
+         ReminderList::kStoreFileName,
+         [this] { return window->reminderList()->count(); },
+         "reminderTableView"},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CommandReply reply;
+        {
+            testsupport::FileSizeLimit fullDisk(10);
+            reply = run(c.arguments);
+        }
+        EXPECT_EQ(reply.exitCode, 1);
+        EXPECT_TRUE(reply.out.isEmpty());
+        EXPECT_TRUE(reply.err.startsWith(QStringLiteral("Could not save \"%1\"").arg(c.file)))
+            << reply.err.toStdString();
+        // The window holds and shows the item, and says it is not on disk.
+        EXPECT_EQ(c.rows(), 1);
+        EXPECT_EQ(window->findChild<QTableView *>(c.table)->model()->rowCount(), 1);
+        EXPECT_TRUE(
+            window->statusBar()->currentMessage().startsWith(QStringLiteral("Could not save")));
+        EXPECT_FALSE(QFile::exists(dataFile(c.file)));
+    }
 }
 
 } // namespace
