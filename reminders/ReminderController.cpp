@@ -5,6 +5,7 @@
 #include "common/NotificationCenter.h"
 #include "common/PageHost.h"
 #include "common/Sheets.h"
+#include "reminders/ReminderDateFields.h"
 #include "reminders/ReminderDueSheet.h"
 #include "reminders/ReminderEditor.h"
 #include "reminders/ReminderList.h"
@@ -23,9 +24,10 @@ namespace {
 QVariant shownValue(const Reminder &r, const QString &identifier)
 {
     if (identifier == QLatin1String("duetime") && !r.duedate().isNull())
-        return r.duedate().formatShown(Reminder::kDuetimeFormat);
+        return ReminderDateFields::inUserZone(r.duedate()).formatShown(Reminder::kDuetimeFormat);
     if (identifier == QLatin1String("entrytime") && !r.entrydate().isNull())
-        return r.entrydate().formatShown(Reminder::kEntrytimeFormat);
+        return ReminderDateFields::inUserZone(r.entrydate())
+            .formatShown(Reminder::kEntrytimeFormat);
     if (identifier == QLatin1String("repeats"))
         return ReminderRepeats::shown(r.repeats());
     return r.valueForKey(identifier);

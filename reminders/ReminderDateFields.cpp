@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminders/ReminderDateFields.h"
 
+#include "formats/Clock.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
@@ -116,6 +118,12 @@ std::optional<Problem> check(const Texts &texts)
 {
     Numbers n;
     return readAll(texts, &n);
+}
+
+CalendarDate inUserZone(const CalendarDate &date)
+{
+    const QTimeZone here = Clock::current().systemTimeZone();
+    return date.isNull() || date.timeZone().id() == here.id() ? date : date.withTimeZone(here);
 }
 
 CalendarDate dateOf(const Texts &texts, const QTimeZone &zone)

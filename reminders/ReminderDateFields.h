@@ -36,6 +36,10 @@ QString fieldName(Field field);
 // year, the hour is 0..23 and the minute 0..59.
 std::optional<Problem> check(const Texts &texts);
 
+// `date` as the user sees it: the same instant in the session's zone, whatever zone the
+// record keeps (an import may have kept New York's).
+CalendarDate inUserZone(const CalendarDate &date);
+
 // The date of fields that passed check(), in the given zone.
 CalendarDate dateOf(const Texts &texts, const QTimeZone &zone);
 

@@ -7,6 +7,7 @@
 #include "common/SheetsQueue.h"
 #include "common/Sound.h"
 #include "common/WindowActivation.h"
+#include "reminders/ReminderDateFields.h"
 #include "reminders/ReminderList.h"
 #include "reminders/ReminderRepeats.h"
 #include "ui_ReminderDuePanel.h"
@@ -135,10 +136,9 @@ void ReminderDueSheet::openFinishedSheet(const CalendarDate &key)
         m_reminderFinishedPanel->fontMetrics().averageCharWidth() * 40);
     m_reminderFinishedPanel->adjustSize();
     ScreenFit::fitWindow(m_reminderFinishedPanel);
+    const CalendarDate due = ReminderDateFields::inUserZone(r->duedate());
     m_panelUi->finishedDuetime->setText(
-        tr("Due at %1")
-            .arg(QString::asprintf("%02d:%02d", r->duedate().hourOfDay(),
-                                   r->duedate().minuteOfHour())));
+        tr("Due at %1").arg(QString::asprintf("%02d:%02d", due.hourOfDay(), due.minuteOfHour())));
     m_panelUi->finishedRepeat->setText(
         r->repeatIndex() == 0 ? tr("Not Repeated")
                               : tr("Repeated ") + ReminderRepeats::shown(r->repeats()));

@@ -155,7 +155,7 @@ void ReminderEditor::populateFields(const Reminder *reminder)
     m_reminderDescription->setText(reminder->description());
     m_reminderRepeat->setCurrentIndex(reminder->repeatIndex());
     ProjectPopUp::selectTitle(m_reminderProject, reminder->project());
-    setFieldsToDate(reminder->duedate());
+    setFieldsToDate(ReminderDateFields::inUserZone(reminder->duedate()));
     m_reminderLogSwitch->setChecked(reminder->logging());
     m_reminderName->selectAll();
     m_shown = fieldValues();

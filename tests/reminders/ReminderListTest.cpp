@@ -240,6 +240,27 @@ TEST_F(ListTest, EditUpdatesTheRecordAndAnUnchangedPastDueTimeIsRefused)
     EXPECT_EQ(gui().find<QLabel>("reminderDescriptionField")->text(), QStringLiteral("Tris"));
 }
 
+TEST_F(ListTest, AReminderKeptInAnotherZoneIsShownAndEditedInTheUsers)
+{
+    // An earlier import kept New York's zone: 09:00 there is 14:00 here that week.
+    const CalendarDate newYork =
+        CalendarDate::fromFields(2024, 3, 20, 9, 0, 0, QTimeZone("America/New_York"));
+    Reminder kept;
+    kept.setName(QStringLiteral("Seminar"));
+    kept.setDuedate(newYork);
+    rc().list().add(kept);
+    EXPECT_EQ(gui().find<QTableView>("reminderTableView")->model()->index(0, 0).data().toString(),
+              QStringLiteral("Wed 20 Mar 2024 14:00"));
+    ItemTableModel::selectRow(gui().find<QTableView>("reminderTableView"), 0);
+    rc().prepareEdit();
+    EXPECT_EQ(gui().find<QLineEdit>("reminderDueTimeHour")->text(), QStringLiteral("14"));
+    type(gui().find<QLineEdit>("reminderName"), QStringLiteral("Seminar B"));
+    gui().find<QPushButton>("reminderStartButton")->click();
+    ASSERT_EQ(rc().count(), 1);
+    EXPECT_EQ(rc().reminderAt(0)->name(), QStringLiteral("Seminar B"));
+    EXPECT_EQ(rc().reminderAt(0)->duedate().compare(newYork), 0);
+}
+
 TEST_F(ListTest, UpdateOfAReminderDeletedMeanwhileClosesTheEditorAndStoresNothing)
 {
     add(QStringLiteral("Buffer"), at(2024, 3, 15, 11, 0));
