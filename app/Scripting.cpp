@@ -4,6 +4,7 @@
 #include "experiments/ExperimentLength.h"
 #include "experiments/ExperimentList.h"
 #include "formats/Clock.h"
+#include "protocols/ProtocolCommands.h"
 #include "reminders/ReminderList.h"
 #include "todos/ToDoList.h"
 
@@ -141,8 +142,18 @@ ScriptAnswer Scripting::runProtocol(const QString &name)
     if (!protocolRunner)
         return ScriptAnswer::badArguments(
             QStringLiteral("This Corvantimble cannot run protocols."));
-    const QString error = protocolRunner(name);
-    return error.isEmpty() ? ScriptAnswer::done() : ScriptAnswer::badArguments(error);
+    return protocolRunner(name);
+}
+
+void Scripting::runProtocolsWith(ProtocolLibrary *library)
+{
+    protocolRunner = [library](const QString &name) {
+        const ProtocolCommands::Result result = ProtocolCommands::runByName(*library, name);
+        if (result.ok)
+            return ScriptAnswer::done();
+        return result.notSaved ? ScriptAnswer{ScriptAnswer::Kind::NotSaved, result.message}
+                               : ScriptAnswer::badArguments(result.message);
+    };
 }
 
 std::vector<Scripting::Running> Scripting::runningExperiments() const

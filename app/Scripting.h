@@ -11,6 +11,7 @@
 #include <vector>
 
 class ExperimentList;
+class ProtocolLibrary;
 class ReminderList;
 class ToDoList;
 
@@ -79,9 +80,11 @@ public:
     // The running experiments in stop order.
     std::vector<Running> runningExperiments() const;
 
-    // The Protocols page sets this to run a protocol by name (an error message, or empty).
-    // Without it runProtocol says that protocols cannot be run.
-    std::function<QString(const QString &name)> protocolRunner;
+    // What runs a protocol by name; without it runProtocol says that protocols cannot be run.
+    std::function<ScriptAnswer(const QString &name)> protocolRunner;
+    // Runs protocols from the library: refused when there is none of that name or it cannot
+    // start, not saved when its run (or the protocol) did not reach the disk.
+    void runProtocolsWith(ProtocolLibrary *library);
 
 private:
     ExperimentList *m_experiments;

@@ -10,7 +10,6 @@
 #include "calendar/CalendarCommands.h"
 #include "calendar/CalendarIntegration.h"
 #include "common/StoreFile.h"
-#include "protocols/ProtocolCommands.h"
 #include "protocols/ProtocolController.h"
 #include "protocols/ProtocolLibrary.h"
 
@@ -173,12 +172,8 @@ ScriptingHost::ScriptingHost(MainWindow *window, SingleInstance *instance, QObje
         window->protocolController() ? &window->protocolController()->library() : nullptr;
     addProtocolCommands(*m_commandLine, protocols);
     addCalendarCommands(*m_commandLine, window->findChild<CalendarIntegration *>());
-    if (protocols) {
-        m_scripting->protocolRunner = [protocols](const QString &name) {
-            const ProtocolCommands::Result result = ProtocolCommands::runByName(*protocols, name);
-            return result.ok ? QString() : result.message;
-        };
-    }
+    if (protocols)
+        m_scripting->runProtocolsWith(protocols);
     if (instance) {
         instance->setHandler([this](const QStringList &arguments, const QString &cwd) {
             const CommandLine::Checked checked = m_commandLine->check(arguments, cwd);

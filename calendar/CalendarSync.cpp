@@ -71,6 +71,7 @@ void CalendarSync::syncNow()
     m_again = false;
     m_changedStores = false;
     m_conflicts = m_refused = m_changedMeanwhile = m_moved = m_reuploaded = 0;
+    m_pastArrivals = m_exceptionsLost = 0;
     m_unreadableNames.clear();
     m_doubts.clear();
     m_places.clear();
@@ -217,6 +218,20 @@ QString CalendarSync::summary() const
                                   "again, nothing was deleted here.")
                      .arg(m_reuploaded == 1 ? CalendarSync::tr("1 item was")
                                             : CalendarSync::tr("%1 items were").arg(m_reuploaded));
+    if (m_pastArrivals)
+        parts << (m_pastArrivals == 1
+                      ? CalendarSync::tr("1 event from the server was over before it arrived and "
+                                         "was not added here.")
+                      : CalendarSync::tr("%1 events from the server were over before they "
+                                         "arrived and were not added here.")
+                            .arg(m_pastArrivals));
+    if (m_exceptionsLost)
+        parts << (m_exceptionsLost == 1
+                      ? CalendarSync::tr("1 repeating event from the server leaves out dates "
+                                         "(EXDATE) a reminder cannot skip; it rings on them.")
+                      : CalendarSync::tr("%1 repeating events from the server leave out dates "
+                                         "(EXDATE) a reminder cannot skip; they ring on them.")
+                            .arg(m_exceptionsLost));
     if (m_unreadableNames.size() == 1) {
         parts << CalendarSync::tr("\u201c%1\u201d on the server cannot be read by this program "
                                   "and was left as it is, there and here; it is tried again at "

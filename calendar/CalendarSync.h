@@ -133,6 +133,8 @@ private:
     int m_changedMeanwhile = 0;
     int m_moved = 0;
     int m_reuploaded = 0;
+    int m_pastArrivals = 0;   // one-off events over before they arrived: left out
+    int m_exceptionsLost = 0; // arrived repeating with exceptions the repeat cannot keep
     int m_inFlight = 0;
     QStringList m_unreadableNames; // reported by this run
     QStringList m_doubts;          // why something was not deleted

@@ -371,11 +371,20 @@ void CalendarSync::planReminders(Place &place)
                 } else if (localChanged) {
                     put(K, key, ours, remote.href, remote.etag, local);
                 } else if (serverChanged) {
-                    m_stores.replaceReminder(key, remote.reminder.record);
+                    // Another program keeps a series at its first start: it comes in at its
+                    // next one, as on arrival.
+                    ical::ImportedReminder theirs = remote.reminder;
+                    const bool repeating = theirs.record.repeatIndex() > 0 &&
+                                           ical::bringAhead(theirs, Clock::nowDate(), nullptr);
+                    m_stores.replaceReminder(key, theirs.record);
                     m_changedStores = true;
                     link.etag = remote.etag;
                     link.digest = server;
                     m_links.setLink(K, key, link);
+                    const QString moved = digest(theirs.record);
+                    if (repeating && moved != server)
+                        put(K, key, ical::merge(remote.data, calendarOf(theirs.record, link.uid)),
+                            remote.href, remote.etag, moved);
                 } else if (link.etag != remote.etag) {
                     link.etag = remote.etag;
                     m_links.setLink(K, key, link);
@@ -485,13 +494,27 @@ void CalendarSync::planReminders(Place &place)
             continue;
         }
         const QString &uid = it->reminder.uid;
+        const QString server = digest(it->reminder.record);
+        bool lost = false;
         if (it->reminder.completed || m_links.isFinishedUid(K, uid) || m_links.keyOfUid(K, uid)) {
             place.state.ignored.insert(it.key(), it->etag);
+        } else if (!ical::bringAhead(it->reminder, Clock::nowDate(), &lost)) {
+            // Over before it arrived: it does not ring now, and the server's entry stays as
+            // it is; under a new ETag it is looked at again.
+            ++m_pastArrivals;
+            place.state.ignored.insert(it.key(), it->etag);
         } else {
-            const CalendarDate key =
-                m_stores.addReminder(std::make_unique<Reminder>(it->reminder.record));
-            m_links.setLink(K, key, {uid, it->href, it->etag, digest(it->reminder.record)});
+            const Reminder &record = it->reminder.record;
+            const CalendarDate key = m_stores.addReminder(std::make_unique<Reminder>(record));
+            m_links.setLink(K, key, {uid, it->href, it->etag, server});
             m_changedStores = true;
+            m_exceptionsLost += lost ? 1 : 0;
+            // Brought to its next start: the server learns of it as it does of any repeat
+            // that moved on here.
+            const QString local = digest(record);
+            if (local != server)
+                put(K, key, ical::merge(it->data, calendarOf(record, uid)), it->href, it->etag,
+                    local);
         }
         place.unlinkedByUid.remove(uid);
         it = place.fetched.erase(it);

@@ -175,17 +175,12 @@ TransferResult importCalendar(CalendarStores &stores, CalendarLinks &links, cons
         }
         // What happened before the import does not ring now: a repeating event comes in at
         // its next start, one that is over is left out.
-        const CalendarDate next = ical::nextOccurrence(item, Clock::nowDate());
-        if (next.isNull()) {
+        bool lost = false;
+        if (!ical::bringAhead(item, Clock::nowDate(), &lost)) {
             ++past;
             continue;
         }
-        item.record.setDuedate(next);
-        item.record.updateProgress();
-        if (item.record.repeatIndex() > 0 &&
-            std::any_of(item.exceptions.begin(), item.exceptions.end(),
-                        [&](double e) { return e > next.timeIntervalSinceReferenceDate(); }))
-            ++exceptionsLost;
+        exceptionsLost += lost ? 1 : 0;
         const CalendarDate key = stores.addReminder(std::make_unique<Reminder>(item.record));
         CalendarLinks::Link link = links.linkFor(CalendarLinks::Kind::Reminder, key);
         if (!item.uid.isEmpty()) {

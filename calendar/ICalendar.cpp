@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <libical/ical.h>
 
@@ -639,6 +640,22 @@ CalendarDate nextOccurrence(const ImportedReminder &event, const CalendarDate &a
     }
     icalrecur_iterator_free(it);
     return found;
+}
+
+bool bringAhead(ImportedReminder &event, const CalendarDate &now, bool *exceptionsLost)
+{
+    const CalendarDate next = nextOccurrence(event, now);
+    if (exceptionsLost)
+        *exceptionsLost = false;
+    if (next.isNull())
+        return false;
+    event.record.setDuedate(next);
+    event.record.updateProgress();
+    if (exceptionsLost && event.record.repeatIndex() > 0)
+        *exceptionsLost =
+            std::any_of(event.exceptions.begin(), event.exceptions.end(),
+                        [&](double e) { return e > next.timeIntervalSinceReferenceDate(); });
+    return true;
 }
 
 } // namespace ical

@@ -76,6 +76,12 @@ struct ImportedReminder
 // date is in the user's zone.
 CalendarDate nextOccurrence(const ImportedReminder &event, const CalendarDate &after);
 
+// What happened before an event arrived (by an import or from the server) does not ring:
+// brings a repeating event to its next start after `now`. False when nothing of it is ahead
+// (a one-off in the past, a rule that ended). `exceptionsLost` is set when excepted starts
+// are still ahead that the reminder's own repeat cannot leave out.
+bool bringAhead(ImportedReminder &event, const CalendarDate &now, bool *exceptionsLost);
+
 struct Parsed
 {
     bool ok = false;

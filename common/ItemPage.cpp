@@ -7,6 +7,7 @@
 #include "common/Sound.h"
 #include "common/TableNavigation.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QTableView>
 
@@ -100,4 +101,40 @@ void ItemPage::askAboutSelected(QWidget *window, const QString &title, const QSt
     Sheets::instance().beginAlert(window, title, defaultButton, alternateButton, otherButton,
                                   message,
                                   [key, answer](int returnCode) { answer(returnCode, key); });
+}
+
+ChangedElsewhereNotice::ChangedElsewhereNotice(QBoxLayout *layout, const QString &objectName,
+                                               ItemListSignals *list,
+                                               std::function<CalendarDate()> editedKey,
+                                               QString changedText, QString goneText,
+                                               QObject *parent)
+    : QObject(parent), m_label(new QLabel), m_editedKey(std::move(editedKey))
+{
+    m_label->setObjectName(objectName);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->hide();
+    // Under the editor's title.
+    if (layout)
+        layout->insertWidget(1, m_label);
+    connect(list, &ItemListSignals::changed, this,
+            [this, changedText](const CalendarDate &key) { show(key, changedText); });
+    connect(list, &ItemListSignals::removed, this,
+            [this, goneText](const CalendarDate &key, ItemRemoval, const CalendarDate &) {
+                show(key, goneText);
+            });
+}
+
+void ChangedElsewhereNotice::hide()
+{
+    m_label->hide();
+}
+
+void ChangedElsewhereNotice::show(const CalendarDate &key, const QString &text)
+{
+    const CalendarDate edited = m_editedKey();
+    if (edited.isNull() || key.compare(edited) != 0)
+        return;
+    m_label->setText(QStringLiteral("\u26A0 ") + text);
+    m_label->show();
 }

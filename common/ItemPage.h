@@ -9,6 +9,7 @@
 #include <functional>
 
 class ItemListSignals;
+class QBoxLayout;
 class ItemTableModel;
 class QLabel;
 class QTableView;
@@ -64,4 +65,24 @@ private:
     QLabel *m_descriptionLine;
     ItemTableModel *m_model = nullptr;
     Source m_source;
+};
+
+// The line at the top of an item editor that says the item under edit was changed, or
+// deleted or finished, elsewhere (the file read again, the calendar, a command) while the
+// editor was open on it. `editedKey` is null while the editor holds no item.
+class ChangedElsewhereNotice : public QObject
+{
+    Q_OBJECT
+
+public:
+    ChangedElsewhereNotice(QBoxLayout *layout, const QString &objectName, ItemListSignals *list,
+                           std::function<CalendarDate()> editedKey, QString changedText,
+                           QString goneText, QObject *parent);
+    void hide();
+
+private:
+    void show(const CalendarDate &key, const QString &text);
+
+    QLabel *m_label;
+    std::function<CalendarDate()> m_editedKey;
 };

@@ -97,10 +97,14 @@ public:
         }
         if (written)
             rememberSaved();
+        // The store's message as the user is shown it: the file and the reason.
         if (!written && message)
-            *message = writeError.isEmpty()
-                           ? QStringLiteral("Could not save \"%1\".").arg(m_file.fileName())
-                           : writeError;
+            *message = writeError.startsWith(QLatin1String("Could not save"))
+                           ? writeError
+                           : QStringLiteral("Could not save \"%1\": %2")
+                                 .arg(m_file.fileName(), writeError.isEmpty()
+                                                             ? QStringLiteral("the write failed")
+                                                             : writeError);
         return written;
     }
 

@@ -206,8 +206,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A table being destroyed hides as a plain widget: nothing to fit then.
         if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            fit(static_cast<QTableView *>(watched), event->type() == QEvent::Show);
+            if (auto *view = qobject_cast<QTableView *>(watched))
+                fit(view, event->type() == QEvent::Show);
         return false;
     }
 

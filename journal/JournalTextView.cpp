@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -107,9 +108,12 @@ JournalTextView::JournalTextView(QWidget *parent) : QTextEdit(parent) {}
 
 void JournalTextView::setJournalDocument(QTextDocument *doc)
 {
+    m_pacer.stop();
     if (doc && !m_everShown)
         doc->setLayoutEnabled(false);
     setDocument(doc);
+    if (m_everShown)
+        m_pacer.start(doc);
 }
 
 void JournalTextView::keyPressEvent(QKeyEvent *event)
@@ -171,9 +175,19 @@ void JournalTextView::showEvent(QShowEvent *event)
 {
     // Sized by now: the layout starts at the width the user sees, from the top, step by step.
     m_everShown = true;
-    if (!document()->isLayoutEnabled())
+    if (!document()->isLayoutEnabled()) {
         document()->setLayoutEnabled(true);
+        m_pacer.start(document());
+    }
     QTextEdit::showEvent(event);
+}
+
+void JournalTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    // A new width lays the text out again from the top.
+    if (m_everShown && event->size().width() != event->oldSize().width())
+        m_pacer.start(document());
 }
 
 bool JournalTextView::canInsertFromMimeData(const QMimeData *source) const

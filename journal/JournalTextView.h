@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "journal/JournalLayoutPacer.h"
+
 #include <QTextEdit>
 
 class QMimeData;
@@ -20,13 +22,17 @@ public:
     // Shows doc (not owned). Until the view is first shown the document is not laid out:
     // a view that was never on screen has a token size, and a long journal laid out at that
     // width would keep the program busy for minutes. Entries appended meanwhile cost nothing.
+    // Once shown, the text is laid out from the top in slices (JournalLayoutPacer), again after
+    // each change of width.
     void setJournalDocument(QTextDocument *doc);
+    bool isLayingOut() const { return m_pacer.isRunning(); }
 
     void setImportsGraphics(bool on) { m_importsGraphics = on; }
     bool importsGraphics() const { return m_importsGraphics; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Tab and Shift+Tab in a table go from cell to cell (Tab in the last cell adds a row);
     // typing right after a link types plain text, not more of the link.
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,4 +43,5 @@ protected:
 private:
     bool m_importsGraphics = false;
     bool m_everShown = false;
+    JournalLayoutPacer m_pacer;
 };

@@ -12,6 +12,8 @@ Result importFile(ProtocolLibrary &library, const QString &path)
         return {
             false,
             QStringLiteral("\"%1\" was not imported: %2").arg(path, imported.message.english())};
+    if (!imported.saved)
+        return {false, imported.saved.message.english(), true};
     // Every step as read, so that nothing is taken silently.
     return {true, imported.message.english() + QLatin1Char('\n') + imported.stepsEnglish};
 }
@@ -22,9 +24,12 @@ Result runByName(ProtocolLibrary &library, const QString &name)
     if (row < 0)
         return {false, QStringLiteral("There is no protocol called \"%1\".").arg(name)};
     UserMessage error;
-    const int id = library.startRun(library.keyAt(row), QString(), 1, &error);
+    SaveResult saved;
+    const int id = library.startRun(library.keyAt(row), QString(), 1, &error, &saved);
     if (id == 0)
         return {false, error.english()};
+    if (!saved)
+        return {false, saved.message.english(), true};
     return {true, QStringLiteral("Started the run \"%1\".").arg(library.run(id)->title())};
 }
 
@@ -68,7 +73,8 @@ std::optional<Result> fromArguments(ProtocolLibrary &library, const QStringList 
     if (!runName.isEmpty()) {
         const Result run = runByName(library, runName);
         if (!run.ok)
-            return Result{false, (messages + QStringList{run.message}).join(QLatin1Char(' '))};
+            return Result{false, (messages + QStringList{run.message}).join(QLatin1Char(' ')),
+                          run.notSaved};
         messages << run.message;
     }
     return Result{true, messages.join(QLatin1Char(' '))};

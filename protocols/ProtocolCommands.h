@@ -14,11 +14,14 @@ class ProtocolLibrary;
 // Either does all of its work or none of it.
 namespace ProtocolCommands {
 
+// Done (exit status 0); refused, nothing changed (2); or done in the program but not saved
+// (1, the store's message).
 struct Result
 {
     bool ok = false;
     QString message; // what to print: the outcome, or the error
-    int exitCode() const { return ok ? 0 : 2; }
+    bool notSaved = false;
+    int exitCode() const { return ok ? 0 : notSaved ? 1 : 2; }
 };
 
 Result importFile(ProtocolLibrary &library, const QString &path);

@@ -432,12 +432,16 @@ void ProtocolController::askAndRun(const CalendarDate &key)
             if (!self)
                 return;
             UserMessage error;
-            const int id = self->m_library->startRun(key, label, scale, &error);
+            SaveResult saved;
+            const int id = self->m_library->startRun(key, label, scale, &error, &saved);
             if (id == 0) {
                 self->alert(ProtocolController::tr("The protocol could not be run"), error.shown());
                 return;
             }
-            if (const ProtocolRun *run = self->m_library->run(id))
+            // Under way, but not on disk: the status bar keeps saying why.
+            if (!saved)
+                self->status(saved.message.shown());
+            else if (const ProtocolRun *run = self->m_library->run(id))
                 self->status(ProtocolController::tr("Running \"%1\": step 1 of %2.")
                                  .arg(run->title())
                                  .arg(run->stepCount()));
@@ -490,7 +494,7 @@ void ProtocolController::importFromFile()
         return;
     }
     selectRow(m_library->rowOfKey(imported.key));
-    status(imported.message.shown());
+    status(imported.saved ? imported.message.shown() : imported.saved.message.shown());
     alert(ProtocolController::tr("Protocol imported"),
           imported.message.shown() + QStringLiteral("\n\n") + imported.stepsShown);
 }

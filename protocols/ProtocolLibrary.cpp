@@ -39,9 +39,9 @@ ProtocolLibrary::Saved ProtocolLibrary::add(Protocol protocol)
     if (protocol.versionDate.isNull())
         protocol.versionDate = now;
     const CalendarDate key = m_store.insert(now, std::move(protocol));
-    const bool saved = m_store.store();
+    const SaveResult saved = m_store.save();
     emit protocolAdded(key);
-    return {key, name, saved};
+    return {key, name, bool(saved), saved.message};
 }
 
 ProtocolLibrary::Updated ProtocolLibrary::update(const CalendarDate &key, Protocol content)
@@ -139,15 +139,15 @@ ProtocolLibrary::Imported ProtocolLibrary::importBytes(const QByteArray &bytes)
                                            "version %2.")
                 .arg(stored->name)
                 .arg(stored->version);
-        if (!m_store.store()) {
+        result.saved = m_store.save();
+        if (!result.saved)
             result.message += userMessage("ProtocolLibrary", "It could not be saved.");
-            result.ok = false;
-        }
         emit protocolChanged(result.key);
         return result;
     }
     const qsizetype steps = incoming.steps.size();
     const Saved saved = add(std::move(incoming));
+    result.saved = saved.saved ? SaveResult::ok() : SaveResult::failed(saved.message);
     result.key = saved.key;
     result.name = saved.name;
     result.message =
@@ -156,10 +156,8 @@ ProtocolLibrary::Imported ProtocolLibrary::importBytes(const QByteArray &bytes)
                    : userMessage("ProtocolLibrary", "Imported the protocol \"%1\" with %2 steps.")
                          .arg(saved.name)
                          .arg(steps);
-    if (!saved.saved) {
+    if (!saved.saved)
         result.message += userMessage("ProtocolLibrary", "It could not be saved.");
-        result.ok = false;
-    }
     return result;
 }
 
@@ -230,7 +228,7 @@ bool ProtocolLibrary::launch(ProtocolRun &run, UserMessage *error)
 }
 
 int ProtocolLibrary::startRun(const CalendarDate &key, const QString &label, double scale,
-                              UserMessage *error)
+                              UserMessage *error, SaveResult *saved)
 {
     const int row = m_store.rowOfKey(key);
     const Protocol *protocol = m_store.at(row);
@@ -239,18 +237,23 @@ int ProtocolLibrary::startRun(const CalendarDate &key, const QString &label, dou
             *error = userMessage("ProtocolController", "There is no such protocol.");
         return 0;
     }
-    const int id = startRun(*protocol, label, scale, error);
+    SaveResult runSaved;
+    const int id = startRun(*protocol, label, scale, error, &runSaved);
     // The next edit of this version makes a new one: the run's journal entry names it.
     if (id != 0 && !protocol->versionRun) {
         m_store.at(row)->versionRun = true;
-        m_store.store();
+        const SaveResult stored = m_store.save();
+        if (runSaved && !stored)
+            runSaved = stored;
         emit protocolChanged(key);
     }
+    if (saved)
+        *saved = runSaved;
     return id;
 }
 
 int ProtocolLibrary::startRun(const Protocol &protocol, const QString &label, double scale,
-                              UserMessage *error)
+                              UserMessage *error, SaveResult *saved)
 {
     const CalendarDate now = Clock::nowDate();
     ProtocolRun run;
@@ -274,7 +277,9 @@ int ProtocolLibrary::startRun(const Protocol &protocol, const QString &label, do
         saveRuns();
         return 0;
     }
-    saveRuns();
+    const SaveResult written = writeRuns();
+    if (saved)
+        *saved = written;
     emit runAdded(id);
     if (const ProtocolRun *added = this->run(id); added && added->needsUser())
         emit runNeedsUser(id);
@@ -351,6 +356,17 @@ void ProtocolLibrary::experimentEnded(const CalendarDate &key)
     settle(id);
 }
 
+void ProtocolLibrary::experimentFoundOver(const CalendarDate &key)
+{
+    ProtocolRun *run = findByExperiment(key);
+    if (!run)
+        return;
+    const int id = run->id;
+    if (run->stepFoundOver(Clock::nowDate()))
+        launch(*run);
+    settle(id);
+}
+
 void ProtocolLibrary::experimentGone(const CalendarDate &key)
 {
     if (ProtocolRun *run = findByExperiment(key)) {
@@ -368,10 +384,14 @@ void ProtocolLibrary::experimentRefiled(const CalendarDate &key, const CalendarD
     }
 }
 
-bool ProtocolLibrary::saveRuns()
+SaveResult ProtocolLibrary::writeRuns()
 {
     // Nothing under way and nothing on disk: no file to create.
     if (m_runs.empty() && !QFile::exists(m_runsFile.path()))
-        return true;
-    return m_runsFile.write(ProtocolRunFile::toJson(m_runs));
+        return SaveResult::ok();
+    QString why;
+    if (m_runsFile.write(ProtocolRunFile::toJson(m_runs), &why))
+        return SaveResult::ok();
+    return SaveResult::failed(
+        userMessage("StoreFile", "Could not save \"%1\": %2").arg(m_runsFile.fileName()).arg(why));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/SaveResult.h"
 #include "common/StoreFile.h"
 #include "common/UserMessage.h"
 #include "formats/CalendarDate.h"
@@ -46,6 +47,7 @@ public:
         CalendarDate key; // null when nothing was stored
         QString name;     // the name it was stored under
         bool saved = false;
+        UserMessage message; // the store's, when it was not saved
     };
     // Stores a new protocol under a free name ("Miniprep (2)").
     Saved add(Protocol protocol);
@@ -66,7 +68,8 @@ public:
 
     struct Imported
     {
-        bool ok = false;
+        bool ok = false;  // read and taken in (saved or not)
+        SaveResult saved; // whether the store reached the disk, with the store's message
         enum class Kind { Added, Unchanged, NewVersion } kind = Kind::Added;
         CalendarDate key;
         QString name;
@@ -75,7 +78,8 @@ public:
         QString stepsShown;  // the steps as read, in the window's language
         QString stepsEnglish;
     };
-    // A protocol file's bytes: a protocol of a new name is added; one whose name exists is
+    // A protocol file's bytes (a taken protocol that could not be saved is kept, with
+    // `saved` saying why): a protocol of a new name is added; one whose name exists is
     // left alone when its steps are the same, and becomes a new version otherwise.
     Imported importBytes(const QByteArray &bytes);
     // The same from a file ("is a folder", "no such file" refused).
@@ -85,12 +89,13 @@ public:
     const std::vector<ProtocolRun> &runs() const { return m_runs; }
     const ProtocolRun *run(int id) const;
     // Starts a run of the stored protocol with a label (empty: the date) and a scale; answers
-    // its id, or 0 with *error.
+    // its id, or 0 with *error. *saved tells whether the run (and the protocol marked as run)
+    // reached the disk: a run that could not be saved is under way all the same.
     int startRun(const CalendarDate &key, const QString &label = QString(), double scale = 1,
-                 UserMessage *error = nullptr);
+                 UserMessage *error = nullptr, SaveResult *saved = nullptr);
     // Starts a run of a protocol that is not (or no longer) stored.
     int startRun(const Protocol &protocol, const QString &label = QString(), double scale = 1,
-                 UserMessage *error = nullptr);
+                 UserMessage *error = nullptr, SaveResult *saved = nullptr);
     bool proceed(int id);
     bool tick(int id);
     bool stopRun(int id);
@@ -101,12 +106,16 @@ public:
         startExperiment;
     // The experiment filed under `key` ended (by any door): its run moves on.
     void experimentEnded(const CalendarDate &key);
+    // The experiment filed under `key` was found gone when the program started: it ended
+    // while the program was closed, unseen. Its run moves on, the step's end marked so.
+    void experimentFoundOver(const CalendarDate &key);
     // The experiment filed under `key` is gone without ending: its run stops.
     void experimentGone(const CalendarDate &key);
     // The experiment filed under `key` was restarted under `newKey`: its run follows it.
     void experimentRefiled(const CalendarDate &key, const CalendarDate &newKey);
 
-    bool saveRuns();
+    bool saveRuns() { return bool(writeRuns()); }
+    SaveResult writeRuns();
 
 signals:
     void protocolAdded(const CalendarDate &key);

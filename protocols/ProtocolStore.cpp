@@ -401,17 +401,21 @@ ProtocolStore::LoadResult ProtocolStore::load()
     return LoadResult::Restored;
 }
 
-bool ProtocolStore::store()
+SaveResult ProtocolStore::save()
 {
     QString error;
     const QByteArray bytes = encode(m_rows, &error);
     if (bytes.isEmpty()) {
-        StoreFile::reportFailure(
-            QCoreApplication::translate("ProtocolStore", "Could not save \"%1\": %2")
-                .arg(m_file.fileName(), error));
-        return false;
+        const UserMessage message = userMessage("ProtocolStore", "Could not save \"%1\": %2")
+                                        .arg(m_file.fileName())
+                                        .arg(error);
+        StoreFile::reportFailure(message.shown());
+        return SaveResult::failed(message);
     }
-    return m_file.write(bytes);
+    if (m_file.write(bytes, &error))
+        return SaveResult::ok();
+    return SaveResult::failed(
+        userMessage("StoreFile", "Could not save \"%1\": %2").arg(m_file.fileName()).arg(error));
 }
 
 const Protocol *ProtocolStore::at(int row) const

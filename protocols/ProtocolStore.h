@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/SaveResult.h"
 #include "common/StoreFile.h"
 #include "formats/CalendarDate.h"
 #include "protocols/Protocol.h"
@@ -31,8 +32,10 @@ public:
     ProtocolStore();
 
     LoadResult load();
-    // Writes the whole store; a failure is logged and reported by the store file.
-    bool store();
+    // Writes the whole store; a failure is logged and reported by the store file, and
+    // answered with its message.
+    SaveResult save();
+    bool store() { return bool(save()); }
 
     int count() const { return int(m_rows.size()); }
     const Protocol *at(int row) const;

@@ -2,6 +2,7 @@
 #include "reminders/ReminderEditor.h"
 
 #include "common/Drawer.h"
+#include "common/ItemPage.h"
 #include "common/ProjectPopUp.h"
 #include "common/ScreenFit.h"
 #include "common/Sheets.h"
@@ -60,13 +61,13 @@ ReminderEditor::ReminderEditor(ReminderList *list, ProjectList *projects, Drawer
     TextFields::fitWidthToDigits(m_reminderDueTimeYear, 4);
     ProjectPopUp::bind(m_reminderProject, projects);
 
-    m_notice = new QLabel(m_drawerReminder);
-    m_notice->setObjectName(QStringLiteral("reminderChangedElsewhere"));
-    m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setWordWrap(true);
-    m_notice->hide();
-    if (auto *box = qobject_cast<QBoxLayout *>(m_drawerReminder->layout()))
-        box->insertWidget(1, m_notice);
+    m_notice = new ChangedElsewhereNotice(
+        qobject_cast<QBoxLayout *>(m_drawerReminder->layout()),
+        QStringLiteral("reminderChangedElsewhere"), m_list, [this] { return m_objectBeingEdited; },
+        tr("This reminder was changed elsewhere. Update stores only the fields you changed "
+           "here."),
+        tr("This reminder was deleted or finished elsewhere. Update offers to set it again."),
+        this);
 
     m_session.drawer = drawer;
     m_session.editorView = m_drawerReminder;
@@ -91,17 +92,6 @@ ReminderEditor::ReminderEditor(ReminderList *list, ProjectList *projects, Drawer
     buildCalendarPopUp();
     connect(m_reminderStartButton, &QPushButton::clicked, this, &ReminderEditor::newReminder);
     connect(m_reminderCancelButton, &QPushButton::clicked, this, &ReminderEditor::cancelNew);
-    connect(m_list, &ItemListSignals::changed, this, [this](const CalendarDate &key) {
-        if (m_session.isEditing() && key.compare(m_objectBeingEdited) == 0)
-            showNotice(tr("This reminder was changed elsewhere. Update stores only the fields "
-                          "you changed here."));
-    });
-    connect(m_list, &ItemListSignals::removed, this,
-            [this](const CalendarDate &key, ItemRemoval, const CalendarDate &) {
-                if (m_session.isEditing() && key.compare(m_objectBeingEdited) == 0)
-                    showNotice(tr("This reminder was deleted or finished elsewhere. Update "
-                                  "offers to set it again."));
-            });
     clearFields();
 }
 
@@ -132,12 +122,6 @@ void ReminderEditor::doubleClicked(const CalendarDate &key)
 void ReminderEditor::cancelNew()
 {
     m_session.cancel();
-}
-
-void ReminderEditor::showNotice(const QString &text)
-{
-    m_notice->setText(QStringLiteral("\u26A0 ") + text);
-    m_notice->show();
 }
 
 void ReminderEditor::setFieldsToDate(const CalendarDate &date)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ChangedElsewhereNotice;
 class Drawer;
 class ProjectList;
 class QCalendarWidget;
@@ -83,7 +84,6 @@ private:
     void markDateProblem(const std::optional<ReminderDateFields::Problem> &problem);
     void buildCalendarPopUp();
     void setFieldsToDate(const CalendarDate &date);
-    void showNotice(const QString &text);
 
     ReminderList *m_list;
     QWidget *m_window;
@@ -108,7 +108,7 @@ private:
     QCheckBox *m_reminderLogSwitch = nullptr;
     QPushButton *m_reminderStartButton = nullptr;
     QPushButton *m_reminderCancelButton = nullptr;
-    QLabel *m_notice = nullptr;
+    ChangedElsewhereNotice *m_notice = nullptr;
     CalendarDate m_objectBeingEdited; // the reminder in the editor, by its key
     Reminder m_shown;                 // the values the fields were filled with
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "todos/ToDoEditor.h"
 
+#include "common/ItemPage.h"
 #include "common/ProjectPopUp.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
@@ -23,12 +24,13 @@ ToDoEditor::ToDoEditor(ToDoList *list, ProjectList *projects, Drawer *drawer, QW
     m_view = new QWidget;
     m_ui->setupUi(m_view);
     ProjectPopUp::bind(m_ui->toDoProject, projects);
-    m_notice = new QLabel(m_view);
-    m_notice->setObjectName(QStringLiteral("toDoChangedElsewhere"));
-    m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setWordWrap(true);
-    m_notice->hide();
-    m_ui->drawerToDoLayout->insertWidget(1, m_notice);
+    m_notice = new ChangedElsewhereNotice(
+        m_ui->drawerToDoLayout, QStringLiteral("toDoChangedElsewhere"), m_list,
+        [this] { return m_key; },
+        tr("This ToDo item was changed elsewhere. Update stores only the fields you changed "
+           "here."),
+        tr("This ToDo item was deleted or finished elsewhere. Update offers to add it again."),
+        this);
 
     m_session.drawer = drawer;
     m_session.editorView = m_view;
@@ -45,10 +47,6 @@ ToDoEditor::ToDoEditor(ToDoList *list, ProjectList *projects, Drawer *drawer, QW
     connect(m_ui->toDoCancelButton, &QPushButton::clicked, this, &ToDoEditor::cancel);
     // Only the user's typing counts, as with a text field's delegate.
     connect(m_ui->toDoName, &QLineEdit::textEdited, this, &ToDoEditor::checkStartButton);
-    connect(m_list, &ItemListSignals::changed, this, &ToDoEditor::changedElsewhere);
-    connect(
-        m_list, &ItemListSignals::removed, this,
-        [this](const CalendarDate &key, ItemRemoval, const CalendarDate &) { goneElsewhere(key); });
 }
 
 ToDoEditor::~ToDoEditor()
@@ -162,26 +160,4 @@ void ToDoEditor::store()
     m_list->update(key, changes);
     cancel();
     emit stored(key);
-}
-
-void ToDoEditor::changedElsewhere(const CalendarDate &key)
-{
-    if (!m_session.isEditing() || key.compare(m_key) != 0)
-        return;
-    showNotice(tr("This ToDo item was changed elsewhere. Update stores only the fields you "
-                  "changed here."));
-}
-
-void ToDoEditor::goneElsewhere(const CalendarDate &key)
-{
-    if (!m_session.isEditing() || key.compare(m_key) != 0)
-        return;
-    showNotice(tr("This ToDo item was deleted or finished elsewhere. Update offers to add it "
-                  "again."));
-}
-
-void ToDoEditor::showNotice(const QString &text)
-{
-    m_notice->setText(QStringLiteral("\u26A0 ") + text);
-    m_notice->show();
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <memory>
 
+class ChangedElsewhereNotice;
 class Drawer;
 class ProjectList;
 class QLabel;
@@ -55,15 +56,12 @@ private:
     void populateFields(const ToDo &record);
     void checkStartButton();
     ToDo fieldValues() const;
-    void changedElsewhere(const CalendarDate &key);
-    void goneElsewhere(const CalendarDate &key);
-    void showNotice(const QString &text);
 
     ToDoList *m_list;
     QWidget *m_window;
     QPointer<QWidget> m_view;
     std::unique_ptr<Ui::ToDoEditor> m_ui;
-    QLabel *m_notice = nullptr;
+    ChangedElsewhereNotice *m_notice = nullptr;
     EditorSession m_session;
     CalendarDate m_key;
     ToDo m_shown; // the values the fields were filled with

@@ -349,6 +349,22 @@
         <source>%1 items</source>
         <translation>%1 Einträge</translation>
     </message>
+    <message>
+        <source>1 event from the server was over before it arrived and was not added here.</source>
+        <translation>1 Termin vom Server war vorbei, bevor er ankam, und wurde hier nicht aufgenommen.</translation>
+    </message>
+    <message>
+        <source>%1 events from the server were over before they arrived and were not added here.</source>
+        <translation>%1 Termine vom Server waren vorbei, bevor sie ankamen, und wurden hier nicht aufgenommen.</translation>
+    </message>
+    <message>
+        <source>1 repeating event from the server leaves out dates (EXDATE) a reminder cannot skip; it rings on them.</source>
+        <translation>1 wiederkehrender Termin vom Server lässt Daten aus (EXDATE), die eine Erinnerung nicht überspringen kann; sie meldet sich an ihnen.</translation>
+    </message>
+    <message>
+        <source>%1 repeating events from the server leave out dates (EXDATE) a reminder cannot skip; they ring on them.</source>
+        <translation>%1 wiederkehrende Termine vom Server lassen Daten aus (EXDATE), die eine Erinnerung nicht überspringen kann; sie melden sich an ihnen.</translation>
+    </message>
 </context>
 <context>
     <name>CalendarSyncDialog</name>

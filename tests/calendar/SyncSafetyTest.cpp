@@ -395,3 +395,103 @@ TEST_F(SyncSafetyTest, AChangeOnTheServerMeanwhileIsNeverWrittenOver)
 }
 
 } // namespace
+
+TEST_F(SyncSafetyTest, WhatWasOverBeforeItArrivedDoesNotRing)
+{
+    // Now is Friday 2024-03-15 10:30 in Berlin. A weekly meeting since October, a one-off in
+    // January and one in April arrive from another program.
+    auto event = [](const char *uid, const char *start, const char *more) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                          "BEGIN:VEVENT\r\nUID:") +
+               uid + "\r\nDTSTAMP:20231001T000000Z\r\nDTSTART:" + start + "\r\nSUMMARY:" + uid +
+               "\r\n" + more + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    struct
+    {
+        QByteArray href;
+        QByteArray ics;
+        QByteArray etag = "\"a1\"";
+    } arriving[] = {
+        // The 18 March meeting is left out; 1 April cannot be.
+        {"/u/r/weekly.ics", event("weekly", "20231002T070000Z",
+                                  "RRULE:FREQ=WEEKLY\r\nEXDATE:20240318T070000Z\r\n"
+                                  "EXDATE:20240401T060000Z\r\n")},
+        {"/u/r/january.ics", event("january", "20240110T090000Z", "")},
+        {"/u/r/april.ics", event("april", "20240420T080000Z", "")},
+    };
+    int fetches = 0;
+    ScriptedServer server([&](const Request &r) {
+        if (isSyncReport(r)) {
+            QByteArray listing;
+            if (r.path == kToDos)
+                listing = withEtag(kAgar, "\"e1\"");
+            else
+                for (const auto &a : arriving)
+                    listing += withEtag(a.href, a.etag);
+            return ok207(multistatus(
+                r.path == kReminders ? listing + withEtag(kSeminar, "\"e1\"") : listing, "t1"));
+        }
+        if (r.method == "PUT") {
+            for (auto &a : arriving)
+                if (r.path == a.href) {
+                    a.ics = r.body;
+                    a.etag = "\"a2\"";
+                }
+            return ScriptedServer::answer(204, {}, "text/plain", "ETag: \"a2\"\r\n");
+        }
+        QByteArray found;
+        for (const auto &a : arriving)
+            if (r.body.contains(a.href)) {
+                ++fetches;
+                found += withData(a.href, a.etag, a.ics);
+            }
+        return ok207(multistatus(found));
+    });
+    auto [ok, message] = run(server);
+    EXPECT_TRUE(ok) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("1 event from the server was over")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("(EXDATE)"))) << message.toStdString();
+
+    QStringList due;
+    for (const Reminder *r : stores->reminders())
+        due << r->name() + QLatin1Char(' ') +
+                   r->duedate()
+                       .withTimeZone(QTimeZone("Europe/Berlin"))
+                       .format(QStringLiteral("%Y-%m-%d %H:%M"));
+    due.sort();
+    EXPECT_EQ(due, (QStringList{QStringLiteral("Seminar 2024-04-02 16:00"),
+                                QStringLiteral("april 2024-04-20 10:00"),
+                                QStringLiteral("weekly 2024-03-25 08:00")}));
+    // The meeting's next start goes to the server, over the version it came from.
+    int puts = 0;
+    for (const Request &r : server.requests)
+        if (r.method == "PUT") {
+            ++puts;
+            EXPECT_EQ(r.path, "/u/r/weekly.ics");
+            EXPECT_EQ(r.headers.value("if-match"), "\"a1\"");
+            EXPECT_TRUE(r.body.contains("20240325T")) << r.body.constData();
+        }
+    EXPECT_EQ(puts, 1);
+
+    // Told once: the one-off in January is not fetched or reported again. The other program
+    // renames the meeting and writes it at its first start again; it still rings next.
+    arriving[0].ics = event("weekly", "20231002T070000Z", "RRULE:FREQ=WEEKLY\r\n")
+                          .replace("SUMMARY:weekly", "SUMMARY:meeting");
+    arriving[0].etag = "\"o2\"";
+    fetches = 0;
+    auto [okAgain, again] = run(server);
+    EXPECT_TRUE(okAgain);
+    EXPECT_FALSE(again.contains(QLatin1String("was over"))) << again.toStdString();
+    EXPECT_EQ(fetches, 1);
+    due.clear();
+    for (const Reminder *r : stores->reminders())
+        due << r->name() + QLatin1Char(' ') +
+                   r->duedate()
+                       .withTimeZone(QTimeZone("Europe/Berlin"))
+                       .format(QStringLiteral("%Y-%m-%d %H:%M"));
+    due.sort();
+    EXPECT_EQ(due, (QStringList{QStringLiteral("Seminar 2024-04-02 16:00"),
+                                QStringLiteral("april 2024-04-20 10:00"),
+                                QStringLiteral("meeting 2024-03-18 08:00")}));
+}

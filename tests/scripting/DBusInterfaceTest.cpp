@@ -183,7 +183,7 @@ TEST_F(DBusScripting, RunProtocolReachesTheRunnerWhenOneIsSet)
     QString ran;
     scripting->protocolRunner = [&ran](const QString &name) {
         ran = name;
-        return QString();
+        return ScriptAnswer::done();
     };
     const QDBusMessage reply = call(QStringLiteral("RunProtocol"), {QStringLiteral("Miniprep")});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
