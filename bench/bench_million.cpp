@@ -155,7 +155,9 @@ int main(int argc, char **argv)
             writeReminders(kMillion);
         return 0;
     }
-    const char *only = argc > 1 ? argv[1] : nullptr;
+    // A case's name (or part of it) runs that case alone; options (make bench passes some)
+    // are not names.
+    const char *only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     std::vector<Start> empties;
     for (int i = 0; i < kStarts; ++i) {
         QTemporaryDir home;

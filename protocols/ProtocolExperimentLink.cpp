@@ -4,6 +4,8 @@
 #include "experiments/ExperimentList.h"
 #include "protocols/ProtocolLibrary.h"
 
+#include <vector>
+
 ProtocolExperimentLink::ProtocolExperimentLink(ProtocolLibrary *library,
                                                ExperimentList *experiments, QObject *parent)
     : QObject(parent), m_library(library)
@@ -32,6 +34,17 @@ ProtocolExperimentLink::ProtocolExperimentLink(ProtocolLibrary *library,
                     break;
                 }
             });
+    // A step's experiment that is gone since the last session (finished or deleted while the
+    // program was closed: its store edited, another door) cannot be heard ending any more. Its
+    // run moves on rather than wait for good; stopping it would end a run the user may still
+    // be doing, and Stop Run is one click away.
+    std::vector<CalendarDate> gone;
+    for (const ProtocolRun &run : m_library->runs())
+        if (run.state == ProtocolRun::State::Running && !run.experimentKey.isNull() &&
+            !experiments->contains(run.experimentKey))
+            gone.push_back(run.experimentKey);
+    for (const CalendarDate &key : gone)
+        m_library->experimentFoundOver(key);
 }
 
 ProtocolExperimentLink::~ProtocolExperimentLink()

@@ -356,6 +356,17 @@ void ProtocolLibrary::experimentEnded(const CalendarDate &key)
     settle(id);
 }
 
+void ProtocolLibrary::experimentFoundOver(const CalendarDate &key)
+{
+    ProtocolRun *run = findByExperiment(key);
+    if (!run)
+        return;
+    const int id = run->id;
+    if (run->stepFoundOver(Clock::nowDate()))
+        launch(*run);
+    settle(id);
+}
+
 void ProtocolLibrary::experimentGone(const CalendarDate &key)
 {
     if (ProtocolRun *run = findByExperiment(key)) {

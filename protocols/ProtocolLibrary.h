@@ -106,6 +106,9 @@ public:
         startExperiment;
     // The experiment filed under `key` ended (by any door): its run moves on.
     void experimentEnded(const CalendarDate &key);
+    // The experiment filed under `key` was found gone when the program started: it ended
+    // while the program was closed, unseen. Its run moves on, the step's end marked so.
+    void experimentFoundOver(const CalendarDate &key);
     // The experiment filed under `key` is gone without ending: its run stops.
     void experimentGone(const CalendarDate &key);
     // The experiment filed under `key` was restarted under `newKey`: its run follows it.

@@ -26,6 +26,7 @@ bool ProtocolRun::begin(const CalendarDate &now)
     started.assign(protocol.steps.size(), CalendarDate());
     ended.assign(protocol.steps.size(), CalendarDate());
     notes.resize(protocol.steps.size());
+    endUnseen.assign(protocol.steps.size(), false);
     startStep(0, now);
     return true;
 }
@@ -52,6 +53,15 @@ bool ProtocolRun::advance(const CalendarDate &now, bool mayWait)
     }
     startStep(current + 1, now);
     return true;
+}
+
+bool ProtocolRun::stepFoundOver(const CalendarDate &now)
+{
+    if (state != State::Running)
+        return false;
+    endUnseen.resize(protocol.steps.size(), false);
+    endUnseen[size_t(current)] = true;
+    return stepEnded(now);
 }
 
 bool ProtocolRun::stepEnded(const CalendarDate &now)

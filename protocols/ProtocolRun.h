@@ -43,6 +43,9 @@ public:
     std::vector<CalendarDate> started; // per step; null until it starts
     std::vector<CalendarDate> ended;   // per step; null until it ends (a tick ends its step)
     std::vector<QString> notes;        // per step, the user's
+    // Per step: its experiment was gone when the program started again, so its end is only
+    // known to lie before `ended`.
+    std::vector<bool> endUnseen;
     CalendarDate stoppedAt;
     bool stoppedWaiting = false; // stopped while it waited after the current step
 
@@ -64,6 +67,9 @@ public:
     bool tick(const CalendarDate &now);
     // The user says go after a "wait for me" step. True when a new step started.
     bool proceed(const CalendarDate &now);
+    // The current step's experiment was found gone at `now` (it ended while the program was
+    // closed): the run moves on as after stepEnded, the step's end marked as not seen.
+    bool stepFoundOver(const CalendarDate &now);
     // Stops the run; a step under way ends now.
     void stop(const CalendarDate &now);
     // The run waits for the user: after a "wait for me" step, or at a checklist step.

@@ -57,15 +57,17 @@ QByteArray toJson(const std::vector<ProtocolRun> &runs)
                                            {QStringLiteral("amount"), a.amount},
                                            {QStringLiteral("unit"), a.unit},
                                            {QStringLiteral("detail"), a.detail}});
-            steps.append(
-                QJsonObject{{QStringLiteral("name"), s.name},
-                            {QStringLiteral("seconds"), s.seconds},
-                            {QStringLiteral("note"), s.note},
-                            {QStringLiteral("waitForMe"), s.waitForMe},
-                            {QStringLiteral("amounts"), amounts},
-                            {QStringLiteral("started"), dateToJson(run.started[size_t(i)])},
-                            {QStringLiteral("ended"), dateToJson(run.ended[size_t(i)])},
-                            {QStringLiteral("userNote"), run.notes[size_t(i)]}});
+            QJsonObject step{{QStringLiteral("name"), s.name},
+                             {QStringLiteral("seconds"), s.seconds},
+                             {QStringLiteral("note"), s.note},
+                             {QStringLiteral("waitForMe"), s.waitForMe},
+                             {QStringLiteral("amounts"), amounts},
+                             {QStringLiteral("started"), dateToJson(run.started[size_t(i)])},
+                             {QStringLiteral("ended"), dateToJson(run.ended[size_t(i)])},
+                             {QStringLiteral("userNote"), run.notes[size_t(i)]}};
+            if (i < int(run.endUnseen.size()) && run.endUnseen[size_t(i)])
+                step.insert(QStringLiteral("endNotSeen"), true);
+            steps.append(step);
         }
         QString state;
         for (const auto &s : kStates)
@@ -150,6 +152,7 @@ std::optional<std::vector<ProtocolRun>> fromJson(const QByteArray &bytes, QStrin
             run.started.push_back(*from);
             run.ended.push_back(*to);
             run.notes.push_back(s.value(QStringLiteral("userNote")).toString());
+            run.endUnseen.push_back(s.value(QStringLiteral("endNotSeen")).toBool());
         }
         run.current = o.value(QStringLiteral("current")).toInt(-1);
         if (run.protocol.steps.empty() || run.current < 0 || run.current >= run.stepCount() ||

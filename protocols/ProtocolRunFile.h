@@ -11,7 +11,8 @@
 // The runs under way as "Protocol Runs.json" in the data folder, so that they survive a
 // restart: {"runs": [{name, project, description, version, label, scale, state, current,
 // experiment, stoppedAt, steps: [{name, seconds, note, waitForMe, amounts, started, ended,
-// userNote}]}]}. Keys a file from an earlier version lacks take their defaults.
+// userNote, endNotSeen (only when true)}]}]}. Keys a file from an earlier version lacks take their
+// defaults.
 namespace ProtocolRunFile {
 
 extern const QString kFileName; // "Protocol Runs.json"

@@ -62,6 +62,9 @@ QStringList ProtocolRun::journalPieces(const CalendarDate &now) const
                 line += QStringLiteral(", not run");
             else if (to.isNull())
                 line += QStringLiteral(", started %1").arg(timeText(from, first));
+            else if (i < int(endUnseen.size()) && endUnseen[size_t(i)])
+                line += QStringLiteral(", started %1, its end was not seen (over by %2)")
+                            .arg(timeText(from, first), timeText(to, first));
             else
                 line += QStringLiteral(", took %1, %2-%3")
                             .arg(actualText(to.timeIntervalSinceDate(from)), timeText(from, first),

@@ -15,6 +15,7 @@
 #include "protocols/ProtocolController.h"
 #include "protocols/ProtocolLibrary.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,8 +38,8 @@ protected:
         page().isApplicationActive = [] { return true; };
         page().activateApplication = [] {};
         page().soundAlarm = [] {};
-        scripting = std::make_unique<Scripting>(&list(), window->toDoList(),
-                                                window->reminderList());
+        scripting =
+            std::make_unique<Scripting>(&list(), window->toDoList(), window->reminderList());
         addScriptingCommands(commandLine, scripting.get());
         dbus = std::make_unique<DBusInterface>(scripting.get());
         QObject::connect(&library(), &ProtocolLibrary::journalEntry,
@@ -186,6 +187,49 @@ TEST_F(ProtocolStepEndTest, DeletingTheStepsExperimentStopsTheRun)
     EXPECT_FALSE(library().run(id));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(QStringLiteral("Stopped"))) << entries[0].toStdString();
+}
+
+// A step's experiment that vanished while the program was closed (its store edited) cannot be
+// heard ending: at the next start the run moves on, and its entry says the end was not seen.
+TEST_F(ProtocolStepEndTest, AStepsExperimentGoneWhileClosedMovesTheRunOnAtTheNextStart)
+{
+    Protocol protocol;
+    protocol.name = QStringLiteral("Lysis");
+    protocol.steps = {{QStringLiteral("Lyse"), 600}, {QStringLiteral("Spin"), 300}};
+    ASSERT_NE(library().startRun(protocol), 0);
+    const CalendarDate start = Clock::nowDate();
+    const auto restart = [this] {
+        dbus.reset();
+        scripting.reset();
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        list().ticker()->stop();
+        QObject::connect(&library(), &ProtocolLibrary::journalEntry,
+                         [this](const QStringList &pieces) { entries << pieces.join(QString()); });
+    };
+    window.reset();
+    clock().advance(900);
+    ASSERT_TRUE(QFile::remove(dataFile(ExperimentList::kStoreFileName)));
+    restart();
+    const CalendarDate seen = Clock::nowDate();
+    ASSERT_EQ(library().runs().size(), 1u);
+    EXPECT_EQ(library().runs()[0].current, 1);
+    EXPECT_EQ(library().runs()[0].ended[0].compare(seen), 0);
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_TRUE(list().at(0)->name().endsWith(QStringLiteral("Spin")));
+
+    // Its next step's experiment is there: the run stays where it is, and it remembers.
+    clock().advance(60);
+    restart();
+    ASSERT_EQ(library().runs().size(), 1u);
+    EXPECT_EQ(library().runs()[0].current, 1);
+    EXPECT_TRUE(list().finish(list().keyAt(0)));
+    ASSERT_EQ(entries.size(), 1);
+    const QString firstStep = entries[0].section(QStringLiteral("Step 1:"), 1).section('\r', 0, 0);
+    EXPECT_TRUE(firstStep.contains(
+        QStringLiteral("started %1, its end was not seen (over by %2)")
+            .arg(start.format(QStringLiteral("%H:%M")), seen.format(QStringLiteral("%H:%M")))))
+        << firstStep.toStdString();
 }
 
 } // namespace
