@@ -170,9 +170,11 @@ void ReminderList::checkDue()
         emit dueChecked(cameDue);
         return;
     }
-    // Still ringing: those still due and not snoozed meanwhile.
+    // Still ringing: those still due and not snoozed meanwhile. The zone is asked for once:
+    // asking looks at the system's files.
+    const QTimeZone zone = Clock::current().systemTimeZone();
     for (auto it = m_ringing.begin(); it != m_ringing.end();) {
-        const CalendarDate key(*it, Clock::current().systemTimeZone());
+        const CalendarDate key(*it, zone);
         const Reminder *r = find(key);
         it = r && r->finished() && snoozedUntil(key).isNull() ? std::next(it) : m_ringing.erase(it);
     }
