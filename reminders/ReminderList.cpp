@@ -6,6 +6,7 @@
 #include "common/NotificationNames.h"
 #include "formats/Clock.h"
 #include "journal/Journal.h"
+#include "reminders/ReminderDateFields.h"
 #include "reminders/RemindersLog.h"
 
 #include <QCoreApplication>
@@ -189,9 +190,11 @@ void ReminderList::checkDue()
         cameDue.append(key);
     }
     const Reminder *first = at(0);
-    nc.post(Notifications::kDockItemsReminders,
-            QVariantMap{{Notifications::kDockName, first->name()},
-                        {Notifications::kDockDate, Reminder::dockDateText(first->duedate())}});
+    nc.post(
+        Notifications::kDockItemsReminders,
+        QVariantMap{{Notifications::kDockName, first->name()},
+                    {Notifications::kDockDate,
+                     Reminder::dockDateText(ReminderDateFields::inUserZone(first->duedate()))}});
     emit dueChecked(cameDue);
 }
 
