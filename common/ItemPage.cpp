@@ -29,7 +29,8 @@ ItemPage::ItemPage(QTableView *table, QLabel *descriptionLine, ItemListSignals *
         });
         connect(m_table, &QTableView::clicked, this, &ItemPage::showDescription);
     }
-    connect(list, &ItemListSignals::rowsChanged, this, &ItemPage::reload);
+    if (list)
+        connect(list, &ItemListSignals::rowsChanged, this, &ItemPage::reload);
 }
 
 int ItemPage::selectedRow() const

@@ -34,7 +34,8 @@ public:
     };
 
     // `table` and `descriptionLine` may be null (a page built without its interface file).
-    // The table shows the list again whenever its rows change.
+    // The table shows the list again whenever its rows change; a page over a list that is no
+    // item list passes no `list` and reloads on that list's own signals.
     ItemPage(QTableView *table, QLabel *descriptionLine, ItemListSignals *list, Source source,
              QObject *parent);
 

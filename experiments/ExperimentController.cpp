@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "experiments/ExperimentController.h"
 
+#include "common/ItemPage.h"
 #include "common/ItemTableModel.h"
 #include "common/NotificationCenter.h"
 #include "common/PageHost.h"
 #include "common/Sheets.h"
 #include "common/Sound.h"
-#include "common/TableNavigation.h"
 #include "common/TextNumbers.h"
 #include "common/WindowActivation.h"
 #include "experiments/ExperimentEditor.h"
@@ -58,24 +58,25 @@ ExperimentController::ExperimentController(const PageHost &host, ProjectList *pr
     // The table: a row is its record's key, so the selection stays on its record through
     // every change of the list.
     QTableView *table = m_ui->experimentTableView;
-    m_model = ItemTableModel::attach(table);
+    ItemPage::Source source;
+    source.count = [this] { return m_list->count(); };
+    source.keyAt = [this](int row) { return m_list->keyAt(row); };
+    source.cell = [this](int row, const QString &identifier) {
+        // A tick refreshes only the records that may have finished; the others' times are
+        // worked out when shown.
+        const Experiment *e = identifier == QLatin1String("remaining") ||
+                                      identifier == QLatin1String("elapsed") ||
+                                      identifier == QLatin1String("progress")
+                                  ? m_list->shownAt(row)
+                                  : m_list->at(row);
+        return e ? e->valueForKey(identifier) : QVariant();
+    };
+    source.description = [](int) { return QString(); };
+    m_items = new ItemPage(table, nullptr, nullptr, std::move(source), this);
+    m_model = m_items->model();
     m_model->setColumnShown(QStringLiteral("duration"), [](const QVariant &stored) {
         return QVariant(shownDayHourMinute(stored.toString()));
     });
-    m_model->setDataSource([this] { return m_list->count(); },
-                           [this](int row, const QString &identifier) {
-                               // A tick refreshes only the records that may have finished;
-                               // the others' times are worked out when shown.
-                               const Experiment *e =
-                                   identifier == QLatin1String("remaining") ||
-                                           identifier == QLatin1String("elapsed") ||
-                                           identifier == QLatin1String("progress")
-                                       ? m_list->shownAt(row)
-                                       : m_list->at(row);
-                               return e ? e->valueForKey(identifier) : QVariant();
-                           });
-    m_model->setRowIdentity(
-        [this](int row) { return QVariant(m_list->keyAt(row).timeIntervalSinceReferenceDate()); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_selectedKey = m_list->keyAt(selectedRow()); });
     connect(table, &QTableView::doubleClicked, this, &ExperimentController::tableViewDoubleClicked);
@@ -164,12 +165,12 @@ void ExperimentController::reloadTable()
 
 int ExperimentController::selectedRow() const
 {
-    return ItemTableModel::selectedRow(m_ui->experimentTableView);
+    return m_items->selectedRow();
 }
 
 CalendarDate ExperimentController::selectedKey() const
 {
-    return m_list->keyAt(selectedRow());
+    return m_items->selectedKey();
 }
 
 void ExperimentController::selectKey(const CalendarDate &key)
@@ -191,12 +192,12 @@ void ExperimentController::setTimeDisplay(int index)
 
 void ExperimentController::nextExperiment()
 {
-    TableNavigation::selectNext(m_ui->experimentTableView);
+    m_items->selectNext();
 }
 
 void ExperimentController::previousExperiment()
 {
-    TableNavigation::selectPrevious(m_ui->experimentTableView);
+    m_items->selectPrevious();
 }
 
 void ExperimentController::tableViewDoubleClicked()
@@ -218,18 +219,14 @@ void ExperimentController::deleteExperiment()
 {
     // The record rides along by its key: it may finish and leave the list while the
     // question is up.
-    const CalendarDate key = selectedKey();
-    if (key.isNull())
-        return;
-    Sound::beep();
     QPointer<ExperimentList> list(m_list);
-    Sheets::instance().beginAlert(m_mainWindow, tr("Warning!"), tr("Delete"), tr("Don't Delete"),
-                                  QString(),
-                                  tr("Are you sure you want to delete the selected experiment?"),
-                                  [list, key](int returnCode) {
-                                      if (list && returnCode == Sheets::DefaultReturn)
-                                          list->remove(key);
-                                  });
+    m_items->askAboutSelected(m_mainWindow, tr("Warning!"), tr("Delete"), tr("Don't Delete"),
+                              QString(),
+                              tr("Are you sure you want to delete the selected experiment?"),
+                              [list](int returnCode, const CalendarDate &key) {
+                                  if (list && returnCode == Sheets::DefaultReturn)
+                                      list->remove(key);
+                              });
 }
 
 void ExperimentController::finishExperiment()

@@ -14,6 +14,7 @@
 class ActionNotification;
 class ExperimentEditor;
 class ExperimentFinishedSheet;
+class ItemPage;
 class ItemTableModel;
 class LoopTimer;
 class NotificationCenter;
@@ -112,6 +113,7 @@ private:
     QWidget *m_mainWindow = nullptr;
     QTabWidget *m_tabView = nullptr;
     NotificationCenter *m_nc = nullptr;
+    ItemPage *m_items = nullptr; // table, selection, next/previous, delete question
     ItemTableModel *m_model = nullptr;
     std::unique_ptr<Sound> m_alertSound;
     NextToFinish m_nextToFinish;
