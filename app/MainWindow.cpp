@@ -4,7 +4,7 @@
 #include "app/ApplicationLifecycle.h"
 #include "app/CorvantimbleController.h"
 #include "app/DesktopIdentity.h"
-#include "calendar/CalendarIntegration.h"   // calendar export, import and sync
+#include "calendar/CalendarIntegration.h" // calendar export, import and sync
 #include "calendar/CalendarStores.h"
 #include "calendar/ExperimentListSource.h"
 #include "calendar/LabLibraryIntegration.h" // the lab's shared protocols
@@ -282,13 +282,16 @@ void MainWindow::connectPages(JournalRestore journalRestore)
         Protocol protocol = shared.protocol;
         protocol.version = shared.revision;
         UserMessage error;
-        if (p->library().startRun(protocol, QString(), 1, &error) == 0 && p->showStatus)
-            p->showStatus(error.shown());
+        SaveResult saved;
+        const bool started = p->library().startRun(protocol, QString(), 1, &error, &saved) != 0;
+        // A run that could not start, or whose record is not on disk, says why.
+        if (p->showStatus && (!started || !saved.saved))
+            p->showStatus(!started ? error.shown() : saved.message.shown());
     };
     library.copy = [p = m_protocols.get()](const Protocol &shared, QString *error) {
         const ProtocolLibrary::Saved saved = p->library().add(shared);
         if (!saved.saved && error)
-            *error = MainWindow::tr("The copy could not be saved.");
+            *error = saved.message.shown();
         return saved.saved;
     };
     library.ownSelected = [p = m_protocols.get()]() -> std::optional<Protocol> {

@@ -1670,10 +1670,6 @@
         <source>Corvantimble Web Site</source>
         <translation>Website von Corvantimble</translation>
     </message>
-    <message>
-        <source>The copy could not be saved.</source>
-        <translation>Die Kopie konnte nicht gespeichert werden.</translation>
-    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
